@@ -1,0 +1,18 @@
+#include "bmKRV0402/Cli.h"
+#include "bmKRV0402/WindowedStartup.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    const bool commandLine = argc > 1;
+    // The command line needs no display: without one it draws offscreen.
+    if (commandLine && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    krv::platform::installFontSubstitutions();
+    if (commandLine)
+        return krv::runCommandLine(QApplication::arguments().mid(1));
+    return krv::runWindowed();
+}

@@ -1,0 +1,178 @@
+#include "basADODB/Connection.h"
+
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "basBase/Log.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace krv {
+
+Recordset::Recordset(QSqlQuery query) : m_query(std::move(query)) { m_eof = !m_query.next(); }
+
+void Recordset::moveNext() {
+    if (!m_eof)
+        m_eof = !m_query.next();
+}
+
+void Recordset::close() {
+    m_query.finish();
+    m_eof = true;
+}
+
+int Recordset::fieldCount() const { return m_query.record().count(); }
+
+QString Recordset::fieldName(int index) const { return m_query.record().fieldName(index); }
+
+bool Recordset::isDateField(int index) const {
+    const int type = m_query.record().field(index).metaType().id();
+    return type == QMetaType::QDate || type == QMetaType::QDateTime;
+}
+
+int Recordset::indexOf(const QString &name) const {
+    const int index = m_query.record().indexOf(name);
+    if (index < 0)
+        raiseError(3265, QStringLiteral("Item cannot be found in the collection corresponding to "
+                                        "the requested name or ordinal: ") + name);
+    return index;
+}
+
+QVariant Recordset::value(int index) const {
+    if (m_eof)
+        raiseError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                        "been deleted."));
+    return m_query.value(index);
+}
+
+QVariant Recordset::value(const QString &name) const { return value(indexOf(name)); }
+
+QString Recordset::text(int index) const {
+    const QVariant v = value(index);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString Recordset::text(const QString &name) const { return text(indexOf(name)); }
+
+double Recordset::number(const QString &name) const { return leadingNumber(text(name)); }
+
+namespace {
+QString nextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("krv-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+AdoConnection::AdoConnection(QString connectionString)
+    : m_connectionString(std::move(connectionString)), m_name(nextConnectionName()),
+      m_setup(driverSetupFor(m_connectionString)) {}
+
+AdoConnection::~AdoConnection() {
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool AdoConnection::open(int loginTimeoutSeconds) {
+    m_lastError.clear();
+    if (!m_setup.error.isEmpty()) {
+        m_lastError = m_setup.error;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(m_setup.qtDriver, m_name);
+    db.setDatabaseName(m_setup.databaseName);
+    if (!m_setup.host.isEmpty())
+        db.setHostName(m_setup.host);
+    if (m_setup.port > 0)
+        db.setPort(m_setup.port);
+    db.setUserName(m_setup.user);
+    db.setPassword(m_setup.password);
+    QString options = m_setup.connectOptions;
+    if (m_setup.qtDriver == u"QPSQL")
+        options = QStringLiteral("connect_timeout=%1").arg(loginTimeoutSeconds);
+    else if (m_setup.qtDriver == u"QODBC")
+        options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool AdoConnection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void AdoConnection::close() {
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+}
+
+QString AdoConnection::property(const QString &name) const {
+    if (name.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+        return m_setup.dataSource;
+    return ConnectionString(m_connectionString).value(name);
+}
+
+QSqlDatabase AdoConnection::database() const { return QSqlDatabase::database(m_name, false); }
+
+QSqlQuery AdoConnection::run(const SqlText &sql) {
+    if (!isOpen())
+        raiseError(3709, QStringLiteral("The connection cannot be used to perform this operation. "
+                                        "It is either closed or invalid in this context."));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (sql.values().isEmpty()) {
+        ok = query.exec(sql.statement());
+    } else {
+        ok = query.prepare(sql.statement());
+        for (const QVariant &v : sql.values())
+            query.addBindValue(v);
+        ok = ok && query.exec();
+    }
+    if (!ok) {
+        m_lastError = query.lastError().text().trimmed();
+        raiseError(errnum::kStatementFailure, m_lastError);
+    }
+    return query;
+}
+
+Recordset AdoConnection::query(const SqlText &sql) { return Recordset(run(sql)); }
+
+void AdoConnection::execute(const SqlText &sql) { run(sql).finish(); }
+
+bool AdoConnection::tryExecute(const SqlText &sql) {
+    try {
+        execute(sql);
+        return true;
+    } catch (const KrvError &) {
+        return false;
+    }
+}
+
+bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
+                std::optional<int> commandTimeout) {
+    constexpr int kRetries = 3;
+    for (int retry = 0;; ++retry) {
+        connection = std::make_unique<AdoConnection>(connectionString);
+        connection->setCommandTimeout(commandTimeout.value_or(0));
+        if (connection->open(9))
+            return true;
+        if (retry >= kRetries)
+            break;
+        WriteLog(QStringLiteral("Retry count = ") + QString::number(retry + 1));
+        Wait(1);
+    }
+    WriteErrLogSilent(QStringLiteral("ConnectADO:") + connectionString,
+                      ErrInfo{errnum::kProviderFailure, connection->lastError()});
+    return false;
+}
+
+} // namespace krv

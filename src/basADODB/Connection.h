@@ -1,0 +1,91 @@
+#pragma once
+
+#include "basADODB/ConnectionString.h"
+#include "basADODB/SqlText.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace krv {
+
+// A forward-only result: positioned on its first row after the statement ran.
+class Recordset {
+public:
+    Recordset() = default;
+    explicit Recordset(QSqlQuery query);
+
+    bool eof() const { return m_eof; }
+    void moveNext();
+    void close();
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    // True for date and date-time columns (the suite's type codes 7, 133 and 135).
+    bool isDateField(int index) const;
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+    // A field as text (NULL gives ""), and as a number by the leading-number rule.
+    QString text(const QString &name) const;
+    QString text(int index) const;
+    double number(const QString &name) const;
+
+private:
+    int indexOf(const QString &name) const;
+    QSqlQuery m_query;
+    bool m_eof = true;
+};
+
+// One database connection as the suite knows it: an ADO connection string, the provider
+// name ADO would give, statements that return forward-only results. Closed when destroyed.
+class AdoConnection {
+public:
+    explicit AdoConnection(QString connectionString);
+    ~AdoConnection();
+    AdoConnection(const AdoConnection &) = delete;
+    AdoConnection &operator=(const AdoConnection &) = delete;
+
+    // Opens with the login timeout; on failure the reason is in lastError().
+    bool open(int loginTimeoutSeconds = 9);
+    bool isOpen() const;
+    void close();
+
+    const QString &connectionString() const { return m_connectionString; }
+    QString provider() const { return m_setup.providerName; }
+    // Named connection properties ("Data Source").
+    QString property(const QString &name) const;
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int commandTimeout() const { return m_commandTimeout; }
+    QString lastError() const { return m_lastError; }
+    QString driverName() const { return m_setup.qtDriver; }
+
+    // Runs a statement; a failure raises KrvError with the database's message.
+    Recordset query(const SqlText &sql);
+    void execute(const SqlText &sql);
+    // A statement whose failure is only reported as false (existence probes).
+    bool tryExecute(const SqlText &sql);
+    // Bulk work (the demo generator): the underlying database.
+    QSqlDatabase database() const;
+
+private:
+    QSqlQuery run(const SqlText &sql);
+    QString m_connectionString;
+    QString m_name;
+    DriverSetup m_setup;
+    int m_commandTimeout = 0;
+    QString m_lastError;
+};
+
+// Opens a new connection into the variable: up to four attempts with a 9-second login
+// timeout, a "Retry count = n" log line and a one-second pause between them.
+bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
+                std::optional<int> commandTimeout = std::nullopt);
+
+// The shared main connection, the store connection and the catalogue connection.
+inline std::unique_ptr<AdoConnection> gCn;
+inline std::unique_ptr<AdoConnection> gStoreCn;
+
+} // namespace krv

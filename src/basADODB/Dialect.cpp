@@ -1,0 +1,137 @@
+#include "basADODB/Dialect.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/Secrets.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserInterface.h"
+
+namespace krv {
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct DialectRow {
+    const char *key;
+    const char *dbType;
+    const char *nowFunc;
+    const char *dateQuote;
+};
+// The dialect table, with our embedded SQLite as one more row.
+constexpr DialectRow kDialects[] = {
+    {"SQLOLED", "MS_SQL", "getDate()", "'"},
+    {"MSDAORA", "ORACLE", "SYSDATE", "TO_DATE"},
+    {"MSDASQL", "PG_SQL", "now()", "'"},
+    {"MICROSO", "ACCESS", "now()", "#"},
+    {"POSTGRE", "PG_SQL", "now()", "'"},
+    {"SQLITE", "SQLITE", "datetime('now','localtime')", "'"},
+};
+constexpr DialectRow kOtherDialect = {"", "SQL_DB", "getDate()", "'"};
+
+[[noreturn]] void endProgram() { throw ProgramEnd{3}; }
+} // namespace
+
+QString providerKey(const QString &connectionString, const QString &providerName) {
+    if (connectionString.indexOf(QLatin1String("PostgreSQL"), 1, Qt::CaseInsensitive) >= 1)
+        return QStringLiteral("POSTGRE");
+    return providerName.left(7).toUpper();
+}
+
+void basADODB_SetDBType(const AdoConnection *connection, const QString &key) {
+    guarded(QStringLiteral("basADODB_SetDBType"), ErrWriter::Box, [&] {
+        const AdoConnection *cn = connection ? connection : gCn.get();
+        if (!cn)
+            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+        QString detected = providerKey(cn->connectionString(), cn->provider());
+        if (!key.isEmpty())
+            detected = key;
+        DialectRow row = kOtherDialect;
+        for (const DialectRow &candidate : kDialects)
+            if (detected == QLatin1String(candidate.key))
+                row = candidate;
+        g.gNowFunc = QLatin1String(row.nowFunc);
+        g.gDateQuote = QLatin1String(row.dateQuote);
+        g.gDBType = QLatin1String(row.dbType);
+    });
+}
+
+bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTimeout) {
+    bool result = false;
+    guarded(QStringLiteral("basADODB_InitGCNT"), ErrWriter::Box, [&] {
+        if (ChkDevEnv()) {
+            g.gGCNT = ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+            if (!ConnectADO(g.gGCNT, gCn)) {
+                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT), kAppTitle,
+                                BoxIcon::None, BoxButtons::Ok);
+                endProgram();
+            }
+            basADODB_SetDBType();
+            result = true;
+            g.gAPID = QStringLiteral("QX");
+            return;
+        }
+        const QString appId = applicationId.isEmpty()
+                                  ? platform::GetSetting(QStringLiteral("SYS"), QStringLiteral("YG"),
+                                                         QStringLiteral("APID"))
+                                  : applicationId;
+        g.gAPID = appId;
+        g.gGCNT = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("ADOCntStr"), appId);
+        g.gDBPWD = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("DBPWD"), appId);
+        g.gDBPWD = Encrypt(g.gDBPWD, g.gScrambleKey);
+        if (g.gGCNT.isEmpty()) {
+            g.gMsg = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定");
+            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            endProgram();
+        }
+        if (!g.gGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
+            if (g.gGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
+                g.gGCNT += QStringLiteral(";Jet OLEDB:Database Password=") + g.gDBPWD + QStringLiteral(";");
+            else
+                g.gGCNT += QStringLiteral(";Password=") + g.gDBPWD + QStringLiteral(";");
+        }
+        const int timeout = commandTimeout.isValid() ? commandTimeout.toInt() : 0;
+        if (ConnectADO(g.gGCNT, gCn, timeout)) {
+            basADODB_SetDBType();
+            result = true;
+            return;
+        }
+        if (platform::networkAlive()) {
+            g.gMsg = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf;
+            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+        } else {
+            g.gMsg = QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
+            ui().confirm(SureRequest{g.gMsg});
+        }
+        endProgram();
+    });
+    return result;
+}
+
+QString Encrypt(const QString &text, const QString &key) {
+    QString result;
+    guarded(QStringLiteral("Encrypt"), ErrWriter::Box, [&] {
+        if (key.isEmpty()) {
+            result = text;
+            return;
+        }
+        result = text;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            result[i] = QChar(static_cast<char16_t>(text.at(i).unicode() ^ key.at(k).unicode()));
+            k = (k + 1) % key.size();
+        }
+    });
+    return result;
+}
+
+QString QuotStr(const QVariant &value) {
+    QString text = value.isNull() ? QString() : value.toString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text.trimmed() + QLatin1Char('\'');
+}
+
+QVariant QuotStrVar(const QVariant &value) { return QuotStr(value); }
+
+} // namespace krv

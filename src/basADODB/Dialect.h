@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace krv {
+
+class AdoConnection;
+
+// Builds the main connection string, opens gCn and fixes the dialect. A failure that stops
+// the program shows its message and ends the program (ProgramEnd with status 3).
+bool basADODB_InitGCNT(const QString &applicationId = {}, const QVariant &commandTimeout = {});
+// Sets gDBType, gNowFunc and gDateQuote from the connection (default gCn) or the given key.
+void basADODB_SetDBType(const AdoConnection *connection = nullptr, const QString &key = {});
+// The provider key of the dialect table for a connection string and its provider name.
+QString providerKey(const QString &connectionString, const QString &providerName);
+
+// XOR scrambling with a repeating key; the same call unscrambles.
+QString Encrypt(const QString &text, const QString &key);
+// SQL text literal: single quotes doubled, trimmed, enclosed in single quotes.
+QString QuotStr(const QVariant &value);
+QVariant QuotStrVar(const QVariant &value);
+
+} // namespace krv

@@ -1,0 +1,92 @@
+#include "basADODB/Rights.h"
+
+#include "basADODB/Connection.h"
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/Secrets.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserInterface.h"
+
+namespace krv {
+namespace {
+const QString kSys = QStringLiteral("SYS");
+const QString kYG = QStringLiteral("YG");
+
+QString handOff(const char *key) { return platform::GetSetting(kSys, kYG, QLatin1String(key)); }
+
+struct ButtonRule {
+    const char *flag;
+    std::initializer_list<const char *> buttons;
+};
+} // namespace
+
+bool SetRight(const QString &programId, QString &message, RightsTarget *window) {
+    bool result = false;
+    message.clear();
+    guarded(QStringLiteral("SetRight"), ErrWriter::Box, [&] {
+        g.gMenuCntStr = handOff("YGMENUCNTSTR");
+        if (ChkDevEnv()) {
+            g.gGrpID = QStringLiteral("YGKIT");
+            g.gUserID = QStringLiteral("YGKIT");
+            g.gMenuCntStr = g.gDevMenuCntStr;
+            result = true;
+            return;
+        }
+        g.gGrpID = handOff("GrpID");
+        g.gUserID = handOff("UserID");
+        // The hand-off serves one start only, whatever the check finds.
+        platform::SaveSetting(kSys, kYG, QStringLiteral("YGMENUCNTSTR"), QString());
+        platform::SaveSetting(kSys, kYG, QStringLiteral("GrpID"), QString());
+        platform::SaveSetting(kSys, kYG, QStringLiteral("UserID"), QString());
+
+        std::unique_ptr<AdoConnection> menu;
+        if (!ConnectADO(g.gMenuCntStr, menu)) {
+            g.gMsg = YGMSG(QStringLiteral("Connect_YGMENU_Fail")) + QStringLiteral("\r\n") +
+                     maskPasswords(g.gMenuCntStr);
+            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            return;
+        }
+        {
+            Recordset user = menu->query(SqlText() << "Select * from YG_User " << " Where UserID = "
+                                                   << quoted(g.gUserID));
+            if (user.eof()) {
+                message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+                return;
+            }
+        }
+        Recordset right = menu->query(SqlText() << "Select * from YG_Right " << " Where GrpID = "
+                                                << quoted(g.gGrpID) << " And APID = " << quoted(g.gAPID)
+                                                << " And ProgID = " << quotedUpper(programId));
+        if (right.eof()) {
+            message = LocalMsg(QStringLiteral("ErrorNoRightRec"));
+            return;
+        }
+        if (right.text(QStringLiteral("RFlag")) == u"N") {
+            message = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+            return;
+        }
+        const QString flags[] = {right.text(QStringLiteral("AFlag")), right.text(QStringLiteral("DFlag")),
+                                 right.text(QStringLiteral("UFlag")), right.text(QStringLiteral("QFlag")),
+                                 right.text(QStringLiteral("PFlag"))};
+        right.close();
+        if (window) {
+            const ButtonRule rules[] = {{"AFlag", {"cmdAddnew"}},
+                                        {"DFlag", {"cmdDelete"}},
+                                        {"UFlag", {"cmdUpdate"}},
+                                        {"QFlag", {"cmdQuery", "cmdBrowse"}},
+                                        {"PFlag", {"cmdPrint"}}};
+            for (size_t i = 0; i < std::size(rules); ++i) {
+                if (flags[i] == u"Y")
+                    continue;
+                for (const char *button : rules[i].buttons)
+                    ignoringErrors([&] { window->hideButton(QLatin1String(button)); });
+            }
+        }
+        result = true;
+    });
+    return result;
+}
+
+} // namespace krv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+namespace krv {
+
+// The tables the program reads and writes, as the demo data and the tests create them. The
+// program itself owns no database: the suite's databases hold these tables already.
+enum class SchemaDialect { SQLite, PostgreSQL };
+
+// Head-office sales database: ordersum, menuitem, menutype, xxCode, store, StoreRight,
+// xxPARAM, xxNO, xxAPLOG, yg_apsys (and, on PostgreSQL, the function getnonext).
+QStringList headOfficeSchema(SchemaDialect dialect);
+// One store's own database: ocheck, orderi.
+QStringList storeSchema(SchemaDialect dialect);
+// The main-menu database: YG_User, YG_Right.
+QStringList menuSchema(SchemaDialect dialect);
+// The message catalogue: Msg.
+QStringList catalogueSchema();
+
+} // namespace krv

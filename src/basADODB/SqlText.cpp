@@ -1,0 +1,40 @@
+#include "basADODB/SqlText.h"
+
+#include "basADODB/Dialect.h"
+
+namespace krv {
+
+QString boundText(const QVariant &value) { return value.isNull() ? QString() : value.toString().trimmed(); }
+
+SqlText &SqlText::operator<<(const QString &fixed) {
+    m_text += fixed;
+    m_statement += fixed;
+    return *this;
+}
+
+SqlText &SqlText::operator<<(const SqlValue &value) {
+    const QString literal = QuotStr(value.value);
+    const QString bound = boundText(value.value);
+    m_text += value.upperCase ? literal.toUpper() : literal;
+    m_statement += QLatin1Char('?');
+    m_values.append(value.upperCase ? bound.toUpper() : bound);
+    return *this;
+}
+
+SqlText &SqlText::operator<<(const SqlValueList &list) {
+    for (qsizetype i = 0; i < list.values.size(); ++i) {
+        if (i > 0)
+            *this << QStringLiteral(",");
+        *this << quoted(list.values.at(i));
+    }
+    return *this;
+}
+
+SqlText &SqlText::operator<<(const SqlText &other) {
+    m_text += other.m_text;
+    m_statement += other.m_statement;
+    m_values += other.m_values;
+    return *this;
+}
+
+} // namespace krv

@@ -1,0 +1,123 @@
+#include "basBase/Config.h"
+
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/IniFile.h"
+#include "platform/ProgramInfo.h"
+#include "platform/SystemInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace krv {
+namespace {
+const QString kParam = QStringLiteral("PARAM");
+bool &devEnvForced() {
+    static bool forced = false;
+    return forced;
+}
+
+void deleteWhenLarger(const QString &path, int limit) {
+    ignoringErrors([&] {
+        const QFileInfo info(path);
+        if (info.exists() && info.isFile() && info.size() > 1024LL * limit)
+            QFile::remove(path);
+    });
+}
+
+QString orDefault(const QString &value, const QString &fallback) {
+    return value.isEmpty() ? fallback : value;
+}
+} // namespace
+
+void InitGlobal(const QString &fileName, const QString &folder) {
+    guarded(QStringLiteral("InitGlobal"), ErrWriter::Box, [&] {
+        const QString programFolder = platform::programFolder();
+        QDir::setCurrent(programFolder);
+        const QString file = fileName.isEmpty() ? QStringLiteral("YGPARAM.INI") : fileName;
+        const QString number = platform::programNumber();
+        if (folder.isEmpty()) {
+            g.gIniFile = platform::joinPath(programFolder, QStringLiteral("\\..\\DAT\\") + file);
+            g.gLogFile = platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
+                                                               QStringLiteral(".LOG"));
+            g.gErrFile = platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
+                                                               QStringLiteral(".ERR"));
+        } else {
+            g.gIniFile = platform::joinPath(folder, QStringLiteral("\\") + file);
+            g.gLogFile = platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG"));
+            g.gErrFile = platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".ERR"));
+        }
+        ChkLogSize(1000);
+        ChkErrSize(1000);
+
+        g.gCustName = ReadINI(g.gIniFile, kParam, QStringLiteral("CustName"));
+        g.gCalendar = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("Calendar")),
+                                QStringLiteral("YYYY/MM/DD"));
+        g.gDateSep = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DateSep")),
+                               QStringLiteral("/"));
+        g.gLogoFile = ReadINI(g.gIniFile, kParam, QStringLiteral("LogoFile"));
+        const QString defUser = ReadINI(g.gIniFile, kParam, QStringLiteral("DefUserID"));
+        g.gUserID = defUser.isEmpty() ? GetWinUserName().left(20) : defUser;
+        g.gLoginWS = GetWinComputerName();
+        g.gAmtFmt = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("AmtFmt")),
+                              QStringLiteral("#,##0"));
+        // Formerly built into the program; now settings whose defaults are those values.
+        g.gScrambleKey = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("ScrambleKey")),
+                                   Globals{}.gScrambleKey);
+        g.gDevMenuCntStr = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DevMenuCntStr")),
+                                     Globals{}.gDevMenuCntStr);
+        g.gDateQuote = QStringLiteral("'");
+    });
+}
+
+QString ReadINI(const QString &iniFile, const QString &section, const QString &key) {
+    QString value;
+    ignoringErrors([&] { value = readIniValue(iniFile, section, key); });
+    return value;
+}
+
+QString GetPath(const QString &path) {
+    QString result;
+    guarded(QStringLiteral("GetPath"), ErrWriter::Box, [&] {
+        for (qsizetype i = path.size() - 1; i >= 0; --i) {
+            if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\')) {
+                result = path.left(i);
+                return;
+            }
+        }
+        raiseError(errnum::kGeneral, QStringLiteral("Invalid procedure call or argument"));
+    });
+    return result;
+}
+
+bool IsFileExist(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+QString GetWinUserName() { return platform::loginUserName().left(255); }
+
+QString GetWinComputerName() { return platform::computerName().left(255); }
+
+void ChkLogSize(int limit) { deleteWhenLarger(g.gLogFile, limit); }
+
+void ChkErrSize(int limit) { deleteWhenLarger(g.gErrFile, limit); }
+
+bool ChkDevEnv() {
+    if (devEnvForced())
+        return true;
+#ifdef KRV_DEV_MODE
+    return qEnvironmentVariableIsSet("KRV_DEV_ENV");
+#else
+    return false;
+#endif
+}
+
+namespace testing {
+void forceDevEnv(bool on) { devEnvForced() = on; }
+} // namespace testing
+
+} // namespace krv

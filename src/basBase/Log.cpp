@@ -1,0 +1,93 @@
+#include "basBase/Log.h"
+
+#include "basBase/Globals.h"
+#include "basBase/Secrets.h"
+#include "platform/Codepage.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserInterface.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace krv {
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Opens the file for appending raw bytes (created when missing) and writes them.
+bool appendBytes(const QString &path, const QByteArray &bytes) {
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return false;
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written;
+}
+
+void writeRecord(const QString &tag, const ErrInfo &error) {
+    appendBytes(g.gErrFile,
+                platform::toAnsi(errorRecord(tag, error, QDateTime::currentDateTime())));
+}
+} // namespace
+
+ErrInfo errorOf(const std::exception &e) {
+    if (const auto *own = dynamic_cast<const KrvError *>(&e))
+        return own->info();
+    return ErrInfo{errnum::kGeneral, QString::fromLocal8Bit(e.what())};
+}
+
+QString errorReportText(const QString &tag, const ErrInfo &error) {
+    const QString number =
+        (error.number >= 0 ? QStringLiteral(" ") : QString()) + QString::number(error.number);
+    return QStringLiteral("處理程序: (") + maskPasswords(tag) + QStringLiteral(")") + kCrLf +
+           QStringLiteral("執行錯誤, 代碼: ") + number + kCrLf + QStringLiteral("訊息: ") + kCrLf +
+           QStringLiteral("     ") + maskPasswords(error.description) + kCrLf + kCrLf;
+}
+
+QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &when) {
+    return QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss")) +
+           QStringLiteral(" ") + kCrLf + errorReportText(tag, error);
+}
+
+void WriteLog(const QString &text, const QString &path) {
+    const QString target = path.isEmpty() ? g.gLogFile : path;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         QStringLiteral(" => ") + maskPasswords(text) + kCrLf;
+    if (!appendBytes(target, platform::toAnsi(line)))
+        WriteErrLogSilent(QStringLiteral("WriteLog"),
+                          ErrInfo{errnum::kPathNotFound, QStringLiteral("Path not found: ") + target});
+}
+
+void WriteErrLog(const QString &tag, const ErrInfo &error) {
+    // Every step goes on whatever happened to the one before.
+    ignoringErrors([] { ui().beep(); });
+    ignoringErrors([&] { writeRecord(tag, error); });
+    ignoringErrors([&] {
+        ui().messageBox(errorReportText(tag, error), kAppTitle, BoxIcon::Warning, BoxButtons::Ok);
+    });
+    ignoringErrors([] { ui().setBusy(false); });
+}
+
+void WriteErrLogSilent(const QString &tag, const ErrInfo &error) {
+    ignoringErrors([&] { writeRecord(tag, error); });
+}
+
+void DispElaMsg(const QString &message, int beeps) {
+    guarded(QStringLiteral("DispElaMsg"), ErrWriter::Box, [&] {
+        ui().setStatusText(message);
+        ui().setStatusFlood(100);
+        ui().processEvents();
+        for (int i = 0; i < beeps; ++i)
+            ui().beep();
+        Wait(0.2);
+        ui().setStatusFlood(0);
+    });
+}
+
+void Wait(double seconds) {
+    platform::sleepMilliseconds(static_cast<int>(std::trunc(seconds * 1000.0)));
+}
+
+} // namespace krv

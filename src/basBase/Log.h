@@ -1,0 +1,23 @@
+#pragma once
+
+#include "basBase/Errors.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace krv {
+
+// One line "YYYY-MM-DD hh:mm:ss => text" CR LF appended to the log file (default gLogFile).
+void WriteLog(const QString &text, const QString &path = {});
+
+// The report text of an error record: lines 2 to 6 (what the warning box shows).
+QString errorReportText(const QString &tag, const ErrInfo &error);
+// A whole error record, time stamp line included.
+QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &when);
+
+// Status line message: caption, flood bar full, pending events, beeps, 0.2 s, bar empty.
+void DispElaMsg(const QString &message, int beeps = 2);
+// Blocks the thread for the whole milliseconds of the seconds given; no event runs.
+void Wait(double seconds);
+
+} // namespace krv

@@ -1,0 +1,128 @@
+#include "bmKRV0402/Cli.h"
+
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Globals.h"
+#include "basBase/Secrets.h"
+#include "bmKRV0402/Startup.h"
+#include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
+
+#include <QMap>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace krv {
+namespace {
+struct Registered {
+    QString usage;
+    CliCommand command;
+};
+QMap<QString, Registered> &commands() {
+    static QMap<QString, Registered> registry;
+    return registry;
+}
+
+// The command line's main window: no window at all; the rights may hide nothing on it.
+class WindowlessHost : public StartupHost {
+public:
+    bool claimSingleInstance() override { return true; }
+    void createMainWindow() override { created = true; }
+    void cornerAndShowMainWindow() override { shown = true; }
+    void hideButton(const QString &) override {}
+    bool created = false;
+    bool shown = false;
+};
+
+void writeOut(const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString usage() {
+    QString text = QStringLiteral("用法 (usage):\n"
+                                  "  %1                      the windowed program\n"
+                                  "  %1 doctor               start-up without windows; print what it found\n")
+                       .arg(platform::programNumber());
+    for (auto it = commands().cbegin(); it != commands().cend(); ++it)
+        text += QStringLiteral("  %1 %2\n").arg(platform::programNumber(), it.value().usage);
+    text += QStringLiteral("  %1 --help | --version\n").arg(platform::programNumber());
+    return text;
+}
+
+int doctor() {
+    WindowlessHost host;
+    const StartupResult result = Main(host);
+    QString rights;
+    if (host.shown)
+        rights = QStringLiteral("ok");
+    else if (host.created)
+        rights = ConsoleUserInterface::oneLine(g.gMsg);
+    else
+        rights = QStringLiteral("not checked (start-up ended before the rights check)");
+    const QList<QPair<QString, QString>> facts = {
+        {QStringLiteral("program"), platform::programNumber()},
+        {QStringLiteral("version"), platform::versionText()},
+        {QStringLiteral("program_dir"), platform::programFolder()},
+        {QStringLiteral("ini_file"), g.gIniFile},
+        {QStringLiteral("log_file"), g.gLogFile},
+        {QStringLiteral("err_file"), g.gErrFile},
+        {QStringLiteral("calendar"), g.gCalendar},
+        {QStringLiteral("date_sep"), g.gDateSep},
+        {QStringLiteral("amt_fmt"), g.gAmtFmt},
+        {QStringLiteral("cust_name"), g.gCustName},
+        {QStringLiteral("logo_file"), g.gLogoFile},
+        {QStringLiteral("business_date"), g.gYesterday},
+        {QStringLiteral("user"), g.gUserID},
+        {QStringLiteral("group"), g.gGrpID},
+        {QStringLiteral("apid"), g.gAPID},
+        {QStringLiteral("connection"), maskPasswords(g.gGCNT)},
+        {QStringLiteral("db_type"), g.gDBType},
+        {QStringLiteral("now_func"), g.gNowFunc},
+        {QStringLiteral("date_quote"), g.gDateQuote},
+        {QStringLiteral("catalogue"), catalogueStatus()},
+        {QStringLiteral("rights"), rights},
+    };
+    QString out;
+    for (const auto &[key, value] : facts)
+        out += key + QStringLiteral(": ") + value + QLatin1Char('\n');
+    writeOut(out);
+    return result == StartupResult::Running ? 0 : 3;
+}
+} // namespace
+
+void registerCliCommand(const QString &name, const QString &usageText, CliCommand command) {
+    commands().insert(name, Registered{usageText, std::move(command)});
+}
+
+bool isCommandLine(const QStringList &arguments) { return !arguments.isEmpty(); }
+
+int windowlessStartup() {
+    WindowlessHost host;
+    return exitStatusOf(Main(host));
+}
+
+int runCommandLine(const QStringList &arguments) {
+    const QString command = arguments.value(0);
+    if (command == u"--help" || command == u"-h") {
+        writeOut(usage());
+        return 0;
+    }
+    if (command == u"--version") {
+        writeOut(platform::programNumber() + QStringLiteral(" V.") + platform::versionText() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (command == u"doctor" && arguments.size() == 1)
+        return doctor();
+    const auto found = commands().constFind(command);
+    if (found == commands().cend()) {
+        ui().messageBox(QStringLiteral("無法辨識的命令: ") + arguments.join(QLatin1Char(' ')), {},
+                        BoxIcon::Critical, BoxButtons::Ok);
+        std::fputs(usage().toUtf8().constData(), stderr);
+        return 2;
+    }
+    return found.value().command(arguments.mid(1));
+}
+
+} // namespace krv

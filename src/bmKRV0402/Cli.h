@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+namespace krv {
+
+// A command of the command line beyond "doctor": given its arguments (after the command
+// word), it runs after the windowless start-up and returns the exit status.
+using CliCommand = std::function<int(const QStringList &arguments)>;
+void registerCliCommand(const QString &name, const QString &usage, CliCommand command);
+
+// True when the arguments ask for the command line rather than the windowed program.
+bool isCommandLine(const QStringList &arguments);
+// Runs the command line (arguments without the program name); returns the exit status.
+int runCommandLine(const QStringList &arguments);
+
+// Start-up without windows, as the commands use it; returns 0 or the exit status of a refusal.
+int windowlessStartup();
+
+} // namespace krv

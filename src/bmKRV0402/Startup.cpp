@@ -1,0 +1,59 @@
+#include "bmKRV0402/Startup.h"
+
+#include "basADODB/Dialect.h"
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/StoreParams.h"
+#include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
+
+#include <QDir>
+
+namespace krv {
+
+StartupResult Main(StartupHost &host) {
+    StartupResult result = StartupResult::Failed;
+    try {
+        const bool completed = guarded(QStringLiteral("sub_Main"), ErrWriter::Box, [&] {
+            if (!host.claimSingleInstance()) {
+                result = StartupResult::SecondInstance;
+                return;
+            }
+            QDir::setCurrent(platform::programFolder());
+            InitGlobal(QStringLiteral("YGPARAM.INI"));
+            InitMsgDB();
+            basADODB_InitGCNT();
+            InitKRV();
+            host.createMainWindow();
+            if (!SetRight(platform::programNumber(), g.gMsg, &host)) {
+                g.gMsg = g.gMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+                ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+                result = StartupResult::Refused;
+                return;
+            }
+            host.cornerAndShowMainWindow();
+            result = StartupResult::Running;
+        });
+        if (!completed)
+            result = StartupResult::Failed;
+    } catch (const ProgramEnd &) {
+        result = StartupResult::Refused;
+    }
+    return result;
+}
+
+int exitStatusOf(StartupResult result) {
+    switch (result) {
+    case StartupResult::Running:
+    case StartupResult::SecondInstance:
+        return 0;
+    case StartupResult::Refused:
+    case StartupResult::Failed:
+        return 3;
+    }
+    return 3;
+}
+
+} // namespace krv

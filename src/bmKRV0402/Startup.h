@@ -1,0 +1,33 @@
+#pragma once
+
+#include "basADODB/Rights.h"
+
+namespace krv {
+
+// What start-up needs from whoever runs it: the windowed program creates and places the real
+// main window, the command line a stand-in.
+class StartupHost : public RightsTarget {
+public:
+    // False when another instance already runs (the windowed program only).
+    virtual bool claimSingleInstance() = 0;
+    // Creates the main window object; it is not shown yet.
+    virtual void createMainWindow() = 0;
+    // Moves the main window to the bottom-right corner and shows it.
+    virtual void cornerAndShowMainWindow() = 0;
+};
+
+enum class StartupResult {
+    Running,        // the main window is up
+    SecondInstance, // ended silently
+    Refused,        // no connection string, no connection, no rights: ended with a message
+    Failed,         // an unexpected failure, reported with the tag "sub_Main"
+};
+
+// The start-up sequence: instance check, program folder, configuration, catalogue, main
+// connection, business date, main window, rights, placement.
+StartupResult Main(StartupHost &host);
+
+// Exit status of a command-line run whose start-up ended this way.
+int exitStatusOf(StartupResult result);
+
+} // namespace krv

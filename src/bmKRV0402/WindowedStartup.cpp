@@ -1,0 +1,51 @@
+#include "bmKRV0402/WindowedStartup.h"
+
+#include "basBase/Config.h"
+#include "basBase/FormPlacement.h"
+#include "fmKRV0402/MainWindow.h"
+#include "platform/ProgramInfo.h"
+#include "platform/WidgetUserInterface.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace krv {
+
+WindowedStartup::WindowedStartup() = default;
+WindowedStartup::~WindowedStartup() = default;
+
+bool WindowedStartup::claimSingleInstance() {
+    m_instance = std::make_unique<platform::SingleInstance>(platform::programNumber(), GetWinUserName());
+    return m_instance->isFirst();
+}
+
+void WindowedStartup::createMainWindow() { m_mainWindow = std::make_unique<MainWindow>(); }
+
+void WindowedStartup::cornerAndShowMainWindow() {
+    m_mainWindow->show();
+    CornerForm(m_mainWindow.get());
+}
+
+void WindowedStartup::hideButton(const QString &name) {
+    if (auto *button = m_mainWindow->findChild<QPushButton *>(name))
+        button->hide();
+}
+
+int runWindowed() {
+    platform::WidgetUserInterface widgetUi;
+    setUserInterface(&widgetUi);
+    WindowedStartup startup;
+    int status = 0;
+    const StartupResult result = Main(startup);
+    if (result == StartupResult::Running) {
+        MainWindow *window = startup.mainWindow();
+        widgetUi.statusText = [window](const QString &text) { window->setStatusText(text); };
+        status = QApplication::exec();
+    } else {
+        status = exitStatusOf(result);
+    }
+    setUserInterface(nullptr);
+    return status;
+}
+
+} // namespace krv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace krv::platform {
+
+// The folder that holds the executable (or KRV_PROGRAM_DIR), with native separators and
+// without a trailing separator unless it is a root folder.
+QString programFolder();
+// The executable's file name without extension: the program number ("KRV0402").
+QString programNumber();
+// Full path of the running executable as the file system knows it.
+QString programFilePath();
+// Overrides folder and number for an embedding process (tests run inside test executables).
+void setProgramIdentity(const QString &folder, const QString &number);
+
+// "1.0.0": major.minor.revision of this build.
+QString versionText();
+
+// Joins a folder and a relative part that starts with a separator, as plain text, and returns
+// the result with the platform's separators (folder + "\..\DAT\" becomes folder/../DAT/).
+QString joinPath(const QString &folder, const QString &relative);
+QString toNativeSeparators(const QString &path);
+
+} // namespace krv::platform

@@ -1,0 +1,51 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace krv::platform {
+
+QString settingsFolder() {
+    QString folder = qEnvironmentVariable("KRV_SETTINGS_DIR");
+    if (folder.isEmpty()) {
+        QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (config.isEmpty())
+            config = QDir::homePath() + QStringLiteral("/.config");
+        folder = config + QStringLiteral("/krv-settings");
+    }
+    return folder;
+}
+
+namespace {
+std::unique_ptr<QSettings> openStore(const QString &application) {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + application,
+        QSettings::NativeFormat);
+#else
+    QDir().mkpath(settingsFolder());
+    return std::make_unique<QSettings>(settingsFolder() + QLatin1Char('/') + application +
+                                           QStringLiteral(".ini"),
+                                       QSettings::IniFormat);
+#endif
+}
+} // namespace
+
+QString GetSetting(const QString &application, const QString &section, const QString &key,
+                   const QString &defaultValue) {
+    const auto store = openStore(application);
+    const QVariant value = store->value(section + QLatin1Char('/') + key);
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+void SaveSetting(const QString &application, const QString &section, const QString &key,
+                 const QString &value) {
+    const auto store = openStore(application);
+    store->setValue(section + QLatin1Char('/') + key, value);
+    store->sync();
+}
+
+} // namespace krv::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace krv::platform {
+
+// The suite's per-user settings store (application, section, key), shared with the main-menu
+// program. Windows: HKCU\Software\VB and VBA Program Settings\<app>\<section>. Elsewhere:
+// <app>.ini in KRV_SETTINGS_DIR, else $XDG_CONFIG_HOME/krv-settings.
+QString settingsFolder();
+QString GetSetting(const QString &application, const QString &section, const QString &key,
+                   const QString &defaultValue = {});
+void SaveSetting(const QString &application, const QString &section, const QString &key,
+                 const QString &value);
+
+} // namespace krv::platform

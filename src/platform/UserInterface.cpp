@@ -1,0 +1,58 @@
+#include "platform/UserInterface.h"
+
+#include "platform/ProgramInfo.h"
+
+#include <cstdio>
+
+namespace krv {
+namespace {
+ConsoleUserInterface &consoleUi() {
+    static ConsoleUserInterface instance;
+    return instance;
+}
+UserInterface *&current() {
+    static UserInterface *instance = nullptr;
+    return instance;
+}
+} // namespace
+
+UserInterface &ui() { return current() ? *current() : consoleUi(); }
+
+void setUserInterface(UserInterface *userInterface) { current() = userInterface; }
+
+QString ConsoleUserInterface::oneLine(const QString &text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+    line.replace(QLatin1Char('\r'), QStringLiteral(" / "));
+    line.replace(QLatin1Char('\n'), QStringLiteral(" / "));
+    return line;
+}
+
+void ConsoleUserInterface::report(const QString &text) {
+    ++m_reported;
+    const QByteArray line =
+        (platform::programNumber() + QStringLiteral(": ") + oneLine(text) + QLatin1Char('\n'))
+            .toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+BoxAnswer ConsoleUserInterface::messageBox(const QString &text, const QString &, BoxIcon,
+                                           BoxButtons buttons) {
+    report(text);
+    return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+}
+
+bool ConsoleUserInterface::confirm(const SureRequest &request) {
+    report(request.pvMsg);
+    return true;
+}
+
+void ConsoleUserInterface::popup(const QString &text, int) { report(text); }
+
+void ConsoleUserInterface::setStatusText(const QString &text) {
+    if (!text.trimmed().isEmpty())
+        report(text);
+}
+
+} // namespace krv

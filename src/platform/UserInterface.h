@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+namespace krv {
+
+enum class BoxIcon { None, Information, Warning, Critical };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+// The arguments of the confirmation dialog frmSure.SHOWMSG (no caller passes a recordset).
+struct SureRequest {
+    QString pvMsg;
+    QString pvTitle;
+    QString pvReturn = QStringLiteral("N");
+    QString pvButtonOKTitle = QStringLiteral("確定");
+    QString pvButtonCancelTitle = QStringLiteral("取消");
+    bool pbShortSize = false;
+};
+
+// Everything the program tells the user or asks of the user passes through this interface:
+// the windowed program shows boxes and dialogs, the command line writes "KRV0402: <text>"
+// lines to standard error and takes default answers, and tests record and answer.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // A message box; an empty caption means the application title.
+    virtual BoxAnswer messageBox(const QString &text, const QString &caption, BoxIcon icon,
+                                 BoxButtons buttons) = 0;
+    // frmSure: true for OK, false for Cancel.
+    virtual bool confirm(const SureRequest &request) = 0;
+    // frmMsg: the timed popup; returns when it has closed.
+    virtual void popup(const QString &text, int seconds) = 0;
+    // The main window's status line elaMsg: caption and flood bar (0 to 100).
+    virtual void setStatusText(const QString &text) = 0;
+    virtual void setStatusFlood(int percent) = 0;
+    virtual void beep() = 0;
+    // Hourglass pointer over the whole screen on or off (off means the normal arrow).
+    virtual void setBusy(bool busy) = 0;
+    // Lets pending window events run once.
+    virtual void processEvents() = 0;
+};
+
+UserInterface &ui();
+// Installs the interface used from now on (not owned); nullptr restores the console one.
+void setUserInterface(UserInterface *userInterface);
+
+// The command line's answerer: every text becomes one line "<program>: <text>" on standard
+// error (line breaks inside become " / "), questions take their default button.
+class ConsoleUserInterface : public UserInterface {
+public:
+    BoxAnswer messageBox(const QString &text, const QString &caption, BoxIcon icon,
+                         BoxButtons buttons) override;
+    bool confirm(const SureRequest &request) override;
+    void popup(const QString &text, int seconds) override;
+    void setStatusText(const QString &text) override;
+    void setStatusFlood(int) override {}
+    void beep() override {}
+    void setBusy(bool) override {}
+    void processEvents() override {}
+
+    // Number of texts written so far (a run that reported something failed its check).
+    int reportedCount() const { return m_reported; }
+    static QString oneLine(const QString &text);
+
+private:
+    void report(const QString &text);
+    int m_reported = 0;
+};
+
+} // namespace krv

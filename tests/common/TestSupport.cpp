@@ -1,0 +1,192 @@
+#include "common/TestSupport.h"
+
+#include "basADODB/Schema.h"
+#include "basBase/Globals.h"
+#include "platform/Codepage.h"
+#include "platform/ProgramInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+namespace krv::test {
+
+RecordingUi::RecordingUi() {
+    m_previous = &ui();
+    setUserInterface(this);
+}
+
+RecordingUi::~RecordingUi() { setUserInterface(nullptr); }
+
+BoxAnswer RecordingUi::messageBox(const QString &text, const QString &caption, BoxIcon icon,
+                                  BoxButtons buttons) {
+    boxes.append({text, caption, icon, buttons});
+    if (buttons == BoxButtons::Ok)
+        return BoxAnswer::Ok;
+    if (answers.empty())
+        return BoxAnswer::Yes;
+    const BoxAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool RecordingUi::confirm(const SureRequest &request) {
+    confirms.append(request);
+    return true;
+}
+
+void RecordingUi::popup(const QString &text, int) { popups.append(text); }
+
+void RecordingUi::setStatusText(const QString &text) { statuses.append(text); }
+
+TempSite::TempSite() {
+    QDir root(m_dir.path());
+    for (const char *sub : {"bin", "DAT", "LOG", "Report", "settings"})
+        root.mkpath(QLatin1String(sub));
+    m_oldSettingsDir = qgetenv("KRV_SETTINGS_DIR");
+    qputenv("KRV_SETTINGS_DIR", settings().toUtf8());
+    platform::setProgramIdentity(bin(), QStringLiteral("KRV0402"));
+    resetGlobals();
+}
+
+TempSite::~TempSite() {
+    qputenv("KRV_SETTINGS_DIR", m_oldSettingsDir);
+    platform::setProgramIdentity({}, {});
+    resetGlobals();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+void TempSite::writeIni(const QStringList &paramLines) const {
+    QFile file(dat() + QStringLiteral("/YGPARAM.INI"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(platform::toAnsi(QStringLiteral("[PARAM]\r\n") + paramLines.join(QStringLiteral("\r\n")) +
+                                QStringLiteral("\r\n")));
+}
+
+QString TempSite::readAnsi(const QString &path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return platform::fromAnsi(file.readAll());
+}
+
+bool postgresConfigured() { return !qEnvironmentVariableIsEmpty("KRV_TEST_PG_HOST"); }
+
+QStringList configuredBackends() {
+    QStringList backends{QStringLiteral("sqlite")};
+    if (postgresConfigured())
+        backends << QStringLiteral("qpsql") << QStringLiteral("odbc-pg");
+    return backends;
+}
+
+namespace {
+QString pgHost() { return qEnvironmentVariable("KRV_TEST_PG_HOST"); }
+QString pgPort() { return qEnvironmentVariable("KRV_TEST_PG_PORT", QStringLiteral("5432")); }
+QString pgUser() { return qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres")); }
+
+// Runs statements on a raw Qt connection (set-up only; the program's own class is under test).
+bool runRaw(const QString &driver, const QString &database, const QStringList &statements,
+            QString *error) {
+    const QString name = QStringLiteral("krv-test-setup-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        if (driver == u"QPSQL") {
+            db.setHostName(pgHost());
+            db.setPort(pgPort().toInt());
+            db.setUserName(pgUser());
+        }
+        db.setDatabaseName(database);
+        if (!db.open()) {
+            *error = db.lastError().text();
+            ok = false;
+        } else {
+            QSqlQuery q(db);
+            for (const QString &statement : statements) {
+                if (!q.exec(statement)) {
+                    *error = statement + QStringLiteral("\n  -> ") + q.lastError().text();
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+TestDatabase::TestDatabase(const QString &backend, const QString &folder) : m_backend(backend) {
+    if (backend == u"sqlite") {
+        const QString file = folder + QStringLiteral("/db-") +
+                             QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".sqlite");
+        QString error;
+        if (!runRaw(QStringLiteral("QSQLITE"), file, {QStringLiteral("PRAGMA user_version = 1")}, &error))
+            qFatal("cannot create %s: %s", qPrintable(file), qPrintable(error));
+        m_connectionString = QStringLiteral("Provider=SQLite;Data Source=") + file;
+        return;
+    }
+    m_pgName = QStringLiteral("krv_t_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QString error;
+    if (!runRaw(QStringLiteral("QPSQL"), QStringLiteral("postgres"),
+                {QStringLiteral("CREATE DATABASE ") + m_pgName}, &error))
+        qFatal("cannot create database: %s", qPrintable(error));
+    if (backend == u"qpsql") {
+        m_connectionString = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
+                                 .arg(pgHost(), pgPort(), m_pgName, pgUser());
+    } else {
+        m_connectionString =
+            QStringLiteral("Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
+                           "Database=%3;UID=%4")
+                .arg(pgHost(), pgPort(), m_pgName, pgUser());
+    }
+}
+
+TestDatabase::~TestDatabase() {
+    if (m_pgName.isEmpty())
+        return;
+    QString error;
+    runRaw(QStringLiteral("QPSQL"), QStringLiteral("postgres"),
+           {QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName + QStringLiteral(" WITH (FORCE)")}, &error);
+}
+
+void TestDatabase::exec(const QStringList &statements) const {
+    QString error;
+    const bool ok = m_pgName.isEmpty()
+                        ? runRaw(QStringLiteral("QSQLITE"),
+                                 m_connectionString.section(QStringLiteral("Data Source="), 1), statements, &error)
+                        : runRaw(QStringLiteral("QPSQL"), m_pgName, statements, &error);
+    if (!ok)
+        QFAIL(qPrintable(QStringLiteral("[%1] %2").arg(m_backend, error)));
+}
+
+void TestDatabase::createHeadOffice() const {
+    exec(headOfficeSchema(isPostgres() ? SchemaDialect::PostgreSQL : SchemaDialect::SQLite));
+}
+
+void TestDatabase::createStore() const {
+    exec(storeSchema(isPostgres() ? SchemaDialect::PostgreSQL : SchemaDialect::SQLite));
+}
+
+void TestDatabase::createMenu() const {
+    exec(menuSchema(isPostgres() ? SchemaDialect::PostgreSQL : SchemaDialect::SQLite));
+}
+
+void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages) {
+    QStringList statements = catalogueSchema();
+    for (const auto &[id, text] : messages) {
+        QString t = text;
+        statements << QStringLiteral("INSERT INTO Msg VALUES ('%1', '%2')").arg(id, t.replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
+    QFile::remove(path);
+    QString error;
+    if (!runRaw(QStringLiteral("QSQLITE"), path, statements, &error))
+        qFatal("cannot write catalogue: %s", qPrintable(error));
+}
+
+} // namespace krv::test
