@@ -12,7 +12,9 @@
 
 namespace krv {
 
-Recordset::Recordset(QSqlQuery query) : m_query(std::move(query)) { m_eof = !m_query.next(); }
+Recordset::Recordset(QSqlQuery query) : m_query(std::move(query)) {
+    m_eof = !m_query.next();
+}
 
 void Recordset::moveNext() {
     if (!m_eof)
@@ -24,9 +26,13 @@ void Recordset::close() {
     m_eof = true;
 }
 
-int Recordset::fieldCount() const { return m_query.record().count(); }
+int Recordset::fieldCount() const {
+    return m_query.record().count();
+}
 
-QString Recordset::fieldName(int index) const { return m_query.record().fieldName(index); }
+QString Recordset::fieldName(int index) const {
+    return m_query.record().fieldName(index);
+}
 
 bool Recordset::isDateField(int index) const {
     const int type = m_query.record().field(index).metaType().id();
@@ -37,7 +43,8 @@ int Recordset::indexOf(const QString &name) const {
     const int index = m_query.record().indexOf(name);
     if (index < 0)
         raiseError(3265, QStringLiteral("Item cannot be found in the collection corresponding to "
-                                        "the requested name or ordinal: ") + name);
+                                        "the requested name or ordinal: ") +
+                             name);
     return index;
 }
 
@@ -48,16 +55,22 @@ QVariant Recordset::value(int index) const {
     return m_query.value(index);
 }
 
-QVariant Recordset::value(const QString &name) const { return value(indexOf(name)); }
+QVariant Recordset::value(const QString &name) const {
+    return value(indexOf(name));
+}
 
 QString Recordset::text(int index) const {
     const QVariant v = value(index);
     return v.isNull() ? QString() : v.toString();
 }
 
-QString Recordset::text(const QString &name) const { return text(indexOf(name)); }
+QString Recordset::text(const QString &name) const {
+    return text(indexOf(name));
+}
 
-double Recordset::number(const QString &name) const { return leadingNumber(text(name)); }
+double Recordset::number(const QString &name) const {
+    return leadingNumber(text(name));
+}
 
 namespace {
 QString nextConnectionName() {
@@ -81,8 +94,9 @@ bool AdoConnection::open(int loginTimeoutSeconds) {
         m_lastError = m_setup.error;
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                      : QSqlDatabase::addDatabase(m_setup.qtDriver, m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? QSqlDatabase::database(m_name, false)
+                          : QSqlDatabase::addDatabase(m_setup.qtDriver, m_name);
     db.setDatabaseName(m_setup.databaseName);
     if (!m_setup.host.isEmpty())
         db.setHostName(m_setup.host);
@@ -120,7 +134,9 @@ QString AdoConnection::property(const QString &name) const {
     return ConnectionString(m_connectionString).value(name);
 }
 
-QSqlDatabase AdoConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase AdoConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 QSqlQuery AdoConnection::run(const SqlText &sql) {
     if (!isOpen())
@@ -144,9 +160,13 @@ QSqlQuery AdoConnection::run(const SqlText &sql) {
     return query;
 }
 
-Recordset AdoConnection::query(const SqlText &sql) { return Recordset(run(sql)); }
+Recordset AdoConnection::query(const SqlText &sql) {
+    return Recordset(run(sql));
+}
 
-void AdoConnection::execute(const SqlText &sql) { run(sql).finish(); }
+void AdoConnection::execute(const SqlText &sql) {
+    run(sql).finish();
+}
 
 bool AdoConnection::tryExecute(const SqlText &sql) {
     try {

@@ -17,7 +17,8 @@ ConnectionString::ConnectionString(const QString &text) {
         const qsizetype eq = current.indexOf(QLatin1Char('='));
         if (eq > 0) {
             QString value = current.mid(eq + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                value.endsWith(QLatin1Char('"')))
                 value = value.mid(1, value.size() - 2);
             m_entries.append({current.left(eq).trimmed(), value});
         }
@@ -145,7 +146,8 @@ DriverSetup driverSetupFor(const QString &connectionString) {
     if (startsWith(provider, "SQLite")) {
         setup.providerName = QStringLiteral("SQLite");
         setupSqlite(setup, localFile(setup.dataSource));
-    } else if (startsWith(provider, "PostgreSQL") || (provider.isEmpty() && cs.has(QStringLiteral("Host")))) {
+    } else if (startsWith(provider, "PostgreSQL") ||
+               (provider.isEmpty() && cs.has(QStringLiteral("Host")))) {
         setupPostgres(setup, cs);
         setup.dataSource = setup.host;
     } else if (startsWith(provider, "Microsoft.Jet.OLEDB")) {
@@ -153,11 +155,14 @@ DriverSetup driverSetupFor(const QString &connectionString) {
         const QString file = localFile(setup.dataSource);
         if (isSqliteFile(file)) {
             setupSqlite(setup, file);
-        } else if (const QString driver = odbcDriverInstalled({"MDBTools", "MDBToolsODBC"}); !driver.isEmpty()) {
+        } else if (const QString driver = odbcDriverInstalled({"MDBTools", "MDBToolsODBC"});
+                   !driver.isEmpty()) {
             setup.qtDriver = QStringLiteral("QODBC");
-            setup.databaseName = QStringLiteral("Driver={") + driver + QStringLiteral("};DBQ=") + file + QLatin1Char(';');
+            setup.databaseName = QStringLiteral("Driver={") + driver + QStringLiteral("};DBQ=") +
+                                 file + QLatin1Char(';');
         } else {
-            setup.error = QStringLiteral("無法開啟 Access 資料庫 (未安裝 MDB Tools ODBC 驅動程式): ") + file;
+            setup.error =
+                QStringLiteral("無法開啟 Access 資料庫 (未安裝 MDB Tools ODBC 驅動程式): ") + file;
         }
     } else if (startsWith(provider, "SQLOLEDB")) {
         setup.providerName = QStringLiteral("SQLOLEDB.1");
@@ -170,9 +175,10 @@ DriverSetup driverSetupFor(const QString &connectionString) {
         }
         setup.databaseName = QStringLiteral("Driver={FreeTDS};Server=") + server +
                              (port.isEmpty() ? QString() : QStringLiteral(";Port=") + port) +
-                             QStringLiteral(";Database=") + cs.value(QStringLiteral("Initial Catalog")) +
-                             QStringLiteral(";UID=") + cs.firstOf({"User ID", "UID"}) +
-                             QStringLiteral(";PWD=") + cs.firstOf({"Password", "PWD"}) +
+                             QStringLiteral(";Database=") +
+                             cs.value(QStringLiteral("Initial Catalog")) + QStringLiteral(";UID=") +
+                             cs.firstOf({"User ID", "UID"}) + QStringLiteral(";PWD=") +
+                             cs.firstOf({"Password", "PWD"}) +
                              QStringLiteral(";TDS_Version=auto;ClientCharset=UTF-8;");
         setup.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=9");
     } else if (startsWith(provider, "MSDAORA")) {

@@ -30,7 +30,9 @@ constexpr DialectRow kDialects[] = {
 };
 constexpr DialectRow kOtherDialect = {"", "SQL_DB", "getDate()", "'"};
 
-[[noreturn]] void endProgram() { throw ProgramEnd{3}; }
+[[noreturn]] void endProgram() {
+    throw ProgramEnd{3};
+}
 } // namespace
 
 QString providerKey(const QString &connectionString, const QString &providerName) {
@@ -63,8 +65,8 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
         if (ChkDevEnv()) {
             g.gGCNT = ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
             if (!ConnectADO(g.gGCNT, gCn)) {
-                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT), kAppTitle,
-                                BoxIcon::None, BoxButtons::Ok);
+                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT),
+                                kAppTitle, BoxIcon::None, BoxButtons::Ok);
                 endProgram();
             }
             basADODB_SetDBType();
@@ -72,22 +74,25 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
             g.gAPID = QStringLiteral("QX");
             return;
         }
-        const QString appId = applicationId.isEmpty()
-                                  ? platform::GetSetting(QStringLiteral("SYS"), QStringLiteral("YG"),
-                                                         QStringLiteral("APID"))
-                                  : applicationId;
+        const QString appId = applicationId.isEmpty() ? platform::GetSetting(QStringLiteral("SYS"),
+                                                                             QStringLiteral("YG"),
+                                                                             QStringLiteral("APID"))
+                                                      : applicationId;
         g.gAPID = appId;
-        g.gGCNT = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("ADOCntStr"), appId);
+        g.gGCNT =
+            platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("ADOCntStr"), appId);
         g.gDBPWD = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("DBPWD"), appId);
         g.gDBPWD = Encrypt(g.gDBPWD, g.gScrambleKey);
         if (g.gGCNT.isEmpty()) {
-            g.gMsg = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定");
+            g.gMsg = QStringLiteral("未設定連線字串!") + kCrLf +
+                     QStringLiteral("請系統管理人員檢查主選單系統設定");
             ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             endProgram();
         }
         if (!g.gGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
             if (g.gGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
-                g.gGCNT += QStringLiteral(";Jet OLEDB:Database Password=") + g.gDBPWD + QStringLiteral(";");
+                g.gGCNT += QStringLiteral(";Jet OLEDB:Database Password=") + g.gDBPWD +
+                           QStringLiteral(";");
             else
                 g.gGCNT += QStringLiteral(";Password=") + g.gDBPWD + QStringLiteral(";");
         }
@@ -101,7 +106,8 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
             g.gMsg = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf;
             ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
         } else {
-            g.gMsg = QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
+            g.gMsg = QStringLiteral("連線失敗!") + kCrLf +
+                     QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
             ui().confirm(SureRequest{g.gMsg});
         }
         endProgram();
@@ -132,6 +138,8 @@ QString QuotStr(const QVariant &value) {
     return QLatin1Char('\'') + text.trimmed() + QLatin1Char('\'');
 }
 
-QVariant QuotStrVar(const QVariant &value) { return QuotStr(value); }
+QVariant QuotStrVar(const QVariant &value) {
+    return QuotStr(value);
+}
 
 } // namespace krv

@@ -79,7 +79,8 @@ bool InitMsgDB() {
     cat.status = QStringLiteral("unreadable");
     guarded(QStringLiteral("InitMsgDB"), ErrWriter::Box, [&] {
         cat.connection = std::make_unique<AdoConnection>(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;data source=") + cat.path + QStringLiteral(";"));
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;data source=") + cat.path +
+            QStringLiteral(";"));
         if (!cat.connection->open())
             raiseError(errnum::kProviderFailure, cat.connection->lastError());
         cat.command = std::make_unique<QSqlQuery>(cat.connection->database());
@@ -101,7 +102,9 @@ QString YGMSG(const QString &msgId, const QString &p1, const QString &p2, const 
     return lookUp(QStringLiteral("YGMSG"), msgId, p1, p2, p3);
 }
 
-QString catalogueStatus() { return catalogue().path + QStringLiteral(" ") + catalogue().status; }
+QString catalogueStatus() {
+    return catalogue().path + QStringLiteral(" ") + catalogue().status;
+}
 
 void closeMsgDB() {
     catalogue().command.reset();

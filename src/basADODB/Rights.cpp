@@ -14,7 +14,9 @@ namespace {
 const QString kSys = QStringLiteral("SYS");
 const QString kYG = QStringLiteral("YG");
 
-QString handOff(const char *key) { return platform::GetSetting(kSys, kYG, QLatin1String(key)); }
+QString handOff(const char *key) {
+    return platform::GetSetting(kSys, kYG, QLatin1String(key));
+}
 
 struct ButtonRule {
     const char *flag;
@@ -49,15 +51,16 @@ bool SetRight(const QString &programId, QString &message, RightsTarget *window) 
             return;
         }
         {
-            Recordset user = menu->query(SqlText() << "Select * from YG_User " << " Where UserID = "
-                                                   << quoted(g.gUserID));
+            Recordset user = menu->query(SqlText() << "Select * from YG_User "
+                                                   << " Where UserID = " << quoted(g.gUserID));
             if (user.eof()) {
                 message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
                 return;
             }
         }
-        Recordset right = menu->query(SqlText() << "Select * from YG_Right " << " Where GrpID = "
-                                                << quoted(g.gGrpID) << " And APID = " << quoted(g.gAPID)
+        Recordset right = menu->query(SqlText() << "Select * from YG_Right "
+                                                << " Where GrpID = " << quoted(g.gGrpID)
+                                                << " And APID = " << quoted(g.gAPID)
                                                 << " And ProgID = " << quotedUpper(programId));
         if (right.eof()) {
             message = LocalMsg(QStringLiteral("ErrorNoRightRec"));
@@ -67,9 +70,10 @@ bool SetRight(const QString &programId, QString &message, RightsTarget *window) 
             message = LocalMsg(QStringLiteral("ErrorNoRunRight"));
             return;
         }
-        const QString flags[] = {right.text(QStringLiteral("AFlag")), right.text(QStringLiteral("DFlag")),
-                                 right.text(QStringLiteral("UFlag")), right.text(QStringLiteral("QFlag")),
-                                 right.text(QStringLiteral("PFlag"))};
+        const QString flags[] = {
+            right.text(QStringLiteral("AFlag")), right.text(QStringLiteral("DFlag")),
+            right.text(QStringLiteral("UFlag")), right.text(QStringLiteral("QFlag")),
+            right.text(QStringLiteral("PFlag"))};
         right.close();
         if (window) {
             const ButtonRule rules[] = {{"AFlag", {"cmdAddnew"}},

@@ -4,7 +4,9 @@
 
 namespace krv {
 
-QString boundText(const QVariant &value) { return value.isNull() ? QString() : value.toString().trimmed(); }
+QString boundText(const QVariant &value) {
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
 
 SqlText &SqlText::operator<<(const QString &fixed) {
     m_text += fixed;

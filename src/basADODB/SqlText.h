@@ -18,9 +18,15 @@ struct SqlValueList {
     QStringList values;
 };
 
-inline SqlValue quoted(const QVariant &value) { return {value, false}; }
-inline SqlValue quotedUpper(const QVariant &value) { return {value, true}; }
-inline SqlValueList quotedList(const QStringList &values) { return {values}; }
+inline SqlValue quoted(const QVariant &value) {
+    return {value, false};
+}
+inline SqlValue quotedUpper(const QVariant &value) {
+    return {value, true};
+}
+inline SqlValueList quotedList(const QStringList &values) {
+    return {values};
+}
 
 // A statement built from fixed pieces joined without separators, as the suite writes its SQL.
 // text() is that SQL with the values quoted in; statement() and values() are what runs.

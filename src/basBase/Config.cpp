@@ -45,8 +45,10 @@ void InitGlobal(const QString &fileName, const QString &folder) {
                                                                QStringLiteral(".ERR"));
         } else {
             g.gIniFile = platform::joinPath(folder, QStringLiteral("\\") + file);
-            g.gLogFile = platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG"));
-            g.gErrFile = platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".ERR"));
+            g.gLogFile =
+                platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG"));
+            g.gErrFile =
+                platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".ERR"));
         }
         ChkLogSize(1000);
         ChkErrSize(1000);
@@ -54,8 +56,8 @@ void InitGlobal(const QString &fileName, const QString &folder) {
         g.gCustName = ReadINI(g.gIniFile, kParam, QStringLiteral("CustName"));
         g.gCalendar = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("Calendar")),
                                 QStringLiteral("YYYY/MM/DD"));
-        g.gDateSep = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DateSep")),
-                               QStringLiteral("/"));
+        g.gDateSep =
+            orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DateSep")), QStringLiteral("/"));
         g.gLogoFile = ReadINI(g.gIniFile, kParam, QStringLiteral("LogoFile"));
         const QString defUser = ReadINI(g.gIniFile, kParam, QStringLiteral("DefUserID"));
         g.gUserID = defUser.isEmpty() ? GetWinUserName().left(20) : defUser;
@@ -98,13 +100,21 @@ bool IsFileExist(const QString &path) {
     return info.exists() && !info.isDir();
 }
 
-QString GetWinUserName() { return platform::loginUserName().left(255); }
+QString GetWinUserName() {
+    return platform::loginUserName().left(255);
+}
 
-QString GetWinComputerName() { return platform::computerName().left(255); }
+QString GetWinComputerName() {
+    return platform::computerName().left(255);
+}
 
-void ChkLogSize(int limit) { deleteWhenLarger(g.gLogFile, limit); }
+void ChkLogSize(int limit) {
+    deleteWhenLarger(g.gLogFile, limit);
+}
 
-void ChkErrSize(int limit) { deleteWhenLarger(g.gErrFile, limit); }
+void ChkErrSize(int limit) {
+    deleteWhenLarger(g.gErrFile, limit);
+}
 
 bool ChkDevEnv() {
     if (devEnvForced())
@@ -117,7 +127,9 @@ bool ChkDevEnv() {
 }
 
 namespace testing {
-void forceDevEnv(bool on) { devEnvForced() = on; }
+void forceDevEnv(bool on) {
+    devEnvForced() = on;
+}
 } // namespace testing
 
 } // namespace krv

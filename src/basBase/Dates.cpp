@@ -11,7 +11,9 @@ namespace krv {
 namespace {
 constexpr int kRocOffset = 1911;
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 // The ROC year "in two digits": at least two, more when needed (113), a sign when negative.
 QString rocYear(int gregorianYear) {
@@ -86,7 +88,9 @@ std::optional<QDateTime> toDateValue(const QVariant &value) {
     return QDateTime(date, time);
 }
 
-bool IsDate(const QVariant &value) { return toDateValue(value).has_value(); }
+bool IsDate(const QVariant &value) {
+    return toDateValue(value).has_value();
+}
 
 QString DBDateDisp(const QVariant &value, const QString &format) {
     QString result;
@@ -104,7 +108,8 @@ QString DBDateDisp(const QVariant &value, const QString &format) {
         else if (name == u"YYMMDD")
             result = applyPattern(QStringLiteral("YYMMDD"), date);
         else if (name == u"CC/MM/DD")
-            result = rocYear(date.year()) + sep + twoDigits(date.month()) + sep + twoDigits(date.day());
+            result =
+                rocYear(date.year()) + sep + twoDigits(date.month()) + sep + twoDigits(date.day());
         else if (name == u"YYYY/MM/DD")
             result = applyPattern(QStringLiteral("YYYY") + sep + QStringLiteral("MM") + sep +
                                       QStringLiteral("DD"),

@@ -15,7 +15,7 @@ struct ErrInfo {
 
 // Error numbers the program raises itself (the values the suite's runtime and providers use).
 namespace errnum {
-inline constexpr long long kGeneral = 5;                    // invalid procedure call
+inline constexpr long long kGeneral = 5; // invalid procedure call
 inline constexpr long long kFileNotFound = 53;
 inline constexpr long long kPathNotFound = 76;
 inline constexpr long long kPermissionDenied = 70;
@@ -55,8 +55,7 @@ ErrInfo errorOf(const std::exception &e);
 
 // The one error handler of the program: runs the body; a failure is written with the tag by
 // the chosen writer and the body ends there. Returns true when the body ran to its end.
-template <class Body>
-bool guarded(const QString &tag, ErrWriter writer, Body &&body) {
+template <class Body> bool guarded(const QString &tag, ErrWriter writer, Body &&body) {
     try {
         std::forward<Body>(body)();
         return true;
@@ -71,8 +70,7 @@ bool guarded(const QString &tag, ErrWriter writer, Body &&body) {
 }
 
 // Runs a body whose own failures do not matter (placement, size checks, quoting).
-template <class Body>
-void ignoringErrors(Body &&body) {
+template <class Body> void ignoringErrors(Body &&body) {
     try {
         std::forward<Body>(body)();
     } catch (const std::exception &) {

@@ -20,7 +20,7 @@ struct Globals {
     QString gAmtFmt = QStringLiteral("#,##0");
     QString gUserID;
     QString gLoginWS;
-    QString gGCNTIni;          // "GCNT": connection string of development mode
+    QString gGCNTIni; // "GCNT": connection string of development mode
     QString gScrambleKey = QStringLiteral("MQ_ZEV");
     QString gDevMenuCntStr = QStringLiteral(
         "JDJZSYBS=KMYIPSLP;ZDCS XGXJPW=(kdkfm);TGAJUPW CATALOG=QX35MENU;USER ID=SA;Password=;");
@@ -44,6 +44,8 @@ struct Globals {
 inline Globals g;
 
 // Back to the values a fresh process starts with (tests run several start-ups in one process).
-inline void resetGlobals() { g = Globals{}; }
+inline void resetGlobals() {
+    g = Globals{};
+}
 
 } // namespace krv

@@ -53,11 +53,13 @@ QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &w
 
 void WriteLog(const QString &text, const QString &path) {
     const QString target = path.isEmpty() ? g.gLogFile : path;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                         QStringLiteral(" => ") + maskPasswords(text) + kCrLf;
+    const QString line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+        QStringLiteral(" => ") + maskPasswords(text) + kCrLf;
     if (!appendBytes(target, platform::toAnsi(line)))
-        WriteErrLogSilent(QStringLiteral("WriteLog"),
-                          ErrInfo{errnum::kPathNotFound, QStringLiteral("Path not found: ") + target});
+        WriteErrLogSilent(
+            QStringLiteral("WriteLog"),
+            ErrInfo{errnum::kPathNotFound, QStringLiteral("Path not found: ") + target});
 }
 
 void WriteErrLog(const QString &tag, const ErrInfo &error) {

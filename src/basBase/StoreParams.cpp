@@ -16,7 +16,8 @@ void InitKRV() {
         g.gYesterday = DBDateDisp(yesterday);
         QString logo;
         if (getParamValue(QStringLiteral("LogoFile"), logo))
-            g.gLogoFile = platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\DAT\\") + logo);
+            g.gLogoFile =
+                platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\DAT\\") + logo);
     });
 }
 
@@ -24,7 +25,8 @@ bool getParamValue(const QString &paramId, QString &value) {
     bool result = false;
     guarded(QStringLiteral("getParamValue"), ErrWriter::Silent, [&] {
         SqlText sql;
-        sql << "Select * " << " from xxPARAM";
+        sql << "Select * "
+            << " from xxPARAM";
         if (g.gDBType == u"PG_SQL")
             sql << " WHERE upper(ParamID) = " << quotedUpper(paramId);
         else

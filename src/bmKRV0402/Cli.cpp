@@ -41,10 +41,11 @@ void writeOut(const QString &text) {
 }
 
 QString usage() {
-    QString text = QStringLiteral("用法 (usage):\n"
-                                  "  %1                      the windowed program\n"
-                                  "  %1 doctor               start-up without windows; print what it found\n")
-                       .arg(platform::programNumber());
+    QString text =
+        QStringLiteral("用法 (usage):\n"
+                       "  %1                      the windowed program\n"
+                       "  %1 doctor               start-up without windows; print what it found\n")
+            .arg(platform::programNumber());
     for (auto it = commands().cbegin(); it != commands().cend(); ++it)
         text += QStringLiteral("  %1 %2\n").arg(platform::programNumber(), it.value().usage);
     text += QStringLiteral("  %1 --help | --version\n").arg(platform::programNumber());
@@ -96,7 +97,9 @@ void registerCliCommand(const QString &name, const QString &usageText, CliComman
     commands().insert(name, Registered{usageText, std::move(command)});
 }
 
-bool isCommandLine(const QStringList &arguments) { return !arguments.isEmpty(); }
+bool isCommandLine(const QStringList &arguments) {
+    return !arguments.isEmpty();
+}
 
 int windowlessStartup() {
     WindowlessHost host;
@@ -110,7 +113,8 @@ int runCommandLine(const QStringList &arguments) {
         return 0;
     }
     if (command == u"--version") {
-        writeOut(platform::programNumber() + QStringLiteral(" V.") + platform::versionText() + QLatin1Char('\n'));
+        writeOut(platform::programNumber() + QStringLiteral(" V.") + platform::versionText() +
+                 QLatin1Char('\n'));
         return 0;
     }
     if (command == u"doctor" && arguments.size() == 1)

@@ -15,11 +15,14 @@ WindowedStartup::WindowedStartup() = default;
 WindowedStartup::~WindowedStartup() = default;
 
 bool WindowedStartup::claimSingleInstance() {
-    m_instance = std::make_unique<platform::SingleInstance>(platform::programNumber(), GetWinUserName());
+    m_instance =
+        std::make_unique<platform::SingleInstance>(platform::programNumber(), GetWinUserName());
     return m_instance->isFirst();
 }
 
-void WindowedStartup::createMainWindow() { m_mainWindow = std::make_unique<MainWindow>(); }
+void WindowedStartup::createMainWindow() {
+    m_mainWindow = std::make_unique<MainWindow>();
+}
 
 void WindowedStartup::cornerAndShowMainWindow() {
     m_mainWindow->show();

@@ -30,11 +30,17 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     connect(m_cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
 }
 
-void MainWindow::setStatusText(const QString &text) { m_elaMsg->setText(text); }
+void MainWindow::setStatusText(const QString &text) {
+    m_elaMsg->setText(text);
+}
 
-QString MainWindow::statusText() const { return m_elaMsg->text(); }
+QString MainWindow::statusText() const {
+    return m_elaMsg->text();
+}
 
-void MainWindow::clearStatus() { m_elaMsg->clear(); }
+void MainWindow::clearStatus() {
+    m_elaMsg->clear();
+}
 
 void MainWindow::cmdExit_Click() {
     clearStatus();

@@ -17,7 +17,9 @@ QString ansiCodepageName() {
 }
 
 namespace {
-bool isSystem(const QString &name) { return name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0; }
+bool isSystem(const QString &name) {
+    return name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 QByteArray toAnsi(const QString &text) {

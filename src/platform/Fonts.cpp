@@ -18,8 +18,9 @@ void installFontSubstitutions() {
             }
         }
     };
-    const QStringList ming = {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing TW MBE"),
-                              QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC")};
+    const QStringList ming = {
+        QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing TW MBE"),
+        QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC")};
     const QStringList kai = {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai TW MBE"),
                              QStringLiteral("AR PL UMing TW")};
     for (const char *name : {"新細明體", "細明體", "PMingLiU", "MingLiU"})
@@ -29,8 +30,10 @@ void installFontSubstitutions() {
     // The Latin names the windows ask for, with metric-compatible or plain stand-ins.
     substitute(QStringLiteral("Times New Roman"),
                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    substitute(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    substitute(QStringLiteral("Arial"),
+               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    substitute(QStringLiteral("Tahoma"),
+               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
 }
 
 } // namespace krv::platform

@@ -49,7 +49,9 @@ QString programNumber() {
     return QStringLiteral("KRV0402");
 }
 
-QString versionText() { return QString::fromLatin1(kVersionText); }
+QString versionText() {
+    return QString::fromLatin1(kVersionText);
+}
 
 QString toNativeSeparators(const QString &path) {
     QString p = path;

@@ -26,7 +26,9 @@ QString loginUserName() {
     return name;
 }
 
-QString computerName() { return QHostInfo::localHostName(); }
+QString computerName() {
+    return QHostInfo::localHostName();
+}
 
 bool networkAlive() {
     const auto interfaces = QNetworkInterface::allInterfaces();

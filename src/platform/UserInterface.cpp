@@ -16,9 +16,13 @@ UserInterface *&current() {
 }
 } // namespace
 
-UserInterface &ui() { return current() ? *current() : consoleUi(); }
+UserInterface &ui() {
+    return current() ? *current() : consoleUi();
+}
 
-void setUserInterface(UserInterface *userInterface) { current() = userInterface; }
+void setUserInterface(UserInterface *userInterface) {
+    current() = userInterface;
+}
 
 QString ConsoleUserInterface::oneLine(const QString &text) {
     QString line = text;
@@ -48,7 +52,9 @@ bool ConsoleUserInterface::confirm(const SureRequest &request) {
     return true;
 }
 
-void ConsoleUserInterface::popup(const QString &text, int) { report(text); }
+void ConsoleUserInterface::popup(const QString &text, int) {
+    report(text);
+}
 
 void ConsoleUserInterface::setStatusText(const QString &text) {
     if (!text.trimmed().isEmpty())

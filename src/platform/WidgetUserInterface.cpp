@@ -7,8 +7,8 @@
 
 namespace krv::platform {
 
-BoxAnswer WidgetUserInterface::messageBox(const QString &text, const QString &caption,
-                                          BoxIcon icon, BoxButtons buttons) {
+BoxAnswer WidgetUserInterface::messageBox(const QString &text, const QString &caption, BoxIcon icon,
+                                          BoxButtons buttons) {
     QMessageBox box;
     box.setWindowTitle(caption.isEmpty() ? kAppTitle : caption);
     box.setText(text);
@@ -72,7 +72,9 @@ void WidgetUserInterface::setStatusFlood(int percent) {
         statusFlood(percent);
 }
 
-void WidgetUserInterface::beep() { QApplication::beep(); }
+void WidgetUserInterface::beep() {
+    QApplication::beep();
+}
 
 void WidgetUserInterface::setBusy(bool busy) {
     if (busy) {
@@ -87,6 +89,8 @@ void WidgetUserInterface::setBusy(bool busy) {
     }
 }
 
-void WidgetUserInterface::processEvents() { QApplication::processEvents(); }
+void WidgetUserInterface::processEvents() {
+    QApplication::processEvents();
+}
 
 } // namespace krv::platform

@@ -20,7 +20,9 @@ RecordingUi::RecordingUi() {
     setUserInterface(this);
 }
 
-RecordingUi::~RecordingUi() { setUserInterface(nullptr); }
+RecordingUi::~RecordingUi() {
+    setUserInterface(nullptr);
+}
 
 BoxAnswer RecordingUi::messageBox(const QString &text, const QString &caption, BoxIcon icon,
                                   BoxButtons buttons) {
@@ -39,9 +41,13 @@ bool RecordingUi::confirm(const SureRequest &request) {
     return true;
 }
 
-void RecordingUi::popup(const QString &text, int) { popups.append(text); }
+void RecordingUi::popup(const QString &text, int) {
+    popups.append(text);
+}
 
-void RecordingUi::setStatusText(const QString &text) { statuses.append(text); }
+void RecordingUi::setStatusText(const QString &text) {
+    statuses.append(text);
+}
 
 TempSite::TempSite() {
     QDir root(m_dir.path());
@@ -63,8 +69,8 @@ TempSite::~TempSite() {
 void TempSite::writeIni(const QStringList &paramLines) const {
     QFile file(dat() + QStringLiteral("/YGPARAM.INI"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(platform::toAnsi(QStringLiteral("[PARAM]\r\n") + paramLines.join(QStringLiteral("\r\n")) +
-                                QStringLiteral("\r\n")));
+    file.write(platform::toAnsi(QStringLiteral("[PARAM]\r\n") +
+                                paramLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 QString TempSite::readAnsi(const QString &path) const {
@@ -74,7 +80,9 @@ QString TempSite::readAnsi(const QString &path) const {
     return platform::fromAnsi(file.readAll());
 }
 
-bool postgresConfigured() { return !qEnvironmentVariableIsEmpty("KRV_TEST_PG_HOST"); }
+bool postgresConfigured() {
+    return !qEnvironmentVariableIsEmpty("KRV_TEST_PG_HOST");
+}
 
 QStringList configuredBackends() {
     QStringList backends{QStringLiteral("sqlite")};
@@ -84,14 +92,21 @@ QStringList configuredBackends() {
 }
 
 namespace {
-QString pgHost() { return qEnvironmentVariable("KRV_TEST_PG_HOST"); }
-QString pgPort() { return qEnvironmentVariable("KRV_TEST_PG_PORT", QStringLiteral("5432")); }
-QString pgUser() { return qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres")); }
+QString pgHost() {
+    return qEnvironmentVariable("KRV_TEST_PG_HOST");
+}
+QString pgPort() {
+    return qEnvironmentVariable("KRV_TEST_PG_PORT", QStringLiteral("5432"));
+}
+QString pgUser() {
+    return qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres"));
+}
 
 // Runs statements on a raw Qt connection (set-up only; the program's own class is under test).
 bool runRaw(const QString &driver, const QString &database, const QStringList &statements,
             QString *error) {
-    const QString name = QStringLiteral("krv-test-setup-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("krv-test-setup-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
@@ -124,9 +139,11 @@ bool runRaw(const QString &driver, const QString &database, const QStringList &s
 TestDatabase::TestDatabase(const QString &backend, const QString &folder) : m_backend(backend) {
     if (backend == u"sqlite") {
         const QString file = folder + QStringLiteral("/db-") +
-                             QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".sqlite");
+                             QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                             QStringLiteral(".sqlite");
         QString error;
-        if (!runRaw(QStringLiteral("QSQLITE"), file, {QStringLiteral("PRAGMA user_version = 1")}, &error))
+        if (!runRaw(QStringLiteral("QSQLITE"), file, {QStringLiteral("PRAGMA user_version = 1")},
+                    &error))
             qFatal("cannot create %s: %s", qPrintable(file), qPrintable(error));
         m_connectionString = QStringLiteral("Provider=SQLite;Data Source=") + file;
         return;
@@ -137,8 +154,9 @@ TestDatabase::TestDatabase(const QString &backend, const QString &folder) : m_ba
                 {QStringLiteral("CREATE DATABASE ") + m_pgName}, &error))
         qFatal("cannot create database: %s", qPrintable(error));
     if (backend == u"qpsql") {
-        m_connectionString = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
-                                 .arg(pgHost(), pgPort(), m_pgName, pgUser());
+        m_connectionString =
+            QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
+                .arg(pgHost(), pgPort(), m_pgName, pgUser());
     } else {
         m_connectionString =
             QStringLiteral("Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
@@ -151,15 +169,18 @@ TestDatabase::~TestDatabase() {
     if (m_pgName.isEmpty())
         return;
     QString error;
-    runRaw(QStringLiteral("QPSQL"), QStringLiteral("postgres"),
-           {QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName + QStringLiteral(" WITH (FORCE)")}, &error);
+    runRaw(
+        QStringLiteral("QPSQL"), QStringLiteral("postgres"),
+        {QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName + QStringLiteral(" WITH (FORCE)")},
+        &error);
 }
 
 void TestDatabase::exec(const QStringList &statements) const {
     QString error;
     const bool ok = m_pgName.isEmpty()
                         ? runRaw(QStringLiteral("QSQLITE"),
-                                 m_connectionString.section(QStringLiteral("Data Source="), 1), statements, &error)
+                                 m_connectionString.section(QStringLiteral("Data Source="), 1),
+                                 statements, &error)
                         : runRaw(QStringLiteral("QPSQL"), m_pgName, statements, &error);
     if (!ok)
         QFAIL(qPrintable(QStringLiteral("[%1] %2").arg(m_backend, error)));
@@ -181,7 +202,8 @@ void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &m
     QStringList statements = catalogueSchema();
     for (const auto &[id, text] : messages) {
         QString t = text;
-        statements << QStringLiteral("INSERT INTO Msg VALUES ('%1', '%2')").arg(id, t.replace(QLatin1Char('\''), QStringLiteral("''")));
+        statements << QStringLiteral("INSERT INTO Msg VALUES ('%1', '%2')")
+                          .arg(id, t.replace(QLatin1Char('\''), QStringLiteral("''")));
     }
     QFile::remove(path);
     QString error;

@@ -109,6 +109,6 @@ void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &m
 #define KRV_ADD_BACKEND_ROWS()                                                                     \
     do {                                                                                           \
         QTest::addColumn<QString>("backend");                                                      \
-        for (const QString &b : krv::test::configuredBackends())                                  \
+        for (const QString &b : krv::test::configuredBackends())                                   \
             QTest::newRow(qPrintable(b)) << b;                                                     \
     } while (false)

@@ -1,0 +1,257 @@
+#include "basBase/Dates.h"
+#include "basBase/Globals.h"
+
+#include <QTest>
+
+using namespace krv;
+
+class TestDates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetGlobals(); }
+
+    void display_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sep");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        const QDate may(2024, 5, 1);
+        const QDate dec(2000, 12, 12);
+        QTest::newRow("YYYY/MM/DD may") << "YYYY/MM/DD"
+                                        << "/" << may << "2024/05/01";
+        QTest::newRow("YYYY/MM/DD dec") << "YYYY/MM/DD"
+                                        << "/" << dec << "2000/12/12";
+        QTest::newRow("YY/MM/DD") << "YY/MM/DD"
+                                  << "/" << may << "24/05/01";
+        QTest::newRow("YY/MM/DD 2000") << "YY/MM/DD"
+                                       << "/" << dec << "00/12/12";
+        QTest::newRow("CC/MM/DD 3 digits") << "CC/MM/DD"
+                                           << "/" << may << "113/05/01";
+        QTest::newRow("CC/MM/DD 2 digits") << "CC/MM/DD"
+                                           << "/" << dec << "89/12/12";
+        QTest::newRow("CCMMDD") << "CCMMDD"
+                                << "/" << may << "1130501";
+        QTest::newRow("CCMMDD 2000") << "CCMMDD"
+                                     << "/" << dec << "891212";
+        QTest::newRow("YYMMDD") << "YYMMDD"
+                                << "/" << may << "240501";
+        QTest::newRow("YYYY/MM ignores sep") << "YYYY/MM"
+                                             << "-" << may << "2024/05";
+        QTest::newRow("sep dash") << "YYYY/MM/DD"
+                                  << "-" << may << "2024-05-01";
+        QTest::newRow("ROC year 1911") << "CC/MM/DD"
+                                       << "/" << QDate(1911, 3, 4) << "00/03/04";
+        QTest::newRow("ROC year before 1911") << "CC/MM/DD"
+                                              << "/" << QDate(1900, 3, 4) << "-11/03/04";
+        QTest::newRow("pattern") << "DD.MM.YYYY"
+                                 << "/" << may << "01.05.2024";
+        QTest::newRow("pattern YY") << "MM-DD-YY"
+                                    << "/" << dec << "12-12-00";
+    }
+    void display() {
+        QFETCH(QString, format);
+        QFETCH(QString, sep);
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        g.gCalendar = format;
+        g.gDateSep = sep;
+        QCOMPARE(DBDateDisp(date), expected);
+        QCOMPARE(DBDateDisp(QDateTime(date, QTime(13, 45, 10))), expected);
+    }
+
+    void displayOfNoDate() {
+        QCOMPARE(DBDateDisp(QStringLiteral("abc")), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2000/13/12")), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2000/02/30")), QString());
+        QCOMPARE(DBDateDisp(QString()), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2024-05-01 00:00:00")), QStringLiteral("2024/05/01"));
+        QCOMPARE(DBDateDisp(QStringLiteral("2024/5/1"), QStringLiteral("CC/MM/DD")),
+                 QStringLiteral("113/05/01"));
+    }
+
+    // From typed text to the storage form, through the same chain a date field uses.
+    void typedToStorage_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sep");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("separated");
+        QTest::addColumn<QString>("storage");
+        QTest::newRow("8 digits") << "YYYY/MM/DD"
+                                  << "/"
+                                  << "20001212"
+                                  << "2000/12/12"
+                                  << "2000/12/12";
+        QTest::newRow("as typed") << "YYYY/MM/DD"
+                                  << "/"
+                                  << "2000/12/12"
+                                  << "2000/12/12"
+                                  << "2000/12/12";
+        QTest::newRow("month 13") << "YYYY/MM/DD"
+                                  << "/"
+                                  << "20001312"
+                                  << "2000/13/12"
+                                  << "";
+        QTest::newRow("6 digits default fmt") << "YYYY/MM/DD"
+                                              << "/"
+                                              << "001212"
+                                              << "00/12/12"
+                                              << "";
+        QTest::newRow("7 digits default fmt") << "YYYY/MM/DD"
+                                              << "/"
+                                              << "2000121"
+                                              << ""
+                                              << "";
+        QTest::newRow("ROC 6 digits") << "CC/MM/DD"
+                                      << "/"
+                                      << "891212"
+                                      << "89/12/12"
+                                      << "2000/12/12";
+        QTest::newRow("ROC 7 chars refused") << "CC/MM/DD"
+                                             << "/"
+                                             << "89/2/30"
+                                             << "89/2/30"
+                                             << "";
+        QTest::newRow("ROC leading space") << "CC/MM/DD"
+                                           << "/"
+                                           << " 89/12/1"
+                                           << " 89/12/1"
+                                           << "";
+        // Three-digit ROC years: every date since 2011.
+        QTest::newRow("ROC 3-digit typed 7") << "CC/MM/DD"
+                                             << "/"
+                                             << "1151211"
+                                             << "115/12/11"
+                                             << "2026/12/11";
+        QTest::newRow("ROC 3-digit as shown") << "CC/MM/DD"
+                                              << "/"
+                                              << "115/12/11"
+                                              << "115/12/11"
+                                              << "2026/12/11";
+        QTest::newRow("ROC 3-digit bad day") << "CC/MM/DD"
+                                             << "/"
+                                             << "115/02/30"
+                                             << "115/02/30"
+                                             << "";
+        QTest::newRow("ROC 3-digit dash") << "CC/MM/DD"
+                                          << "-"
+                                          << "1130501"
+                                          << "113-05-01"
+                                          << "2024/05/01";
+        QTest::newRow("YY/MM/DD") << "YY/MM/DD"
+                                  << "/"
+                                  << "240501"
+                                  << "24/05/01"
+                                  << "2024/05/01";
+        QTest::newRow("dash default fmt") << "YYYY/MM/DD"
+                                          << "-"
+                                          << "20240501"
+                                          << "2024-05-01"
+                                          << "2024-05-01";
+        QTest::newRow("empty") << "YYYY/MM/DD"
+                               << "/"
+                               << ""
+                               << ""
+                               << "";
+    }
+    void typedToStorage() {
+        QFETCH(QString, format);
+        QFETCH(QString, sep);
+        QFETCH(QString, typed);
+        QFETCH(QString, separated);
+        QFETCH(QString, storage);
+        g.gCalendar = format;
+        g.gDateSep = sep;
+        QCOMPARE(dateAddSep(typed), separated);
+        QCOMPARE(DBDateSave(separated), storage);
+    }
+
+    void twoDigitYearFormats() {
+        g.gCalendar = QStringLiteral("YY/MM/DD");
+        QCOMPARE(DBDateSave(QStringLiteral("24/05/01")), QStringLiteral("2024/05/01"));
+        QCOMPARE(DBDateSave(QStringLiteral("99/05/01")), QStringLiteral("2099/05/01"));
+        // Formats without separators are for display only: their text never stores.
+        g.gCalendar = QStringLiteral("CCMMDD");
+        QCOMPARE(DBDateSave(DBDateDisp(QDate(2000, 12, 12))), QString());
+        g.gCalendar = QStringLiteral("YYMMDD");
+        QCOMPARE(DBDateSave(DBDateDisp(QDate(2024, 5, 1))), QString());
+    }
+
+    void quotDate_data() {
+        QTest::addColumn<QString>("dateQuote");
+        QTest::addColumn<QString>("dbType");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sql server") << "'"
+                                    << "MS_SQL"
+                                    << ""
+                                    << "'2024/05/01 00:00:00'";
+        QTest::newRow("postgres") << "'"
+                                  << "PG_SQL"
+                                  << ""
+                                  << "'2024/05/01 00:00:00'";
+        QTest::newRow("jet") << "#"
+                             << "ACCESS"
+                             << ""
+                             << "#2024/05/01 00:00:00#";
+        QTest::newRow("oracle") << "TO_DATE"
+                                << "ORACLE"
+                                << ""
+                                << "TO_DATE('2024/05/01 00:00:00','YYYY/MM/DD HH24:MI:SS')";
+        QTest::newRow("provider MSDAORA")
+            << "'"
+            << "MS_SQL"
+            << "MSDAORA"
+            << "TO_DATE('2024/05/01 00:00:00','YYYY/MM/DD HH24:MI:SS')";
+        QTest::newRow("sqlite iso text") << "'"
+                                         << "SQLITE"
+                                         << ""
+                                         << "'2024-05-01 00:00:00'";
+    }
+    void quotDate() {
+        QFETCH(QString, dateQuote);
+        QFETCH(QString, dbType);
+        QFETCH(QString, provider);
+        QFETCH(QString, expected);
+        g.gDateQuote = dateQuote;
+        g.gDBType = dbType;
+        QCOMPARE(QuotDate(QStringLiteral("2024/05/01"), provider), expected);
+        QCOMPARE(QuotDate(QDate(2024, 5, 1), provider), expected);
+    }
+
+    void quotDateKeepsTimeAndRefusesNoDate() {
+        QCOMPARE(QuotDate(QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9))),
+                 QStringLiteral("'2024/05/01 13:05:09'"));
+        QCOMPARE(QuotDate(QString()), QStringLiteral("NULL"));
+        QCOMPARE(QuotDate(QStringLiteral("2024/02/30")), QStringLiteral("NULL"));
+    }
+
+    void leadingNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("plain") << "1234" << 1234.0;
+        QTest::newRow("decimals") << "12.5kg" << 12.5;
+        QTest::newRow("comma stops") << "1,234" << 1.0;
+        QTest::newRow("negative") << " -3.25" << -3.25;
+        QTest::newRow("percent") << "33.33%" << 33.33;
+        QTest::newRow("text") << "abc" << 0.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+    }
+    void leadingNumber() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(krv::leadingNumber(text), value);
+    }
+
+    void numberText() {
+        QCOMPARE(krv::numberText(0), QStringLiteral("0"));
+        QCOMPARE(krv::numberText(1234.5), QStringLiteral("1234.5"));
+        QCOMPARE(krv::numberText(0.1 + 0.2), QStringLiteral("0.3"));
+        QCOMPARE(krv::numberText(-3), QStringLiteral("-3"));
+        QCOMPARE(krv::numberText(150), QStringLiteral("150"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDates)
+#include "tst_dates.moc"

@@ -1,0 +1,151 @@
+#include "basBase/Config.h"
+#include "basBase/Globals.h"
+#include "basBase/Log.h"
+#include "basBase/Secrets.h"
+#include "common/TestSupport.h"
+#include "platform/Codepage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace krv;
+
+class TestLog : public QObject {
+    Q_OBJECT
+
+    QByteArray readBytes(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void reportTextLines_data() {
+        QTest::addColumn<qlonglong>("number");
+        QTest::addColumn<QString>("numberLine");
+        QTest::newRow("positive: two spaces") << qlonglong(5) << "執行錯誤, 代碼:  5";
+        QTest::newRow("negative: one space")
+            << qlonglong(-2147217900) << "執行錯誤, 代碼: -2147217900";
+        QTest::newRow("zero") << qlonglong(0) << "執行錯誤, 代碼:  0";
+    }
+    void reportTextLines() {
+        QFETCH(qlonglong, number);
+        QFETCH(QString, numberLine);
+        const QString text =
+            errorReportText(QStringLiteral("T"), ErrInfo{number, QStringLiteral("D")});
+        QCOMPARE(text, QStringLiteral("處理程序: (T)\r\n") + numberLine +
+                           QStringLiteral("\r\n訊息: \r\n     D\r\n\r\n"));
+    }
+
+    void errorRecordBytesInBig5() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        const QDateTime before = QDateTime::currentDateTime();
+        WriteErrLog(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
+                    ErrInfo{5, QStringLiteral("無效的程序呼叫")});
+        const QByteArray bytes = readBytes(g.gErrFile);
+        const QString expectedTail =
+            QStringLiteral(" \r\n處理程序: (fmKRV0402_cmdPrintRptC_Click)\r\n"
+                           "執行錯誤, 代碼:  5\r\n訊息: \r\n     無效的程序呼叫\r\n\r\n");
+        QVERIFY(bytes.startsWith(platform::toAnsi(QStringLiteral("**記錄時間 - "))));
+        QVERIFY(bytes.endsWith(platform::toAnsi(expectedTail)));
+        // Big5 as Windows writes it, not UTF-8.
+        QVERIFY(bytes.contains(QByteArray("\xB0\x4F\xBF\xFD")));
+        const QString text = platform::fromAnsi(bytes);
+        const QRegularExpression stamp(
+            QStringLiteral("^\\*\\*記錄時間 - (\\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d) \r\n"));
+        const auto m = stamp.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const QDateTime written =
+            QDateTime::fromString("20" + m.captured(1), "yyyy/MM/dd, HH:mm:ss");
+        QVERIFY(qAbs(written.secsTo(before)) <= 2);
+        // The box shows the report text, with the warning icon, then the pointer is normal.
+        QCOMPARE(recorder.boxes.size(), 1);
+        QCOMPARE(recorder.boxes.first().icon, BoxIcon::Warning);
+        QCOMPARE(recorder.boxes.first().caption, kAppTitle);
+        QVERIFY(recorder.boxes.first().text.startsWith(
+            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptC_Click)")));
+        QCOMPARE(recorder.beeps, 1);
+        QVERIFY(!recorder.busyNow);
+        // Records follow each other without separator.
+        WriteErrLogSilent(QStringLiteral("getParamValue"), ErrInfo{-1, QStringLiteral("x")});
+        const QString both = platform::fromAnsi(readBytes(g.gErrFile));
+        QCOMPARE(both.count(QStringLiteral("**記錄時間 - ")), 2);
+        QVERIFY(both.endsWith(QStringLiteral(
+            "處理程序: (getParamValue)\r\n執行錯誤, 代碼: -1\r\n訊息: \r\n     x\r\n\r\n")));
+        QCOMPARE(recorder.boxes.size(), 1); // silent: no further box
+        QCOMPARE(recorder.beeps, 1);
+    }
+
+    void logLine() {
+        test::TempSite site;
+        InitGlobal();
+        WriteLog(QStringLiteral("Retry count = 1"));
+        WriteLog(QString());
+        const QString text = platform::fromAnsi(readBytes(g.gLogFile));
+        const QRegularExpression line(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => Retry count = "
+                           "1\r\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => \r\n$"));
+        QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+
+    void missingLogFolderIsSilent() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        QVERIFY(QDir(site.log()).removeRecursively());
+        WriteLog(QStringLiteral("x"));
+        WriteErrLog(QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
+        QCOMPARE(recorder.boxes.size(), 1); // only the error box itself; nothing about the log
+        QVERIFY(!QFile::exists(g.gLogFile));
+    }
+
+    void passwordsNeverWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("Password") << "Provider=SQLOLEDB;User ID=sa;Password=secret;"
+                                  << "Provider=SQLOLEDB;User ID=sa;Password=****;";
+        QTest::newRow("PWD at end") << "DSN=x;UID=u;PWD=s3cr3t"
+                                    << "DSN=x;UID=u;PWD=****";
+        QTest::newRow("Jet") << "Data Source=a.mdb;Jet OLEDB:Database Password=abc;"
+                             << "Data Source=a.mdb;Jet OLEDB:Database Password=****;";
+        QTest::newRow("lower case, spaces") << "password = abc ; x=1"
+                                            << "password = ****; x=1";
+        QTest::newRow("empty password") << "A=1;Password=;"
+                                        << "A=1;Password=****;";
+        QTest::newRow("nothing to mask") << "Provider=SQLite;Data Source=x.db"
+                                         << "Provider=SQLite;Data Source=x.db";
+    }
+    void passwordsNeverWritten() {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(maskPasswords(text), masked);
+    }
+
+    void passwordMaskedInRecordsAndLog() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        WriteErrLogSilent(QStringLiteral("ConnectADO:Provider=X;Password=topsecret;"),
+                          ErrInfo{-1, QStringLiteral("e")});
+        WriteLog(QStringLiteral("Provider=X;PWD=topsecret"));
+        QVERIFY(!readBytes(g.gErrFile).contains("topsecret"));
+        QVERIFY(!readBytes(g.gLogFile).contains("topsecret"));
+        QVERIFY(readBytes(g.gErrFile).contains("Password=****"));
+    }
+
+    void statusLineWithoutBeeps() {
+        test::RecordingUi recorder;
+        DispElaMsg(QStringLiteral("請輸入統計日期"), 0);
+        QCOMPARE(recorder.statuses, QStringList{QStringLiteral("請輸入統計日期")});
+        QCOMPARE(recorder.floods, (QList<int>{100, 0}));
+        QCOMPARE(recorder.beeps, 0);
+        QVERIFY(recorder.eventPasses >= 1);
+        DispElaMsg(QStringLiteral("x"));
+        QCOMPARE(recorder.beeps, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLog)
+#include "tst_log.moc"
