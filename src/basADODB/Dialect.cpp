@@ -89,13 +89,7 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
             ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             endProgram();
         }
-        if (!g.gGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
-            if (g.gGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
-                g.gGCNT += QStringLiteral(";Jet OLEDB:Database Password=") + g.gDBPWD +
-                           QStringLiteral(";");
-            else
-                g.gGCNT += QStringLiteral(";Password=") + g.gDBPWD + QStringLiteral(";");
-        }
+        g.gGCNT = withPassword(g.gGCNT, g.gDBPWD);
         const int timeout = commandTimeout.isValid() ? commandTimeout.toInt() : 0;
         if (ConnectADO(g.gGCNT, gCn, timeout)) {
             basADODB_SetDBType();
@@ -113,6 +107,15 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
         endProgram();
     });
     return result;
+}
+
+QString withPassword(const QString &connectionString, const QString &password) {
+    if (connectionString.contains(QLatin1String("Password="), Qt::CaseInsensitive))
+        return connectionString;
+    if (connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
+        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password +
+               QStringLiteral(";");
+    return connectionString + QStringLiteral(";Password=") + password + QStringLiteral(";");
 }
 
 QString Encrypt(const QString &text, const QString &key) {

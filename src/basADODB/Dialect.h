@@ -17,6 +17,11 @@ void basADODB_SetDBType(const AdoConnection *connection = nullptr, const QString
 // The provider key of the dialect table for a connection string and its provider name.
 QString providerKey(const QString &connectionString, const QString &providerName);
 
+// The main connection string with the password appended the way the suite does it: nothing
+// when it already names "Password=", the Jet form when ".Jet." stands after its first
+// character, ";Password=...;" otherwise (even for an empty password).
+QString withPassword(const QString &connectionString, const QString &password);
+
 // XOR scrambling with a repeating key; the same call unscrambles.
 QString Encrypt(const QString &text, const QString &key);
 // SQL text literal: single quotes doubled, trimmed, enclosed in single quotes.

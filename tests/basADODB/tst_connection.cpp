@@ -1,0 +1,233 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+// A TCP port on loopback with nobody listening.
+QString deadPostgres() {
+    return QStringLiteral(
+        "Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u;Password=hush");
+}
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { gCn.reset(); }
+
+    // Each row of the dialect table, detected from the connection string as ADO would.
+    void dialects_data() {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("dbType");
+        QTest::addColumn<QString>("nowFunc");
+        QTest::addColumn<QString>("dateQuote");
+        QTest::newRow("sql server")
+            << "Provider=SQLOLEDB.1;Data Source=S;Initial Catalog=D;User ID=U"
+            << "SQLOLEDB.1"
+            << "MS_SQL"
+            << "getDate()"
+            << "'";
+        QTest::newRow("oracle") << "Provider=MSDAORA.1;Data Source=ORCL;User ID=U"
+                                << "MSDAORA.1"
+                                << "ORACLE"
+                                << "SYSDATE"
+                                << "TO_DATE";
+        QTest::newRow("odbc bridge taken as PG") << "Provider=MSDASQL.1;DSN=sales"
+                                                 << "MSDASQL.1"
+                                                 << "PG_SQL"
+                                                 << "now()"
+                                                 << "'";
+        QTest::newRow("no provider is ODBC") << "DSN=sales;UID=u"
+                                             << "MSDASQL.1"
+                                             << "PG_SQL"
+                                             << "now()"
+                                             << "'";
+        QTest::newRow("odbc naming PostgreSQL") << "Driver={PostgreSQL Unicode};Server=h;Database=d"
+                                                << "MSDASQL.1"
+                                                << "PG_SQL"
+                                                << "now()"
+                                                << "'";
+        QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
+                             << "Microsoft.Jet.OLEDB.4.0"
+                             << "ACCESS"
+                             << "now()"
+                             << "#";
+        QTest::newRow("postgres provider")
+            << "Provider=PostgreSQL;Data Source=h;Location=d;User ID=u"
+            << "PostgreSQL"
+            << "PG_SQL"
+            << "now()"
+            << "'";
+        QTest::newRow("postgres host form") << "Host=h;Database=d;Username=u"
+                                            << "PostgreSQL"
+                                            << "PG_SQL"
+                                            << "now()"
+                                            << "'";
+        QTest::newRow("native client is other") << "Provider=SQLNCLI11;Data Source=S"
+                                                << "SQLNCLI11"
+                                                << "SQL_DB"
+                                                << "getDate()"
+                                                << "'";
+        QTest::newRow("sqlite") << "Provider=SQLite;Data Source=x.db"
+                                << "SQLite"
+                                << "SQLITE"
+                                << "datetime('now','localtime')"
+                                << "'";
+    }
+    void dialects() {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, provider);
+        QFETCH(QString, dbType);
+        QFETCH(QString, nowFunc);
+        QFETCH(QString, dateQuote);
+        resetGlobals();
+        const AdoConnection cn(connectionString);
+        QCOMPARE(cn.provider(), provider);
+        basADODB_SetDBType(&cn);
+        QCOMPARE(g.gDBType, dbType);
+        QCOMPARE(g.gNowFunc, nowFunc);
+        QCOMPARE(g.gDateQuote, dateQuote);
+    }
+
+    void keyOverridesDetection() {
+        resetGlobals();
+        const AdoConnection cn(QStringLiteral("Provider=SQLite;Data Source=x.db"));
+        basADODB_SetDBType(&cn, QStringLiteral("MICROSO"));
+        QCOMPARE(g.gDBType, QStringLiteral("ACCESS"));
+        // "PostgreSQL" at the very first character does not count.
+        QCOMPARE(providerKey(QStringLiteral("PostgreSQL=x"), QStringLiteral("MSDASQL.1")),
+                 QStringLiteral("MSDASQL"));
+    }
+
+    void encryptRoundTrip() {
+        QCOMPARE(Encrypt(QString(), QStringLiteral("MQ_ZEV")), QString());
+        const QString scrambled = Encrypt(QStringLiteral("demo1234"), QStringLiteral("MQ_ZEV"));
+        QCOMPARE(scrambled.size(), 8);
+        QVERIFY(scrambled != QStringLiteral("demo1234"));
+        QCOMPARE(scrambled.at(0).unicode(), ushort('d' ^ 'M'));
+        QCOMPARE(scrambled.at(6).unicode(), ushort('3' ^ 'M')); // the key repeats
+        QCOMPARE(Encrypt(scrambled, QStringLiteral("MQ_ZEV")), QStringLiteral("demo1234"));
+        QCOMPARE(Encrypt(QStringLiteral("M"), QStringLiteral("MQ_ZEV")), QString(QChar(0)));
+    }
+
+    void quoting_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("apostrophe and spaces")
+            << QVariant(QStringLiteral("  O'Brien ")) << "'O''Brien'";
+        QTest::newRow("number") << QVariant(7) << "'7'";
+        QTest::newRow("null") << QVariant() << "''";
+        QTest::newRow("empty") << QVariant(QString()) << "''";
+        QTest::newRow("chinese") << QVariant(QStringLiteral("滷肉飯")) << "'滷肉飯'";
+    }
+    void quoting() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(QuotStr(value), literal);
+        QCOMPARE(QuotStrVar(value).toString(), literal);
+    }
+
+    void sqlTextShowsLiteralsAndBindsValues() {
+        SqlText sql;
+        sql << "Select * from YG_User "
+            << " Where UserID = " << quoted(QStringLiteral(" O'Neil "))
+            << " And ProgID = " << quotedUpper(QStringLiteral("krv0402")) << " And s in ( "
+            << quotedList({QStringLiteral("A01"), QStringLiteral("B'2")}) << ")";
+        QCOMPARE(sql.text(),
+                 QStringLiteral("Select * from YG_User  Where UserID = 'O''Neil' And ProgID = "
+                                "'KRV0402' And s in ( 'A01','B''2')"));
+        QCOMPARE(sql.statement(),
+                 QStringLiteral(
+                     "Select * from YG_User  Where UserID = ? And ProgID = ? And s in ( ?,?)"));
+        QCOMPARE(sql.values(), (QVariantList{"O'Neil", "KRV0402", "A01", "B'2"}));
+    }
+
+    // Values with quotes reach the database as values, on every backend.
+    void boundValuesOnEveryBackend_data() { KRV_ADD_BACKEND_ROWS(); }
+    void boundValuesOnEveryBackend() {
+        QFETCH(QString, backend);
+        test::TempSite site;
+        test::TestDatabase db(backend, site.root());
+        db.createHeadOffice();
+        db.exec({"INSERT INTO store VALUES ('O''K', '01', 1, '001')",
+                 "INSERT INTO store VALUES ('A01', '01', 2, '002')",
+                 "INSERT INTO store VALUES ('A02', 'XXX', 3, '003')"});
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));
+        Recordset rs =
+            cn->query(SqlText() << "Select StoreID, CompNo From store Where StoreID in ( "
+                                << quotedList({QStringLiteral("O'K"), QStringLiteral(" A01")})
+                                << ") Order by listno");
+        QVERIFY(!rs.eof());
+        QCOMPARE(rs.text(QStringLiteral("storeid")), QStringLiteral("O'K"));
+        QCOMPARE(rs.text(1), QStringLiteral("001"));
+        rs.moveNext();
+        QCOMPARE(rs.text(QStringLiteral("StoreID")), QStringLiteral("A01"));
+        QCOMPARE(rs.number(QStringLiteral("CompNo")), 2.0);
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        // An injection attempt is only a strange store ID.
+        Recordset none = cn->query(SqlText() << "Select * From store Where StoreID = "
+                                             << quoted(QStringLiteral("x' OR '1'='1")));
+        QVERIFY(none.eof());
+        // A failing statement raises with the database's message.
+        bool raised = false;
+        try {
+            cn->query(SqlText("Select * From no_such_table"));
+        } catch (const KrvError &e) {
+            raised = true;
+            QVERIFY(!e.info().description.isEmpty());
+        }
+        QVERIFY(raised);
+    }
+
+    void missingSqliteFileIsNotCreated() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        const QString file = site.dat() + QStringLiteral("/nothere.db");
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY(!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + file, cn));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // A dead server: four attempts, three "Retry count" lines, one silent record, no password.
+    void deadServerFourAttempts() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY(!ConnectADO(deadPostgres(), cn));
+        const QString log = site.readAnsi(g.gLogFile);
+        QCOMPARE(log.count(QStringLiteral("Retry count = ")), 3);
+        QVERIFY(log.contains(QStringLiteral("=> Retry count = 1\r\n")));
+        QVERIFY(log.contains(QStringLiteral("=> Retry count = 3\r\n")));
+        const QString err = site.readAnsi(g.gErrFile);
+        QCOMPARE(err.count(QStringLiteral("**記錄時間")), 1);
+        QVERIFY(err.contains(
+            QStringLiteral("處理程序: (ConnectADO:Provider=PostgreSQL;Host=127.0.0.1;Port=9;"
+                           "Database=x;User ID=u;Password=****)")));
+        QVERIFY(!err.contains(QStringLiteral("hush")));
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    void dataSourceProperty() {
+        const AdoConnection cn(
+            QStringLiteral("Provider=SQLOLEDB;Data Source=HQ-SERVER;Initial Catalog=KRV"));
+        QCOMPARE(cn.property(QStringLiteral("Data Source")), QStringLiteral("HQ-SERVER"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,137 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemInfo.h"
+
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+void handOver(const QString &appId, const QString &connectionString, const QString &password) {
+    platform::SaveSetting("SYS", "YG", "APID", appId);
+    platform::SaveSetting("YG_KIT", "ADOCntStr", appId, connectionString);
+    platform::SaveSetting("YG_KIT", "DBPWD", appId, Encrypt(password, QStringLiteral("MQ_ZEV")));
+}
+
+// Runs the start-up step; true when it ended the program.
+bool initEndsProgram() {
+    try {
+        basADODB_InitGCNT();
+    } catch (const ProgramEnd &end) {
+        return end.status == 3;
+    }
+    return false;
+}
+} // namespace
+
+class TestInitGcnt : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { gCn.reset(); }
+
+    void passwordAppending_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Provider=SQLOLEDB;Data Source=S"
+                               << "Provider=SQLOLEDB;Data Source=S;Password=pw;";
+        QTest::newRow("trailing ; not examined") << "DSN=x;"
+                                                 << "DSN=x;;Password=pw;";
+        QTest::newRow("already has password") << "A=1;password=old"
+                                              << "A=1;password=old";
+        QTest::newRow("jet")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;";
+        QTest::newRow("jet database password counts")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x"
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x";
+        QTest::newRow(".Jet. at first character is not Jet") << ".Jet.x"
+                                                             << ".Jet.x;Password=pw;";
+    }
+    void passwordAppending() {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        QCOMPARE(withPassword(given, QStringLiteral("pw")), expected);
+        QCOMPARE(withPassword(QStringLiteral("A=1"), QString()), QStringLiteral("A=1;Password=;"));
+    }
+
+    void opensHandedOverConnection_data() { KRV_ADD_BACKEND_ROWS(); }
+    void opensHandedOverConnection() {
+        QFETCH(QString, backend);
+        test::TempSite site;
+        test::RecordingUi recorder;
+        test::TestDatabase db(backend, site.root());
+        InitGlobal();
+        handOver(QStringLiteral("KRV"), db.connectionString(), QStringLiteral("secret"));
+        QVERIFY(basADODB_InitGCNT());
+        QVERIFY(gCn && gCn->isOpen());
+        QCOMPARE(g.gAPID, QStringLiteral("KRV"));
+        QCOMPARE(g.gDBPWD, QStringLiteral("secret"));
+        QCOMPARE(g.gGCNT, db.connectionString() + QStringLiteral(";Password=secret;"));
+        QCOMPARE(g.gDBType,
+                 backend == u"sqlite" ? QStringLiteral("SQLITE") : QStringLiteral("PG_SQL"));
+        QVERIFY(recorder.boxes.isEmpty());
+        // The hand-off of the connection is not consumed: only the rights check wipes its values.
+        QCOMPARE(platform::GetSetting("YG_KIT", "ADOCntStr", "KRV"), db.connectionString());
+    }
+
+    void noConnectionString() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        QVERIFY(initEndsProgram());
+        QCOMPARE(recorder.boxes.size(), 1);
+        QCOMPARE(recorder.boxes.first().text,
+                 QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
+        QCOMPARE(recorder.boxes.first().icon, BoxIcon::Critical);
+        QVERIFY(!gCn || !gCn->isOpen());
+    }
+
+    void deadServerEndsProgramWithoutShowingPassword() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        handOver(QStringLiteral("KRV"),
+                 QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u"),
+                 QStringLiteral("hush"));
+        QVERIFY(initEndsProgram());
+        QCOMPARE(site.readAnsi(g.gLogFile).count(QStringLiteral("Retry count = ")), 3);
+        if (platform::networkAlive()) {
+            QCOMPARE(recorder.boxes.size(), 1);
+            QCOMPARE(
+                recorder.boxes.first().text,
+                QStringLiteral(
+                    "連線失敗!\r\nProvider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u;"
+                    "Password=****;\r\n"));
+            QCOMPARE(recorder.boxes.first().icon, BoxIcon::Critical);
+        } else {
+            QCOMPARE(recorder.confirms.size(), 1);
+            QCOMPARE(recorder.confirms.first().pvMsg,
+                     QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+            QCOMPARE(recorder.confirms.first().pvReturn, QStringLiteral("N"));
+        }
+        QVERIFY(!site.readAnsi(g.gErrFile).contains(QStringLiteral("hush")));
+    }
+
+    void developmentModeReadsConfiguration() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        test::TestDatabase db(QStringLiteral("sqlite"), site.root());
+        site.writeIni({QStringLiteral("GCNT=\"") + db.connectionString() + QStringLiteral("\"")});
+        InitGlobal();
+        testing::forceDevEnv(true);
+        const bool opened = basADODB_InitGCNT();
+        testing::forceDevEnv(false);
+        QVERIFY(opened);
+        QCOMPARE(g.gAPID, QStringLiteral("QX"));
+        QCOMPARE(g.gDBType, QStringLiteral("SQLITE"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInitGcnt)
+#include "tst_initgcnt.moc"

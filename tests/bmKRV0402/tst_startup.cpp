@@ -1,0 +1,127 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Globals.h"
+#include "bmKRV0402/Startup.h"
+#include "common/TestSupport.h"
+#include "platform/SettingsStore.h"
+
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+class Host : public StartupHost {
+public:
+    bool claimSingleInstance() override { return first; }
+    void createMainWindow() override { steps << QStringLiteral("create"); }
+    void cornerAndShowMainWindow() override { steps << QStringLiteral("show"); }
+    void hideButton(const QString &name) override { steps << QStringLiteral("hide ") + name; }
+    bool first = true;
+    QStringList steps;
+};
+
+// A site whose main menu handed over a user of the given group.
+struct Site {
+    explicit Site(bool withCatalogue = true)
+        : hq(QStringLiteral("sqlite"), site.root()), menu(QStringLiteral("sqlite"), site.root()) {
+        hq.createHeadOffice();
+        hq.exec("INSERT INTO xxPARAM VALUES ('LogoFile', 'logo.png')");
+        menu.createMenu();
+        menu.exec(
+            {"INSERT INTO YG_User VALUES ('U01', 'x')",
+             "INSERT INTO YG_Right VALUES ('G1', 'KRV', 'KRV0402', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"});
+        if (withCatalogue)
+            test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ProgStopRun", "程式停止執行"},
+                                                             {"ErrorNoUserRec", "無此使用者"}});
+        platform::SaveSetting("SYS", "YG", "APID", "KRV");
+        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
+        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", Encrypt("pw", "MQ_ZEV"));
+    }
+    ~Site() {
+        closeMsgDB();
+        gCn.reset();
+    }
+    void handOver(const QString &user) const {
+        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
+        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
+        platform::SaveSetting("SYS", "YG", "UserID", user);
+    }
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase hq;
+    test::TestDatabase menu;
+};
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runs() {
+        Site s;
+        s.handOver(QStringLiteral("U01"));
+        Host host;
+        QCOMPARE(Main(host), StartupResult::Running);
+        QCOMPARE(host.steps, (QStringList{"create", "hide cmdPrint", "show"}));
+        QCOMPARE(g.gUserID, QStringLiteral("U01"));
+        QCOMPARE(g.gDBType, QStringLiteral("SQLITE"));
+        QVERIFY(!g.gYesterday.isEmpty());
+        QVERIFY(g.gLogoFile.endsWith(QStringLiteral("logo.png")));
+        QVERIFY(s.recorder.boxes.isEmpty());
+    }
+
+    void secondInstanceEndsSilently() {
+        Site s;
+        s.handOver(QStringLiteral("U01"));
+        Host host;
+        host.first = false;
+        QCOMPARE(Main(host), StartupResult::SecondInstance);
+        QVERIFY(host.steps.isEmpty());
+        QVERIFY(s.recorder.boxes.isEmpty());
+        QVERIFY(!gCn);
+        // The hand-off stays for the instance that runs.
+        QCOMPARE(platform::GetSetting("SYS", "YG", "UserID"), QStringLiteral("U01"));
+    }
+
+    void refusedShowsReasonThenStopText() {
+        Site s;
+        s.handOver(QStringLiteral("NOBODY"));
+        Host host;
+        QCOMPARE(Main(host), StartupResult::Refused);
+        QCOMPARE(host.steps, QStringList{"create"});
+        QCOMPARE(s.recorder.boxes.size(), 1);
+        QCOMPARE(s.recorder.boxes.first().text, QStringLiteral("無此使用者\r\n程式停止執行"));
+        QCOMPARE(s.recorder.boxes.first().icon, BoxIcon::Critical);
+        QCOMPARE(exitStatusOf(StartupResult::Refused), 3);
+    }
+
+    void refusedWithoutCatalogue() {
+        Site s(false);
+        s.handOver(QStringLiteral("NOBODY"));
+        Host host;
+        QCOMPARE(Main(host), StartupResult::Refused);
+        // The catalogue box first, then the stop box: an empty reason and an empty stop text.
+        QCOMPARE(s.recorder.boxes.size(), 2);
+        QVERIFY(s.recorder.boxes.first().text.startsWith(QStringLiteral("Error Open MSGDB:")));
+        QCOMPARE(s.recorder.boxes.last().text, QStringLiteral("\r\n"));
+    }
+
+    void secondStartWithoutHandOffStops() {
+        Site s;
+        s.handOver(QStringLiteral("U01"));
+        {
+            Host host;
+            QCOMPARE(Main(host), StartupResult::Running);
+        }
+        gCn.reset();
+        closeMsgDB();
+        resetGlobals();
+        Host again;
+        QCOMPARE(Main(again), StartupResult::Refused);
+        QVERIFY(s.recorder.boxes.size() >= 2); // menu connection box, then the stop box
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
