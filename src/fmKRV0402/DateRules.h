@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace krv {
+
+// What a date field's check decides when the focus is about to leave it.
+struct DateCheck {
+    bool accepted = true;
+    QString text;    // the field's text after the check
+    QString message; // for the status line when refused
+};
+
+// The four comparison fields: the separated form is written back whether or not it is a date;
+// a refusal shows the catalogue's "ErrorDate" text.
+DateCheck comparisonDateCheck(const QString &text);
+// The two department fields: the separated form is written back only when it is a date; a
+// refusal shows "日期格式錯誤" and leaves the text as typed.
+DateCheck departmentDateCheck(const QString &text);
+
+} // namespace krv

@@ -1,0 +1,79 @@
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Config.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/DateRules.h"
+
+#include <QTest>
+
+using namespace krv;
+
+class TestDateRules : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempSite> m_site;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_site = std::make_unique<test::TempSite>();
+        test::writeCatalogue(m_site->bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
+        test::RecordingUi recorder;
+        InitGlobal();
+        QVERIFY(InitMsgDB());
+    }
+    void cleanupTestCase() {
+        closeMsgDB();
+        m_site.reset();
+    }
+
+    void rules_data() {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("comparisonText");
+        QTest::addColumn<QString>("departmentText");
+        QTest::newRow("ROC six digits") << "CC/MM/DD"
+                                        << "891212" << true << "89/12/12"
+                                        << "89/12/12";
+        QTest::newRow("ROC seven digits") << "CC/MM/DD"
+                                          << "1151211" << true << "115/12/11"
+                                          << "115/12/11";
+        QTest::newRow("eight digits") << "YYYY/MM/DD"
+                                      << "20001212" << true << "2000/12/12"
+                                      << "2000/12/12";
+        QTest::newRow("six digits, default format") << "YYYY/MM/DD"
+                                                    << "001212" << false << "00/12/12"
+                                                    << "001212";
+        QTest::newRow("seven digits empty the comparison field") << "YYYY/MM/DD"
+                                                                 << "2000121" << false << ""
+                                                                 << "2000121";
+        QTest::newRow("month 13") << "YYYY/MM/DD"
+                                  << "2000/13/12" << false << "2000/13/12"
+                                  << "2000/13/12";
+        QTest::newRow("blank accepted") << "YYYY/MM/DD"
+                                        << "  " << true << "  "
+                                        << "  ";
+        QTest::newRow("as shown") << "YYYY/MM/DD"
+                                  << "2024/05/01" << true << "2024/05/01"
+                                  << "2024/05/01";
+    }
+    void rules() {
+        QFETCH(QString, calendar);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, comparisonText);
+        QFETCH(QString, departmentText);
+        g.gCalendar = calendar;
+        const DateCheck comparison = comparisonDateCheck(typed);
+        QCOMPARE(comparison.accepted, accepted);
+        QCOMPARE(comparison.text, comparisonText);
+        QCOMPARE(comparison.message, accepted ? QString() : QStringLiteral("日期錯誤"));
+        const DateCheck department = departmentDateCheck(typed);
+        QCOMPARE(department.accepted, accepted);
+        QCOMPARE(department.text, departmentText);
+        QCOMPARE(department.message, accepted ? QString() : QStringLiteral("日期格式錯誤"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateRules)
+#include "tst_daterules.moc"
