@@ -3,6 +3,8 @@
 #include "basBase/Config.h"
 #include "basBase/FormPlacement.h"
 #include "fmKRV0402/MainWindow.h"
+#include "frmMsg/frmMsg.h"
+#include "frmSure/frmSure.h"
 #include "platform/ProgramInfo.h"
 #include "platform/WidgetUserInterface.h"
 
@@ -35,7 +37,16 @@ void WindowedStartup::hideButton(const QString &name) {
 }
 
 int runWindowed() {
+    // The confirmation dialog is made at its first use and then only hidden and shown again;
+    // it must go before the application object does.
+    std::unique_ptr<frmSure> sure;
     platform::WidgetUserInterface widgetUi;
+    widgetUi.sureDialog = [&sure](const SureRequest &request) {
+        if (!sure)
+            sure = std::make_unique<frmSure>();
+        return sure->SHOWMSG(request);
+    };
+    widgetUi.popupDialog = [](const QString &text, int seconds) { frmMsg::SHOWMSG(text, seconds); };
     setUserInterface(&widgetUi);
     WindowedStartup startup;
     int status = 0;

@@ -1,0 +1,161 @@
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "frmMsg/frmMsg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using krv::frmMsg;
+
+namespace {
+
+QWidget *popupOnScreen() {
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == u"frmMsg" ? modal : nullptr;
+}
+
+// Runs the action once the popup's modal loop is running; dropped with the context.
+void whilePopupIsUp(const QObject *context, std::function<void(QWidget *)> action) {
+    QTimer::singleShot(0, context, [action] {
+        if (QWidget *popup = popupOnScreen())
+            action(popup);
+    });
+}
+
+} // namespace
+
+class TestFrmMsg : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void closesOnCharacterKey_data();
+    void closesOnCharacterKey();
+    void closesOnClick_data();
+    void closesOnClick();
+    void closesByTimer_data();
+    void closesByTimer();
+    void secondsOutOfRangeAreReported();
+
+private:
+    int m_productionTick = 0;
+};
+
+void TestFrmMsg::initTestCase() {
+    m_productionTick = frmMsg::tickInterval();
+    QCOMPARE(m_productionTick, 1000);
+}
+
+void TestFrmMsg::cleanup() {
+    frmMsg::setTickInterval(m_productionTick);
+}
+
+void TestFrmMsg::closesOnCharacterKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("letter") << int(Qt::Key_A);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+// The key goes to the text box, which has the focus; a key without a character does nothing.
+void TestFrmMsg::closesOnCharacterKey() {
+    QFETCH(int, key);
+    krv::test::RecordingUi recording;
+    krv::g.gCustName = QStringLiteral("好味餐飲");
+    QString shownText, shownCustName;
+    int tickInterval = 0;
+    bool upAfterArrowKey = false;
+    const QObject context;
+    whilePopupIsUp(&context, [&](QWidget *popup) {
+        auto *txtMsg = popup->findChild<QPlainTextEdit *>(QStringLiteral("txtMsg"));
+        shownText = txtMsg->toPlainText();
+        shownCustName = popup->findChild<QLabel *>(QStringLiteral("lblCustName"))->text();
+        tickInterval = popup->findChild<QTimer *>(QStringLiteral("Timer1"))->interval();
+        QTest::keyClick(txtMsg, Qt::Key_Left);
+        upAfterArrowKey = popup->isVisible();
+        QTest::keyClick(txtMsg, Qt::Key(key));
+    });
+    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"));
+
+    QCOMPARE(shownText, QStringLiteral("請選擇分店"));
+    QCOMPARE(shownCustName, QStringLiteral("好味餐飲"));
+    QCOMPARE(tickInterval, 1000);
+    QVERIFY(upAfterArrowKey);
+    // Closed before the first tick (left alone it would have beeped twice).
+    QCOMPARE(recording.beeps, 0);
+    QVERIFY(!popupOnScreen());
+}
+
+void TestFrmMsg::closesOnClick_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Frame1") << QStringLiteral("Frame1");
+    QTest::newRow("txtMsg") << QStringLiteral("txtMsg");
+}
+
+void TestFrmMsg::closesOnClick() {
+    QFETCH(QString, target);
+    krv::test::RecordingUi recording;
+    const QObject context;
+    whilePopupIsUp(&context, [target](QWidget *popup) {
+        QWidget *widget = popup->findChild<QWidget *>(target);
+        if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+            widget = text->viewport();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    frmMsg::SHOWMSG(QStringLiteral("訊息"));
+    QCOMPARE(recording.beeps, 0);
+    QVERIFY(!popupOnScreen());
+}
+
+void TestFrmMsg::closesByTimer_data() {
+    QTest::addColumn<bool>("secondsGiven");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("default") << false << 0 << 2;
+    QTest::newRow("5") << true << 5 << 4;
+    QTest::newRow("1") << true << 1 << 0;
+    QTest::newRow("0") << true << 0 << 0;
+    QTest::newRow("negative") << true << -4 << 0;
+}
+
+// Ticks shortened to 20 ms: the count of beeps is the count of ticks before the last one.
+void TestFrmMsg::closesByTimer() {
+    QFETCH(bool, secondsGiven);
+    QFETCH(int, seconds);
+    QFETCH(int, beeps);
+    krv::test::RecordingUi recording;
+    frmMsg::setTickInterval(20);
+    if (secondsGiven)
+        frmMsg::SHOWMSG(QStringLiteral("時間到"), seconds);
+    else
+        frmMsg::SHOWMSG(QStringLiteral("時間到"));
+    QCOMPARE(recording.beeps, beeps);
+    QVERIFY(recording.boxes.isEmpty());
+    QVERIFY(!popupOnScreen());
+}
+
+// A count of seconds beyond the popup's 16-bit counter is a failure of the call, reported
+// under its tag; no popup stays up.
+void TestFrmMsg::secondsOutOfRangeAreReported() {
+    krv::test::RecordingUi recording;
+    bool appeared = false;
+    const QObject context;
+    whilePopupIsUp(&context, [&](QWidget *popup) {
+        appeared = true;
+        QTest::keyClick(popup, Qt::Key_A);
+    });
+    frmMsg::SHOWMSG(QStringLiteral("太久"), 40000);
+    QVERIFY(!appeared);
+    QCOMPARE(recording.boxes.size(), 1);
+    QVERIFY(recording.boxes.first().text.contains(u"(frmMsg_ShowMsg)"));
+    QVERIFY(!popupOnScreen());
+}
+
+QTEST_MAIN(TestFrmMsg)
+#include "tst_frmMsg.moc"
