@@ -18,9 +18,8 @@
 namespace krv::platform {
 namespace {
 
-// Space between a table cell's border and its text.
-constexpr int kCellPadX = 60;
-constexpr int kCellPadY = 30;
+constexpr int kCellPadX = PrintDocument::kCellPaddingX;
+constexpr int kCellPadY = PrintDocument::kCellPaddingY;
 // Table lines: a quarter point.
 constexpr int kLineWidth = 5;
 constexpr double kTwipsPerPoint = 20.0;
@@ -256,11 +255,15 @@ void PrintDocument::newPage() {
     m_pages.emplace_back();
     m_x = m_marginLeft;
     m_y = m_marginTop;
-    m_pageHasBody = false;
 }
 
 int PrintDocument::pageBottom() const {
     return pageHeight() - m_marginBottom;
+}
+
+bool PrintDocument::breakNeeded(int height) const {
+    // At the top of a page everything stays, however tall: a new page would not help.
+    return !inOverlay() && m_y + height > pageBottom() && m_y > m_marginTop;
 }
 
 void PrintDocument::startDoc() {
@@ -313,11 +316,10 @@ void PrintDocument::paragraph(const QString &text) {
     const int lineHeight = static_cast<int>(f.lineHeight);
     const HAlign align = alignOfCode(m_textAlign);
     for (const QStringView line : wrapLines(f, text, usable)) {
-        if (!inOverlay() && m_pageHasBody && m_y + lineHeight > pageBottom())
+        if (breakNeeded(lineHeight))
             newPage();
         emitText(font, align, left, usable, m_y, line);
         m_y += lineHeight;
-        m_pageHasBody = true;
     }
     m_x = m_marginLeft;
     m_inTable = false;
@@ -340,7 +342,6 @@ void PrintDocument::text(const QString &text) {
         emitText(font, HAlign::Left, m_x, w, m_y, line);
         m_x += w;
     }
-    m_pageHasBody = true;
     m_inTable = false;
 }
 
@@ -439,7 +440,6 @@ void PrintDocument::placeRow(int font, int layoutRef, const std::vector<QStringV
         target().ops.push_back(std::move(frame));
     }
     m_y += height;
-    m_pageHasBody = true;
 }
 
 void PrintDocument::addTable(const QString &layout, const QString &header, const QString &body,
@@ -470,7 +470,7 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
         const std::vector<QStringView> cells = splitCells(rows.mid(start, end - start));
         const int height = rowHeight(font, columns, cells);
         const int needed = height + (headerPending ? headerHeight : 0);
-        if (!inOverlay() && m_pageHasBody && m_y + needed > pageBottom()) {
+        if (breakNeeded(needed)) {
             newPage();
             // The caption row follows the table onto every page it reaches.
             headerPending = !headerCells.empty();

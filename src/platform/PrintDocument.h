@@ -53,6 +53,10 @@ struct PageContent {
 class PrintDocument : public QObject {
     Q_OBJECT
 public:
+    // Space between a table cell's border and its text.
+    static constexpr int kCellPaddingX = 40;
+    static constexpr int kCellPaddingY = 30;
+
     explicit PrintDocument(QObject *parent = nullptr);
     ~PrintDocument() override;
 
@@ -178,6 +182,7 @@ private:
     PageContent &target();
     void newPage();
     int pageBottom() const;
+    bool breakNeeded(int height) const;
     void emitText(int font, HAlign align, int left, int width, int top, QStringView text);
     int rowHeight(int font, const ColumnLayout &layout, const std::vector<QStringView> &cells);
     void placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
@@ -211,7 +216,6 @@ private:
 
     bool m_open = false;
     bool m_everStarted = false;
-    bool m_pageHasBody = false;
     int m_x = 0;
     int m_y = 0;
     int m_overlayPage = -1;
