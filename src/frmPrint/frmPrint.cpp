@@ -2,6 +2,7 @@
 
 #include "basBase/Errors.h"
 #include "frmPrint/PrintPreview.h"
+#include "frmPrint/Printing.h"
 #include "platform/Colors.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
@@ -123,14 +124,7 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     saveFileDialog = [this](const QString &filter, const QString &defaultName) {
         return QFileDialog::getSaveFileName(this, QString(), defaultName, filter);
     };
-    defaultPrinter = []() -> std::unique_ptr<QPrinter> {
-        if (QPrinterInfo::availablePrinterNames().isEmpty())
-            return nullptr;
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            info = QPrinterInfo::availablePrinters().constFirst();
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    };
+    defaultPrinter = [] { return installedPrinter(); };
     printerDialog = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
@@ -261,19 +255,16 @@ void frmPrint::cmdLast_Click() {
 }
 
 void frmPrint::printPages(QPrinter &printer, int from, int to) {
-    printer.setFullPage(true);
-    printer.setDocName(m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader);
     QString message;
-    if (!vsp().render(printer, from, to, &message))
+    const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
+    if (!printDocument(vsp(), printer, from, to, name, message))
         raiseError(errnum::kGeneral, message);
 }
 
 std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
     std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
     if (!printer)
-        ui().messageBox(
-            QStringLiteral("找不到印表機,無法列印。請先安裝印表機,或用「存檔PDF」存成檔案。"), {},
-            BoxIcon::Warning, BoxButtons::Ok);
+        ui().messageBox(noPrinterMessage(), {}, BoxIcon::Warning, BoxButtons::Ok);
     return printer;
 }
 
