@@ -66,6 +66,7 @@ private Q_SLOTS:
     void outline_data();
     void outline();
     void cellColours();
+    void autoSizeFitsTheWidestText();
     void outOfRangeRaises();
     void currentCellEvent();
     void csvReadBackByPython();
@@ -292,6 +293,17 @@ void TestGrid::cellColours() {
     grid.setCols(5);
     QCOMPARE(grid.cellBackColor(1, 0), QColor(Qt::red));
     QCOMPARE(grid.cell(2, 2), QStringLiteral("i"));
+}
+
+void TestGrid::autoSizeFitsTheWidestText() {
+    Grid grid;
+    fill(grid, QStringLiteral("店|名稱|x;A01|招牌雞腿便當加大|1;A02|茶|2"));
+    grid.setColWidth(2, 5000);
+    grid.autoSize(0, 1);
+    QVERIFY(grid.colWidth(1) > 2 * grid.colWidth(0));
+    // Nine points is 180 twips: seven full-width characters need well over 1200.
+    QVERIFY(grid.colWidth(1) > 8 * 180);
+    QCOMPARE(grid.colWidth(2), 5000);
 }
 
 void TestGrid::outOfRangeRaises() {

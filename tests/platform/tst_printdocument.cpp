@@ -83,6 +83,7 @@ private Q_SLOTS:
     void freshTableOpensWithItsHeader();
     void longCellTextWraps();
     void paragraphMovesToNextPage();
+    void textStaysOnItsLine();
     void orientationAndPaper_data();
     void orientationAndPaper();
     void overlayDrawsOnFinishedPage();
@@ -296,6 +297,24 @@ void TestPrintDocument::paragraphMovesToNextPage() {
     const DrawOp *op = textOp(doc, 2, QStringLiteral("下一頁"));
     QVERIFY(op);
     QVERIFY(op->y > doc.marginTop() && op->y < doc.marginTop() + op->h);
+}
+
+void TestPrintDocument::textStaysOnItsLine() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.setCurrentX(2000);
+    doc.setCurrentY(3000);
+    doc.text(QStringLiteral("合計"));
+    doc.text(QStringLiteral("1,234"));
+    const DrawOp *first = textOp(doc, 1, QStringLiteral("合計"));
+    const DrawOp *second = textOp(doc, 1, QStringLiteral("1,234"));
+    QVERIFY(first && second);
+    QCOMPARE(first->x, 2000);
+    QVERIFY(qAbs(second->x - (first->x + first->w)) <= 1);
+    QCOMPARE(second->y, first->y);
+    QCOMPARE(doc.currentY(), 3000);
+    QVERIFY(qAbs(doc.currentX() - (second->x + second->w)) <= 1);
 }
 
 void TestPrintDocument::orientationAndPaper_data() {
