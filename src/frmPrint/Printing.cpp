@@ -1,0 +1,30 @@
+#include "frmPrint/Printing.h"
+
+#include "platform/PrintDocument.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace krv {
+
+std::unique_ptr<QPrinter> installedPrinter() {
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return nullptr;
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        info = QPrinterInfo::availablePrinters().constFirst();
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
+                   const QString &docName, QString &message) {
+    printer.setFullPage(true);
+    printer.setDocName(docName);
+    return document.render(printer, from, to, &message);
+}
+
+QString noPrinterMessage() {
+    return QStringLiteral("找不到印表機,無法列印。請先安裝印表機,或用「存檔PDF」存成檔案。");
+}
+
+} // namespace krv

@@ -1,0 +1,192 @@
+#include "frmPrint/ReportDocument.h"
+
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "platform/ProgramInfo.h"
+
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace krv {
+namespace {
+
+constexpr int kLogoLeft = 800;
+constexpr int kLogoTop = 500;
+const QString kStampFont = QStringLiteral("標楷體");
+
+} // namespace
+
+ReportDocument::ReportDocument(QObject *parent) : QObject(parent), m_logo(builtInLogo()) {
+    connect(&m_vsp, &platform::PrintDocument::endDocument, this, &ReportDocument::vsp_EndDoc);
+    load();
+}
+
+ReportDocument::~ReportDocument() = default;
+
+QImage ReportDocument::builtInLogo() {
+    // A bowl with chopsticks on a dark blue disc: 64 pixels drawn 480 twips wide.
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const int dotsPerMeter = static_cast<int>(std::lround(64.0 * 1440.0 / 480.0 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x00, 0x00, 0x80));
+    p.drawEllipse(QRectF(2, 2, 60, 60));
+    p.setPen(QPen(QColor(0xF0, 0xC0, 0x40), 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(24, 10), QPointF(40, 30));
+    p.drawLine(QPointF(32, 8), QPointF(44, 30));
+    QPainterPath bowl;
+    bowl.moveTo(12, 32);
+    bowl.lineTo(52, 32);
+    bowl.arcTo(QRectF(12, 12, 40, 40), 0, -180);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(bowl);
+    p.setBrush(QColor(0xC0, 0x30, 0x30));
+    p.drawRect(QRectF(24, 50, 16, 4));
+    p.end();
+    return image;
+}
+
+QSize ReportDocument::pictureTwips(const QImage &picture) {
+    auto twips = [](int pixels, int dotsPerMeter) {
+        const double dpi = dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0;
+        return static_cast<int>(std::lround(pixels * 1440.0 / dpi));
+    };
+    return {twips(picture.width(), picture.dotsPerMeterX()),
+            twips(picture.height(), picture.dotsPerMeterY())};
+}
+
+void ReportDocument::load() {
+    guarded(QStringLiteral("frmPrint_Form_Load"), ErrWriter::Box, [&] {
+        if (IsFileExist(g.gLogoFile)) {
+            // An unreadable picture leaves the built-in one, without a word.
+            QImageReader reader(g.gLogoFile);
+            reader.setAutoTransform(true);
+            const QImage picture = reader.read();
+            if (!picture.isNull())
+                m_logo = picture;
+        }
+        applyDefaultPageSetup(false);
+    });
+}
+
+void ReportDocument::applyDefaultPageSetup(bool atReset) {
+    m_vsp.setPreviewPage(1);
+    m_vsp.setTableSeparators(QStringLiteral("#;"));
+    m_vsp.setTableBorder(7);
+    m_vsp.setMarginTop(1200);
+    m_vsp.setMarginBottom(1000);
+    m_vsp.setFontName(kStampFont);
+    m_vsp.setFontSize(10);
+    if (atReset)
+        m_vsp.setFontBold(false);
+    m_vsp.setZoom(80);
+    m_vsp.setZoomMode(3);
+    if (atReset)
+        m_vsp.setTextAlign(6);
+}
+
+void ReportDocument::ResetPage(int pvFGCols) {
+    guarded(QStringLiteral("frmPrint_ResetPage"), ErrWriter::Silent, [&] {
+        applyDefaultPageSetup(true);
+        m_fgList.setSeparators(m_vsp.columnSeparator(), m_vsp.rowEnd());
+        m_fgList.setCols(pvFGCols);
+        m_exportReady = true;
+        Q_EMIT pageReset();
+        m_fgList.setRows(0);
+    });
+}
+
+void ReportDocument::AddFGLine(const QString &pvLine) {
+    guarded(QStringLiteral("frmPrint_AddFGLine"), ErrWriter::Box, [&] {
+        m_fgList.setSeparators(m_vsp.columnSeparator(), m_vsp.rowEnd());
+        const QChar rowEnd = m_vsp.rowEnd();
+        if (pvLine.isEmpty()) {
+            m_fgList.addItem(QStringView());
+            return;
+        }
+        QStringView line(pvLine);
+        if (line.endsWith(rowEnd))
+            line.chop(1);
+        m_fgList.addItem(line);
+    });
+}
+
+QString ReportDocument::generalDateTime(const QDateTime &when) {
+    const QLocale locale = QLocale::system();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void ReportDocument::stampPage(int page, int pages, const QString &printTime) {
+    m_vsp.startOverlay(page);
+    m_vsp.setFontName(kStampFont);
+
+    m_vsp.setFontSize(12);
+    m_vsp.setFontBold(false);
+    m_vsp.setTextAlign(1);
+    m_vsp.setCurrentY(400);
+    m_vsp.paragraph(g.gCustName);
+
+    m_vsp.setFontSize(15);
+    m_vsp.setFontBold(true);
+    m_vsp.setTextAlign(7);
+    m_vsp.setCurrentY(700);
+    m_vsp.setCurrentX(m_vsp.marginLeft());
+    m_vsp.paragraph(fvHeader);
+
+    m_vsp.setFontSize(8);
+    m_vsp.setFontBold(true);
+    m_vsp.setTextAlign(2);
+    m_vsp.setCurrentY(m_vsp.marginTop() - 300);
+    m_vsp.paragraph(QStringLiteral("列印時間: ") + printTime);
+
+    const int footer = m_vsp.pageHeight() - m_vsp.marginBottom() + 150;
+    m_vsp.setTextAlign(6);
+    m_vsp.setCurrentY(footer);
+    m_vsp.setCurrentX(m_vsp.marginLeft());
+    m_vsp.paragraph(QStringLiteral("程式編號:") + fvProgID);
+    m_vsp.setTextAlign(7);
+    m_vsp.setCurrentY(footer);
+    m_vsp.paragraph(g.gCustName);
+    m_vsp.setTextAlign(8);
+    m_vsp.setCurrentY(footer);
+    m_vsp.paragraph(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
+
+    const QSize size = pictureTwips(m_logo);
+    m_vsp.drawPicture(m_logo, kLogoLeft, kLogoTop, kLogoLeft + size.width(),
+                      kLogoTop + size.height());
+    m_vsp.endOverlay();
+}
+
+void ReportDocument::vsp_EndDoc() {
+    guarded(QStringLiteral("frmPrint_vsp_EndDoc"), ErrWriter::Box, [&] {
+        const int pages = m_vsp.pageCount();
+        const QString printTime = generalDateTime(now());
+        for (int i = 1; i <= pages; ++i)
+            stampPage(i, pages, printTime);
+    });
+    // A failure must not leave the document drawing onto a finished page.
+    m_vsp.endOverlay();
+}
+
+QString ReportDocument::defaultExportName() const {
+    if (!fvHeader.isEmpty())
+        return fvHeader;
+    return platform::programNumber() + QStringLiteral("報表輸出");
+}
+
+bool ReportDocument::savePdf(const QString &fileName, QString &message) const {
+    return m_vsp.savePdf(fileName, &message, fvHeader);
+}
+
+} // namespace krv

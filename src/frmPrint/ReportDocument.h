@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Grid.h"
+#include "platform/PrintDocument.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace krv {
+
+// What a department report composes: the print document `vsp` with its page header and
+// footer, the export grid `fgList` with one row per report line, and the two values the
+// pages carry. It needs no window: the preview window shows and prints it, the command line
+// writes it to PDF and CSV.
+class ReportDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportDocument(QObject *parent = nullptr);
+    ~ReportDocument() override;
+
+    platform::PrintDocument &vsp() { return m_vsp; }
+    const platform::PrintDocument &vsp() const { return m_vsp; }
+    platform::Grid &fgList() { return m_fgList; }
+    const platform::Grid &fgList() const { return m_fgList; }
+
+    // Report title (every page, and the default export file name) and program
+    // identification (every page footer).
+    QString fvHeader;
+    QString fvProgID;
+
+    // The set-up of a fresh preview: the logo from gLogoFile when that is an existing file
+    // (the built-in picture otherwise, or when the file cannot be read), then the default
+    // page set-up. Done once by the constructor.
+    void load();
+    // Default page set-up again, the export grid emptied to pvFGCols columns.
+    void ResetPage(int pvFGCols);
+    // One report line (cells split at the document's column separator, a trailing row end
+    // dropped) appended to the export grid.
+    void AddFGLine(const QString &pvLine);
+    // True once a report has reset the page: the export buttons apply.
+    bool exportReady() const { return m_exportReady; }
+
+    QImage logo() const { return m_logo; }
+    void setLogo(const QImage &picture) { m_logo = picture; }
+    static QImage builtInLogo();
+    // Size in twips at which a picture is drawn (its own size).
+    static QSize pictureTwips(const QImage &picture);
+
+    // "fvHeader", else the program number + "報表輸出".
+    QString defaultExportName() const;
+    // The pages as a PDF file; false with the reason in message.
+    bool savePdf(const QString &fileName, QString &message) const;
+    // The export grid as comma-separated text; raises a KrvError on failure.
+    void saveCsv(const QString &fileName) const { m_fgList.saveCsv(fileName); }
+
+    // The clock of the print time (tests fix it).
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The system's general date-and-time text.
+    static QString generalDateTime(const QDateTime &when);
+
+Q_SIGNALS:
+    void pageReset();
+
+private:
+    void applyDefaultPageSetup(bool atReset);
+    void vsp_EndDoc();
+    void stampPage(int page, int pages, const QString &printTime);
+
+    platform::PrintDocument m_vsp;
+    platform::Grid m_fgList;
+    QImage m_logo;
+    bool m_exportReady = false;
+};
+
+} // namespace krv

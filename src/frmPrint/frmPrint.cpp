@@ -1,0 +1,350 @@
+#include "frmPrint/frmPrint.h"
+
+#include "basBase/Errors.h"
+#include "frmPrint/PrintPreview.h"
+#include "frmPrint/Printing.h"
+#include "platform/Colors.h"
+#include "platform/Twips.h"
+#include "platform/UserInterface.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace krv {
+namespace {
+
+using platform::twipsToPixels;
+
+constexpr int kToolbarHeight = 600;
+constexpr int kButtonTop = 90;
+constexpr int kButtonHeight = 420;
+
+const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
+const QString kXlsFilter = QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|");
+const QString kPdfFilter = QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|");
+
+enum class Arrow { First, Previous, Next, Last };
+
+// The picture of a paging button: a triangle, doubled with a bar for first and last.
+QIcon arrowIcon(Arrow arrow) {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x00, 0x00, 0x80));
+    const bool forward = arrow == Arrow::Next || arrow == Arrow::Last;
+    auto triangle = [&](double tipX) {
+        const double baseX = forward ? tipX - 9 : tipX + 9;
+        const QPointF points[3] = {{tipX, 12}, {baseX, 4}, {baseX, 20}};
+        p.drawPolygon(points, 3);
+    };
+    if (arrow == Arrow::Previous || arrow == Arrow::Next) {
+        triangle(forward ? 17 : 7);
+    } else {
+        triangle(forward ? 16 : 8);
+        p.drawRect(forward ? QRectF(17, 4, 3, 16) : QRectF(4, 4, 3, 16));
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+} // namespace
+
+QString qtFileFilter(const QString &pipeFilter) {
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            continue;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("報表預覽畫面"));
+    setObjectName(QStringLiteral("frmPrint"));
+    // Fixed border, no minimise or maximise button; it opens maximised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, platform::oleColor(0x800000));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    usePrinterPaper();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_vsFrame = new QFrame(this);
+    m_vsFrame->setObjectName(QStringLiteral("vsFrame"));
+    m_vsFrame->setFixedHeight(twipsToPixels(kToolbarHeight));
+    m_vsFrame->setFrameShape(QFrame::StyledPanel);
+    m_vsFrame->setAutoFillBackground(true);
+    QPalette panel = m_vsFrame->palette();
+    panel.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    m_vsFrame->setPalette(panel);
+    m_vsFrame->installEventFilter(this);
+    layout->addWidget(m_vsFrame);
+    buildToolbar();
+
+    m_elaMin = new QWidget(this);
+    m_elaMin->setObjectName(QStringLiteral("elaMin"));
+    auto *area = new QVBoxLayout(m_elaMin);
+    area->setContentsMargins(0, 0, 0, 0);
+    m_preview = new PrintPreview(&m_report.vsp(), m_elaMin);
+    m_preview->setObjectName(QStringLiteral("vsp"));
+    area->addWidget(m_preview);
+    layout->addWidget(m_elaMin, 1);
+
+    connect(&m_report, &ReportDocument::pageReset, this, [this] {
+        m_cmdSaveDoc->setVisible(true);
+        m_cmdSaveXLS->setVisible(true);
+    });
+
+    saveFileDialog = [this](const QString &filter, const QString &defaultName) {
+        return QFileDialog::getSaveFileName(this, QString(), defaultName, filter);
+    };
+    defaultPrinter = [] { return installedPrinter(); };
+    printerDialog = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+frmPrint::~frmPrint() = default;
+
+frmPrint &frmPrint::instance() {
+    static QPointer<frmPrint> window;
+    if (!window) {
+        window = new frmPrint;
+        // Destroyed with the application, not before: it is only ever hidden.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+    }
+    return *window;
+}
+
+void frmPrint::usePrinterPaper() {
+    // A4 unless the printer says otherwise.
+    ignoringErrors([&] {
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (printer.isNull())
+            return;
+        const QPageSize size = printer.defaultPageSize();
+        if (!size.isValid())
+            return;
+        const QSizeF points = size.size(QPageSize::Point);
+        m_report.vsp().setPaperSize(
+            QSize(static_cast<int>(points.width() * 20), static_cast<int>(points.height() * 20)));
+    });
+}
+
+void frmPrint::buildToolbar() {
+    auto button = [&](QPushButton *&target, const char *name, const QString &caption, int left,
+                      int width, void (frmPrint::*slot)()) {
+        target = new QPushButton(caption, m_vsFrame);
+        target->setObjectName(QLatin1String(name));
+        target->setGeometry(twipsRect(left, kButtonTop, width, kButtonHeight));
+        target->setAutoDefault(false);
+        connect(target, &QPushButton::clicked, this, slot);
+    };
+    auto picture = [&](QToolButton *&target, const char *name, const QString &tip, int left,
+                       Arrow arrow, void (frmPrint::*slot)()) {
+        target = new QToolButton(m_vsFrame);
+        target->setObjectName(QLatin1String(name));
+        target->setToolTip(tip);
+        target->setIcon(arrowIcon(arrow));
+        target->setGeometry(twipsRect(left, kButtonTop, 480, kButtonHeight));
+        connect(target, &QToolButton::clicked, this, slot);
+    };
+    button(m_cmdSetupPrinter, "cmdSetupPrinter", QStringLiteral("指定印表機"), 90, 1770,
+           &frmPrint::cmdSetupPrinter_Click);
+    picture(m_cmdFirst, "cmdFirst", QStringLiteral("第一頁"), 1950, Arrow::First,
+            &frmPrint::cmdFirst_Click);
+    picture(m_cmdPrevious, "cmdPrevious", QStringLiteral("上一頁"), 2520, Arrow::Previous,
+            &frmPrint::cmdPrevious_Click);
+    picture(m_cmdNext, "cmdNext", QStringLiteral("下一頁"), 3180, Arrow::Next,
+            &frmPrint::cmdNext_Click);
+    picture(m_cmdLast, "cmdLast", QStringLiteral("最後一頁"), 3750, Arrow::Last,
+            &frmPrint::cmdLast_Click);
+    button(m_cmdSaveXLS, "cmdSaveXLS", QStringLiteral("存檔XLS"), 4440, 960,
+           &frmPrint::cmdSaveXLS_Click);
+    button(m_cmdSaveDoc, "cmdSaveDoc", QStringLiteral("存檔CSV"), 5460, 900,
+           &frmPrint::cmdSaveDoc_Click);
+    button(m_cmdPrintPage, "cmdPrintPage", QStringLiteral("列印本頁"), 6420, 1100,
+           &frmPrint::cmdPrintPage_Click);
+    button(m_cmdPrint, "cmdPrint", QStringLiteral("&P 列印"), 7575, 1500,
+           &frmPrint::cmdPrint_Click);
+    button(m_cmdExit, "cmdExit", QStringLiteral("離開"), 9150, 1000, &frmPrint::cmdExit_Click);
+    button(m_cmdSavePdf, "cmdSavePdf", QStringLiteral("存檔PDF"), 10250, 1000,
+           &frmPrint::cmdSavePdf_Click);
+    m_cmdSaveXLS->setVisible(false);
+    m_cmdSaveDoc->setVisible(false);
+}
+
+void frmPrint::showModal() {
+    m_cmdSaveDoc->setVisible(m_report.exportReady());
+    m_cmdSaveXLS->setVisible(m_report.exportReady());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+bool frmPrint::eventFilter(QObject *watched, QEvent *event) {
+    // The panel's own click (its free area; the buttons take theirs) toggles the zoom.
+    if (watched == m_vsFrame && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        vsFrame_Click();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPrint::reject() {
+    cmdExit_Click();
+}
+
+void frmPrint::cmdExit_Click() {
+    hide();
+}
+
+void frmPrint::vsFrame_Click() {
+    ignoringErrors([&] {
+        platform::PrintDocument &document = vsp();
+        document.setZoomMode(document.zoomMode() == 0 ? 3 : 0);
+    });
+}
+
+void frmPrint::cmdFirst_Click() {
+    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::Box, [&] { vsp().setPreviewPage(1); });
+}
+
+void frmPrint::cmdPrevious_Click() {
+    guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::Box, [&] {
+        if (vsp().previewPage() > 1)
+            vsp().setPreviewPage(vsp().previewPage() - 1);
+    });
+}
+
+void frmPrint::cmdNext_Click() {
+    guarded(QStringLiteral("cmdNext_Click"), ErrWriter::Box, [&] {
+        if (vsp().previewPage() < vsp().pageCount())
+            vsp().setPreviewPage(vsp().previewPage() + 1);
+    });
+}
+
+void frmPrint::cmdLast_Click() {
+    guarded(QStringLiteral("cmdLast_Click"), ErrWriter::Box,
+            [&] { vsp().setPreviewPage(vsp().pageCount()); });
+}
+
+void frmPrint::printPages(QPrinter &printer, int from, int to) {
+    QString message;
+    const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
+    if (!printDocument(vsp(), printer, from, to, name, message))
+        raiseError(errnum::kGeneral, message);
+}
+
+std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
+    std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
+    if (!printer)
+        ui().messageBox(noPrinterMessage(), {}, BoxIcon::Warning, BoxButtons::Ok);
+    return printer;
+}
+
+void frmPrint::cmdPrint_Click() {
+    m_cmdPrint->setEnabled(false);
+    ui().setBusy(true);
+    guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::Box, [&] {
+        if (vsp().pageCount() == 0)
+            return;
+        std::unique_ptr<QPrinter> printer = printerOrMessage();
+        if (printer)
+            printPages(*printer, 1, vsp().pageCount());
+    });
+    m_cmdPrint->setEnabled(true);
+    ui().setBusy(false);
+}
+
+void frmPrint::cmdPrintPage_Click() {
+    guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::Box, [&] {
+        if (vsp().pageCount() == 0)
+            return;
+        std::unique_ptr<QPrinter> printer = printerOrMessage();
+        if (printer)
+            printPages(*printer, vsp().previewPage(), vsp().previewPage());
+    });
+}
+
+void frmPrint::cmdSetupPrinter_Click() {
+    guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::Box, [&] {
+        if (vsp().pageCount() == 0)
+            return;
+        // Without an installed printer the dialog still offers printing into a file.
+        std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
+        if (!printer)
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (printerDialog && printerDialog(*printer))
+            printPages(*printer, 1, vsp().pageCount());
+    });
+}
+
+QString frmPrint::askSaveFileName(const QString &pipeFilter) {
+    if (!saveFileDialog)
+        return {};
+    return saveFileDialog(qtFileFilter(pipeFilter), m_report.defaultExportName());
+}
+
+void frmPrint::cmdSaveDoc_Click() {
+    guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::Box, [&] {
+        const QString fileName = askSaveFileName(kCsvFilter);
+        if (fileName.isEmpty())
+            return;
+        m_report.saveCsv(fileName);
+    });
+}
+
+void frmPrint::cmdSaveXLS_Click() {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLS_Click"), ErrWriter::Box, [&] {
+        if (!saveXls) {
+            ui().messageBox(QStringLiteral("這個版本沒有XLS輸出。"), {}, BoxIcon::Warning,
+                            BoxButtons::Ok);
+            return;
+        }
+        const QString fileName = askSaveFileName(kXlsFilter);
+        if (fileName.isEmpty())
+            return;
+        saveXls(fgList(), fileName);
+    });
+}
+
+void frmPrint::cmdSavePdf_Click() {
+    guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::Box, [&] {
+        if (vsp().pageCount() == 0)
+            return;
+        const QString fileName = askSaveFileName(kPdfFilter);
+        if (fileName.isEmpty())
+            return;
+        QString message;
+        if (!m_report.savePdf(fileName, message))
+            raiseError(errnum::kPathNotFound, message);
+    });
+}
+
+} // namespace krv

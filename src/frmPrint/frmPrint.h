@@ -1,0 +1,115 @@
+#pragma once
+
+#include "frmPrint/ReportDocument.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QPrinter;
+class QPushButton;
+class QToolButton;
+
+namespace krv {
+
+class PrintPreview;
+
+// Qt's filter form of a filter written "description|pattern|description|pattern|"
+// ("csv檔案(*.csv)|*.csv|所有檔案|*.*|").
+QString qtFileFilter(const QString &pipeFilter);
+
+// frmPrint, "報表預覽畫面": the one window through which the department reports reach the
+// user. The report composes its ReportDocument (report()), then shows the window modally;
+// the user pages, prints, and saves the report's lines as CSV (or XLS, or the pages as PDF).
+class frmPrint : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPrint(QWidget *parent = nullptr);
+    ~frmPrint() override;
+
+    // The single instance, created at first use and only hidden afterwards.
+    static frmPrint &instance();
+
+    ReportDocument &report() { return m_report; }
+    platform::PrintDocument &vsp() { return m_report.vsp(); }
+    platform::Grid &fgList() { return m_report.fgList(); }
+    void ResetPage(int pvFGCols) { m_report.ResetPage(pvFGCols); }
+    void AddFGLine(const QString &pvLine) { m_report.AddFGLine(pvLine); }
+
+    // Shows the window maximised and modal; returns when the user leaves it.
+    void showModal();
+
+    // The window's actions.
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdPrint_Click();
+    void cmdPrintPage_Click();
+    void cmdSetupPrinter_Click();
+    void cmdExit_Click();
+    void cmdSaveDoc_Click();
+    void cmdSaveXLS_Click();
+    void cmdSavePdf_Click();
+    void vsFrame_Click();
+
+    // Replaceable parts (tests and the program wire them):
+    // the save-file dialog: Qt filter, preset name → chosen path, "" when cancelled;
+    std::function<QString(const QString &filter, const QString &defaultName)> saveFileDialog;
+    // the printer that printing without a dialog uses; nullptr when none is installed;
+    std::function<std::unique_ptr<QPrinter>()> defaultPrinter;
+    // the printer dialog (kind 2): true when the user confirms;
+    std::function<bool(QPrinter &printer)> printerDialog;
+    // the workbook export of the export grid into the chosen file.
+    std::function<void(const platform::Grid &grid, const QString &fileName)> saveXls;
+
+    // The file name the user picks with a filter written "description|pattern|..."; "" when
+    // cancelled.
+    QString askSaveFileName(const QString &pipeFilter);
+
+    PrintPreview *preview() const { return m_preview; }
+    QFrame *vsFrame() const { return m_vsFrame; }
+    QPushButton *cmdSetupPrinter() const { return m_cmdSetupPrinter; }
+    QToolButton *cmdFirst() const { return m_cmdFirst; }
+    QToolButton *cmdPrevious() const { return m_cmdPrevious; }
+    QToolButton *cmdNext() const { return m_cmdNext; }
+    QToolButton *cmdLast() const { return m_cmdLast; }
+    QPushButton *cmdSaveXLS() const { return m_cmdSaveXLS; }
+    QPushButton *cmdSaveDoc() const { return m_cmdSaveDoc; }
+    QPushButton *cmdSavePdf() const { return m_cmdSavePdf; }
+    QPushButton *cmdPrintPage() const { return m_cmdPrintPage; }
+    QPushButton *cmdPrint() const { return m_cmdPrint; }
+    QPushButton *cmdExit() const { return m_cmdExit; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar();
+    void printPages(QPrinter &printer, int from, int to);
+    std::unique_ptr<QPrinter> printerOrMessage();
+    void usePrinterPaper();
+
+    ReportDocument m_report;
+    QFrame *m_vsFrame = nullptr;
+    QWidget *m_elaMin = nullptr;
+    PrintPreview *m_preview = nullptr;
+    QPushButton *m_cmdSetupPrinter = nullptr;
+    QToolButton *m_cmdFirst = nullptr;
+    QToolButton *m_cmdPrevious = nullptr;
+    QToolButton *m_cmdNext = nullptr;
+    QToolButton *m_cmdLast = nullptr;
+    QPushButton *m_cmdSaveXLS = nullptr;
+    QPushButton *m_cmdSaveDoc = nullptr;
+    QPushButton *m_cmdSavePdf = nullptr;
+    QPushButton *m_cmdPrintPage = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
+    QPushButton *m_cmdExit = nullptr;
+};
+
+} // namespace krv

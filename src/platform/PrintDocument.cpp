@@ -1,0 +1,705 @@
+#include "platform/PrintDocument.h"
+
+#include "basBase/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace krv::platform {
+namespace {
+
+constexpr int kCellPadX = PrintDocument::kCellPaddingX;
+constexpr int kCellPadY = PrintDocument::kCellPaddingY;
+// Table lines: a quarter point.
+constexpr int kLineWidth = 5;
+constexpr double kTwipsPerPoint = 20.0;
+constexpr int kDefaultColumnWidth = 1000;
+
+bool isWide(QChar c) {
+    return c.unicode() >= 0x1100 && !c.isSpace();
+}
+
+QStringView withoutRowEnd(QStringView text, QChar rowEnd) {
+    return text.endsWith(rowEnd) ? text.chopped(1) : text;
+}
+
+} // namespace
+
+HAlign alignOfCode(int code) {
+    switch (code) {
+    case 1:
+    case 7:
+        return HAlign::Center;
+    case 2:
+    case 8:
+        return HAlign::Right;
+    default:
+        return HAlign::Left;
+    }
+}
+
+PrintDocument::PrintDocument(QObject *parent) : QObject(parent) {}
+
+PrintDocument::~PrintDocument() = default;
+
+void PrintDocument::setPaperSize(QSize portraitTwips) {
+    m_paper = QSize(std::min(portraitTwips.width(), portraitTwips.height()),
+                    std::max(portraitTwips.width(), portraitTwips.height()));
+}
+
+void PrintDocument::setOrientation(int orientation) {
+    m_orientation = orientation == 1 ? 1 : 0;
+}
+
+int PrintDocument::pageWidth() const {
+    if (m_open || inOverlay())
+        return m_docPage.width();
+    return m_orientation == 1 ? m_paper.height() : m_paper.width();
+}
+
+int PrintDocument::pageHeight() const {
+    if (m_open || inOverlay())
+        return m_docPage.height();
+    return m_orientation == 1 ? m_paper.width() : m_paper.height();
+}
+
+void PrintDocument::setTableSeparators(const QString &separators) {
+    if (!separators.isEmpty())
+        m_colSeparator = separators.at(0);
+    if (separators.size() > 1)
+        m_rowEnd = separators.at(1);
+}
+
+void PrintDocument::setFontName(const QString &name) {
+    if (name != m_fontName)
+        m_fontIndex = -1;
+    m_fontName = name;
+}
+
+void PrintDocument::setFontSize(double points) {
+    if (points != m_fontSize)
+        m_fontIndex = -1;
+    m_fontSize = points;
+}
+
+void PrintDocument::setFontBold(bool bold) {
+    if (bold != m_fontBold)
+        m_fontIndex = -1;
+    m_fontBold = bold;
+}
+
+int PrintDocument::currentFont() {
+    if (m_fontIndex >= 0)
+        return m_fontIndex;
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const FontEntry &f = *m_fonts[i];
+        if (f.name == m_fontName && f.size == m_fontSize && f.bold == m_fontBold) {
+            m_fontIndex = static_cast<int>(i);
+            return m_fontIndex;
+        }
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        raiseError(errnum::kGeneral, QStringLiteral("Fonts need a QGuiApplication"));
+    auto f = std::make_unique<FontEntry>();
+    f->name = m_fontName;
+    f->size = m_fontSize;
+    f->bold = m_fontBold;
+    // A pixel is a twip: the painter is scaled to twips on every device, so the same font
+    // measures and draws alike on screen, printer and PDF.
+    f->font = QFont(m_fontName);
+    f->font.setPixelSize(std::max(1, static_cast<int>(std::lround(m_fontSize * kTwipsPerPoint))));
+    f->font.setBold(m_fontBold);
+    f->font.setKerning(false);
+    f->font.setHintingPreference(QFont::PreferNoHinting);
+    f->metrics = std::make_unique<QFontMetricsF>(f->font);
+    f->ascent = f->metrics->ascent();
+    f->lineHeight = std::ceil(f->metrics->height());
+    m_fonts.push_back(std::move(f));
+    m_fontIndex = static_cast<int>(m_fonts.size()) - 1;
+    return m_fontIndex;
+}
+
+const QFont &PrintDocument::font(int index) const {
+    return m_fonts.at(index)->font;
+}
+
+double PrintDocument::advance(FontEntry &font, QStringView text) {
+    // Per-character advances, measured once per font: reports print tens of thousands of
+    // cells and most of them only need to be known to fit.
+    if (font.advances.empty())
+        font.advances.assign(0x10000, -1.0f);
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size()) {
+            width += font.metrics->horizontalAdvance(text.mid(i, 2).toString());
+            ++i;
+            continue;
+        }
+        float &a = font.advances[c.unicode()];
+        if (a < 0)
+            a = static_cast<float>(font.metrics->horizontalAdvance(c));
+        width += a;
+    }
+    return width;
+}
+
+int PrintDocument::textWidth(const QString &text) {
+    return static_cast<int>(std::ceil(advance(entry(currentFont()), text)));
+}
+
+std::vector<QStringView> PrintDocument::wrapLines(FontEntry &font, QStringView text, double width) {
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    qsizetype lastBreak = -1;
+    double lineWidth = 0;
+    auto push = [&](qsizetype end) {
+        QStringView line = text.mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        lines.push_back(line);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            push(i);
+            start = i + 1;
+            lineWidth = 0;
+            lastBreak = -1;
+            continue;
+        }
+        if (isWide(c) && i > start)
+            lastBreak = i;
+        const double w = advance(font, text.mid(i, 1));
+        if (lineWidth + w > width && i > start) {
+            if (lastBreak > start) {
+                push(lastBreak);
+                start = lastBreak;
+                while (start < i && text[start].isSpace())
+                    ++start;
+                lineWidth = advance(font, text.mid(start, i - start));
+            } else {
+                push(i);
+                start = i;
+                lineWidth = 0;
+            }
+            lastBreak = -1;
+        }
+        lineWidth += w;
+        if (c.isSpace() || isWide(c))
+            lastBreak = i + 1;
+    }
+    if (start < text.size() || lines.empty())
+        push(text.size());
+    return lines;
+}
+
+int PrintDocument::layoutIndex(const QString &layout) {
+    const auto found = m_layoutIndex.constFind(layout);
+    if (found != m_layoutIndex.constEnd())
+        return found.value();
+    ColumnLayout columns;
+    const QStringView entries = withoutRowEnd(layout, m_rowEnd);
+    for (const QStringView entry : entries.split(m_colSeparator)) {
+        HAlign align = HAlign::Left;
+        QStringView width = entry.trimmed();
+        if (!width.isEmpty()) {
+            switch (width.front().unicode()) {
+            case '<':
+                width = width.mid(1);
+                break;
+            case '^':
+                align = HAlign::Center;
+                width = width.mid(1);
+                break;
+            case '>':
+                align = HAlign::Right;
+                width = width.mid(1);
+                break;
+            default:
+                break;
+            }
+        }
+        bool ok = false;
+        const int twips = width.toInt(&ok);
+        columns.widths.push_back(ok && twips >= 0 ? twips : kDefaultColumnWidth);
+        columns.aligns.push_back(align);
+        columns.total += columns.widths.back();
+    }
+    m_layouts.push_back(std::move(columns));
+    const int index = static_cast<int>(m_layouts.size()) - 1;
+    m_layoutIndex.insert(layout, index);
+    return index;
+}
+
+void PrintDocument::requireOutput() const {
+    if (!m_open && !inOverlay())
+        raiseError(errnum::kGeneral, QStringLiteral("No document is being composed"));
+}
+
+PageContent &PrintDocument::target() {
+    return inOverlay() ? m_pages[static_cast<size_t>(m_overlayPage)] : m_pages.back();
+}
+
+void PrintDocument::newPage() {
+    m_pages.emplace_back();
+    m_x = m_marginLeft;
+    m_y = m_marginTop;
+}
+
+int PrintDocument::pageBottom() const {
+    return pageHeight() - m_marginBottom;
+}
+
+bool PrintDocument::breakNeeded(int height) const {
+    // At the top of a page everything stays, however tall: a new page would not help.
+    return !inOverlay() && m_y + height > pageBottom() && m_y > m_marginTop;
+}
+
+void PrintDocument::startDoc() {
+    if (inOverlay())
+        endOverlay();
+    m_docPage = m_orientation == 1 ? m_paper.transposed() : m_paper;
+    m_open = true;
+    m_everStarted = true;
+    m_inTable = false;
+    m_pages.clear();
+    m_images.clear();
+    m_imageIndex.clear();
+    newPage();
+    if (m_previewPage != 1) {
+        m_previewPage = 1;
+        Q_EMIT previewPageChanged(1);
+    }
+    Q_EMIT pagesChanged();
+}
+
+void PrintDocument::emitText(int font, HAlign align, int left, int width, int top,
+                             QStringView text) {
+    if (text.isEmpty())
+        return;
+    FontEntry &f = entry(font);
+    const double w = advance(f, text);
+    double x = left;
+    if (align == HAlign::Center)
+        x = left + (width - w) / 2.0;
+    else if (align == HAlign::Right)
+        x = left + width - w;
+    DrawOp op;
+    op.kind = DrawOp::Kind::Text;
+    op.font = static_cast<quint16>(font);
+    op.x = static_cast<qint32>(std::lround(x));
+    op.y = static_cast<qint32>(std::lround(top + f.ascent));
+    op.w = static_cast<qint32>(std::lround(w));
+    op.h = static_cast<qint32>(f.lineHeight);
+    op.color = m_textColor;
+    op.text = text.toString();
+    target().ops.push_back(std::move(op));
+}
+
+void PrintDocument::paragraph(const QString &text) {
+    requireOutput();
+    const int font = currentFont();
+    FontEntry &f = entry(font);
+    const int left = m_marginLeft;
+    const int usable = pageWidth() - m_marginLeft - m_marginRight;
+    const int lineHeight = static_cast<int>(f.lineHeight);
+    const HAlign align = alignOfCode(m_textAlign);
+    for (const QStringView line : wrapLines(f, text, usable)) {
+        if (breakNeeded(lineHeight))
+            newPage();
+        emitText(font, align, left, usable, m_y, line);
+        m_y += lineHeight;
+    }
+    m_x = m_marginLeft;
+    m_inTable = false;
+}
+
+void PrintDocument::text(const QString &text) {
+    requireOutput();
+    const int font = currentFont();
+    FontEntry &f = entry(font);
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (i > 0) {
+            m_x = m_marginLeft;
+            m_y += static_cast<int>(f.lineHeight);
+        }
+        const int w = static_cast<int>(std::lround(advance(f, line)));
+        emitText(font, HAlign::Left, m_x, w, m_y, line);
+        m_x += w;
+    }
+    m_inTable = false;
+}
+
+std::vector<QStringView> PrintDocument::splitCells(QStringView row) const {
+    std::vector<QStringView> cells;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = row.indexOf(m_colSeparator, start);
+        if (end < 0) {
+            cells.push_back(row.mid(start));
+            break;
+        }
+        cells.push_back(row.mid(start, end - start));
+        start = end + 1;
+    }
+    return cells;
+}
+
+int PrintDocument::tableLeft(int totalWidth) const {
+    const int usable = pageWidth() - m_marginLeft - m_marginRight;
+    int left = m_marginLeft;
+    switch (alignOfCode(m_textAlign)) {
+    case HAlign::Center:
+        left = m_marginLeft + (usable - totalWidth) / 2;
+        break;
+    case HAlign::Right:
+        left = pageWidth() - m_marginRight - totalWidth;
+        break;
+    case HAlign::Left:
+        break;
+    }
+    return std::max(0, left);
+}
+
+int PrintDocument::rowHeight(int font, const ColumnLayout &layout,
+                             const std::vector<QStringView> &cells) {
+    FontEntry &f = entry(font);
+    int lines = 1;
+    const size_t columns = std::min(cells.size(), layout.widths.size());
+    for (size_t c = 0; c < columns; ++c) {
+        if (cells[c].isEmpty())
+            continue;
+        const double inner = layout.widths[c] - 2 * kCellPadX;
+        if (advance(f, cells[c]) <= inner && !cells[c].contains(QLatin1Char('\n')))
+            continue;
+        lines = std::max(lines, static_cast<int>(wrapLines(f, cells[c], inner).size()));
+    }
+    return lines * static_cast<int>(f.lineHeight) + 2 * kCellPadY;
+}
+
+void PrintDocument::placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
+                             const QColor &shade, int height) {
+    const ColumnLayout &layout = m_layouts[static_cast<size_t>(layoutRef)];
+    FontEntry &f = entry(font);
+    const int left = tableLeft(layout.total);
+    const int lineHeight = static_cast<int>(f.lineHeight);
+    if (shade.isValid()) {
+        DrawOp fill;
+        fill.kind = DrawOp::Kind::Fill;
+        fill.x = left;
+        fill.y = m_y;
+        fill.w = layout.total;
+        fill.h = height;
+        fill.color = shade.rgba();
+        target().ops.push_back(std::move(fill));
+    }
+    int x = left;
+    for (size_t c = 0; c < layout.widths.size(); ++c) {
+        const int width = layout.widths[c];
+        if (c < cells.size() && !cells[c].isEmpty()) {
+            const int inner = width - 2 * kCellPadX;
+            const QStringView text = cells[c];
+            if (advance(f, text) <= inner && !text.contains(QLatin1Char('\n'))) {
+                emitText(font, layout.aligns[c], x + kCellPadX, inner,
+                         m_y + (height - lineHeight) / 2, text);
+            } else {
+                const std::vector<QStringView> lines = wrapLines(f, text, inner);
+                int top = m_y + (height - static_cast<int>(lines.size()) * lineHeight) / 2;
+                for (const QStringView line : lines) {
+                    emitText(font, layout.aligns[c], x + kCellPadX, inner, top, line);
+                    top += lineHeight;
+                }
+            }
+        }
+        x += width;
+    }
+    if (m_tableBorder != 0) {
+        DrawOp frame;
+        frame.kind = DrawOp::Kind::Frame;
+        frame.style = static_cast<quint8>(m_tableBorder);
+        frame.x = left;
+        frame.y = m_y;
+        frame.w = layout.total;
+        frame.h = height;
+        frame.ref = layoutRef;
+        target().ops.push_back(std::move(frame));
+    }
+    m_y += height;
+}
+
+void PrintDocument::addTable(const QString &layout, const QString &header, const QString &body,
+                             const QColor &headerColor, const QColor &bodyColor, bool append) {
+    requireOutput();
+    const int font = currentFont();
+    const int layoutRef = layoutIndex(layout);
+    const ColumnLayout &columns = m_layouts[static_cast<size_t>(layoutRef)];
+
+    std::vector<QStringView> headerCells;
+    int headerHeight = 0;
+    const QStringView headerRow = withoutRowEnd(header, m_rowEnd);
+    if (!headerRow.isEmpty()) {
+        const qsizetype end = headerRow.indexOf(m_rowEnd);
+        headerCells = splitCells(end < 0 ? headerRow : headerRow.left(end));
+        headerHeight = rowHeight(font, columns, headerCells);
+    }
+    const bool opensTable = !append || !m_inTable;
+    bool headerPending = opensTable && !headerCells.empty();
+    m_x = m_marginLeft;
+
+    const QStringView rows = withoutRowEnd(body, m_rowEnd);
+    qsizetype start = 0;
+    while (!rows.isEmpty() && start <= rows.size()) {
+        qsizetype end = rows.indexOf(m_rowEnd, start);
+        if (end < 0)
+            end = rows.size();
+        const std::vector<QStringView> cells = splitCells(rows.mid(start, end - start));
+        const int height = rowHeight(font, columns, cells);
+        const int needed = height + (headerPending ? headerHeight : 0);
+        if (breakNeeded(needed)) {
+            newPage();
+            // The caption row follows the table onto every page it reaches.
+            headerPending = !headerCells.empty();
+        }
+        if (headerPending) {
+            placeRow(font, layoutRef, headerCells, headerColor, headerHeight);
+            headerPending = false;
+        }
+        placeRow(font, layoutRef, cells, bodyColor, height);
+        start = end + 1;
+    }
+    if (headerPending)
+        placeRow(font, layoutRef, headerCells, headerColor, headerHeight);
+    m_inTable = true;
+    m_x = m_marginLeft;
+}
+
+void PrintDocument::drawPicture(const QImage &picture, int left, int top, int right, int bottom) {
+    requireOutput();
+    if (picture.isNull())
+        return;
+    int index = 0;
+    const auto found = m_imageIndex.constFind(picture.cacheKey());
+    if (found != m_imageIndex.constEnd()) {
+        index = found.value();
+    } else {
+        m_images.push_back(picture);
+        index = static_cast<int>(m_images.size()) - 1;
+        m_imageIndex.insert(picture.cacheKey(), index);
+    }
+    DrawOp op;
+    op.kind = DrawOp::Kind::Picture;
+    op.x = std::min(left, right);
+    op.y = std::min(top, bottom);
+    op.w = std::abs(right - left);
+    op.h = std::abs(bottom - top);
+    op.ref = index;
+    target().ops.push_back(std::move(op));
+}
+
+void PrintDocument::drawLine(int x1, int y1, int x2, int y2) {
+    requireOutput();
+    DrawOp op;
+    op.kind = DrawOp::Kind::Line;
+    op.x = x1;
+    op.y = y1;
+    op.w = x2 - x1;
+    op.h = y2 - y1;
+    op.color = m_textColor;
+    op.ref = kLineWidth;
+    target().ops.push_back(std::move(op));
+}
+
+void PrintDocument::endDoc() {
+    if (!m_open)
+        return;
+    m_open = false;
+    m_inTable = false;
+    Q_EMIT endDocument();
+    Q_EMIT pagesChanged();
+}
+
+void PrintDocument::setPreviewPage(int page) {
+    const int clamped = std::clamp(page, 1, std::max(1, pageCount()));
+    if (clamped == m_previewPage)
+        return;
+    m_previewPage = clamped;
+    Q_EMIT previewPageChanged(clamped);
+}
+
+void PrintDocument::startOverlay(int page) {
+    if (page < 1 || page > pageCount())
+        raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(page));
+    if (!inOverlay()) {
+        m_savedX = m_x;
+        m_savedY = m_y;
+    }
+    m_overlayPage = page - 1;
+}
+
+void PrintDocument::endOverlay() {
+    if (!inOverlay())
+        return;
+    m_overlayPage = -1;
+    m_x = m_savedX;
+    m_y = m_savedY;
+    if (!m_open)
+        Q_EMIT pagesChanged();
+}
+
+void PrintDocument::setZoom(int percent) {
+    if (percent == m_zoom)
+        return;
+    m_zoom = std::clamp(percent, 10, 400);
+    Q_EMIT zoomChanged();
+}
+
+void PrintDocument::setZoomMode(int mode) {
+    if (mode == m_zoomMode)
+        return;
+    m_zoomMode = mode;
+    Q_EMIT zoomChanged();
+}
+
+const PageContent &PrintDocument::page(int page) const {
+    if (page < 1 || page > pageCount())
+        raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(page));
+    return m_pages[static_cast<size_t>(page - 1)];
+}
+
+void PrintDocument::paintPage(QPainter &painter, int pageNumber) const {
+    const PageContent &content = page(pageNumber);
+    painter.save();
+    const QPen framePen(Qt::black, kLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    int currentFont = -1;
+    QRgb currentColor = 0;
+    bool textPen = false;
+    QVarLengthArray<QLine, 32> lines;
+    for (const DrawOp &op : content.ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Text:
+            if (op.font != currentFont) {
+                currentFont = op.font;
+                painter.setFont(m_fonts[op.font]->font);
+            }
+            if (!textPen || op.color != currentColor) {
+                painter.setPen(QColor::fromRgba(op.color));
+                currentColor = op.color;
+                textPen = true;
+            }
+            painter.drawText(QPoint(op.x, op.y), op.text);
+            break;
+        case DrawOp::Kind::Fill:
+            painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
+            break;
+        case DrawOp::Kind::Frame: {
+            painter.setPen(framePen);
+            textPen = false;
+            lines.clear();
+            const int right = op.x + op.w;
+            const int bottom = op.y + op.h;
+            lines.append(QLine(op.x, op.y, right, op.y));
+            lines.append(QLine(op.x, bottom, right, bottom));
+            lines.append(QLine(op.x, op.y, op.x, bottom));
+            lines.append(QLine(right, op.y, right, bottom));
+            if (op.style != 4) {
+                const ColumnLayout &layout = m_layouts[static_cast<size_t>(op.ref)];
+                int x = op.x;
+                for (size_t c = 0; c + 1 < layout.widths.size(); ++c) {
+                    x += layout.widths[c];
+                    lines.append(QLine(x, op.y, x, bottom));
+                }
+            }
+            painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
+            break;
+        }
+        case DrawOp::Kind::Line:
+            painter.setPen(QPen(QColor::fromRgba(op.color), op.ref));
+            textPen = false;
+            painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
+            break;
+        case DrawOp::Kind::Picture:
+            painter.drawImage(QRect(op.x, op.y, op.w, op.h), m_images[static_cast<size_t>(op.ref)]);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString *message) const {
+    auto fail = [&](const QString &reason) {
+        if (message)
+            *message = reason;
+        return false;
+    };
+    if (pageCount() == 0)
+        return fail(QStringLiteral("The document has no pages"));
+    from = std::max(1, from);
+    to = std::min(pageCount(), to);
+    if (from > to)
+        return fail(QStringLiteral("No page between %1 and %2").arg(from).arg(to));
+    const QPageSize paper(
+        QSizeF(m_paper.width() / kTwipsPerPoint, m_paper.height() / kTwipsPerPoint),
+        QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    const bool landscape = m_docPage.width() > m_docPage.height();
+    device.setPageLayout(QPageLayout(
+        paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return fail(QStringLiteral("The output cannot be opened"));
+    const double scaleX = device.logicalDpiX() / 1440.0;
+    const double scaleY = device.logicalDpiY() / 1440.0;
+    for (int p = from; p <= to; ++p) {
+        if (p > from && !device.newPage()) {
+            painter.end();
+            return fail(QStringLiteral("The output refused page %1").arg(p));
+        }
+        painter.save();
+        painter.scale(scaleX, scaleY);
+        paintPage(painter, p);
+        painter.restore();
+    }
+    if (!painter.end())
+        return fail(QStringLiteral("The output could not be completed"));
+    if (message)
+        message->clear();
+    return true;
+}
+
+bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title) const {
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.absoluteDir().exists()) {
+        if (message)
+            *message = QStringLiteral("Path not found: ") + fileName;
+        return false;
+    }
+    QPdfWriter writer(fileName);
+    // One device unit is one twip: the pages need no scaling at all.
+    writer.setResolution(1440);
+    writer.setCreator(QStringLiteral("KRV0402"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
+    QString reason;
+    if (!render(writer, 1, pageCount(), &reason)) {
+        if (message)
+            *message = reason + QStringLiteral(": ") + fileName;
+        return false;
+    }
+    return true;
+}
+
+} // namespace krv::platform

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace krv::platform {
+
+// A4 in twips, portrait.
+inline constexpr QSize kA4Twips{11906, 16838};
+
+enum class HAlign : quint8 { Left, Center, Right };
+
+// Text alignment codes of the document: 1 and 7 centred, 2 and 8 right, 6 (and any other)
+// left, across the space between the margins.
+HAlign alignOfCode(int code);
+
+// One drawing operation of a laid-out page, in twips from the page's top-left corner.
+struct DrawOp {
+    enum class Kind : quint8 { Text, Fill, Frame, Line, Picture };
+    Kind kind = Kind::Text;
+    quint8 style = 0; // Frame: border style
+    quint16 font = 0; // Text: index into the document's fonts
+    qint32 x = 0;     // Text: start of the baseline; others: the rectangle
+    qint32 y = 0;
+    qint32 w = 0;
+    qint32 h = 0;
+    QRgb color = 0; // Text, Fill, Line
+    qint32 ref = 0; // Frame: column layout; Picture: image; Line: pen width
+    QString text;
+};
+
+struct PageContent {
+    std::vector<DrawOp> ops;
+};
+
+// The paged document of the reports: composed once into pages of drawing operations (text
+// runs, fills, frames, lines, pictures) and drawn by one renderer onto any paint device: the
+// preview, a printer or a PDF file. Positions are twips, font sizes points.
+//
+// Composing needs a QGuiApplication (fonts are measured).
+class PrintDocument : public QObject {
+    Q_OBJECT
+public:
+    // Space between a table cell's border and its text.
+    static constexpr int kCellPaddingX = 40;
+    static constexpr int kCellPaddingY = 30;
+
+    explicit PrintDocument(QObject *parent = nullptr);
+    ~PrintDocument() override;
+
+    // Page set-up. Paper and orientation take effect at startDoc.
+    QSize paperSize() const { return m_paper; }
+    void setPaperSize(QSize portraitTwips);
+    int orientation() const { return m_orientation; }
+    void setOrientation(int orientation);
+    int pageWidth() const;
+    int pageHeight() const;
+    int marginLeft() const { return m_marginLeft; }
+    void setMarginLeft(int twips) { m_marginLeft = twips; }
+    int marginRight() const { return m_marginRight; }
+    void setMarginRight(int twips) { m_marginRight = twips; }
+    int marginTop() const { return m_marginTop; }
+    void setMarginTop(int twips) { m_marginTop = twips; }
+    int marginBottom() const { return m_marginBottom; }
+    void setMarginBottom(int twips) { m_marginBottom = twips; }
+    // Column separator and row end of table strings ("#;" unless set).
+    QString tableSeparators() const { return QString(m_colSeparator) + m_rowEnd; }
+    void setTableSeparators(const QString &separators);
+    QChar columnSeparator() const { return m_colSeparator; }
+    QChar rowEnd() const { return m_rowEnd; }
+    // 0 no lines, 4 a box around each row, 6 columns only, anything else every cell.
+    int tableBorder() const { return m_tableBorder; }
+    void setTableBorder(int style) { m_tableBorder = style; }
+
+    // Font and alignment of the output that follows.
+    QString fontName() const { return m_fontName; }
+    void setFontName(const QString &name);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double points);
+    bool fontBold() const { return m_fontBold; }
+    void setFontBold(bool bold);
+    int textAlign() const { return m_textAlign; }
+    void setTextAlign(int code) { m_textAlign = code; }
+    QColor textColor() const { return QColor::fromRgb(m_textColor); }
+    void setTextColor(const QColor &color) { m_textColor = color.rgb(); }
+
+    // Composing. startDoc discards the previous document.
+    void startDoc();
+    bool isComposing() const { return m_open; }
+    // A line (wrapped within the margins) at the current position; the position moves below.
+    void paragraph(const QString &text);
+    // Text at the current position, no new line; the position moves after it.
+    void text(const QString &text);
+    int currentX() const { return m_x; }
+    void setCurrentX(int twips) { m_x = twips; }
+    int currentY() const { return m_y; }
+    void setCurrentY(int twips) { m_y = twips; }
+    // Table rows from a layout string ("<1100|^900|>800;": alignment mark and width per
+    // column). body holds rows ended by the row end, cells split at the column separator.
+    // append continues the previous table; the header of a row repeats at the top of every
+    // further page the table reaches (and opens a table that is not appended).
+    void addTable(const QString &layout, const QString &header, const QString &body,
+                  const QColor &headerColor = {}, const QColor &bodyColor = {},
+                  bool append = false);
+    void drawPicture(const QImage &picture, int left, int top, int right, int bottom);
+    void drawLine(int x1, int y1, int x2, int y2);
+    // Completes the pages and raises endDocument.
+    void endDoc();
+
+    // Pages (counted from 1).
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    int previewPage() const { return m_previewPage; }
+    void setPreviewPage(int page);
+    // Output goes onto a finished page until endOverlay.
+    void startOverlay(int page);
+    void endOverlay();
+    bool inOverlay() const { return m_overlayPage >= 0; }
+
+    // Preview zoom: mode 0 shows pages at the percentage, mode 3 a whole page in the window.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+    int zoomMode() const { return m_zoomMode; }
+    void setZoomMode(int mode);
+
+    // Rendering. paintPage draws page (from 1) with the painter in twips (the caller scales);
+    // render sets up a paged device page by page and draws pages from..to onto it.
+    void paintPage(QPainter &painter, int page) const;
+    bool render(QPagedPaintDevice &device, int from, int to, QString *message = nullptr) const;
+    // The whole document as a PDF file; false with the reason when it cannot be written.
+    bool savePdf(const QString &fileName, QString *message = nullptr,
+                 const QString &title = {}) const;
+    // Page size of the finished document (twips) and its orientation.
+    QSize documentPageSize() const { return m_docPage; }
+
+    // Laid-out content, for tests and tools.
+    const PageContent &page(int page) const;
+    const QFont &font(int index) const;
+    // Width in twips of a text in the current font.
+    int textWidth(const QString &text);
+
+Q_SIGNALS:
+    void endDocument();
+    void pagesChanged();
+    void previewPageChanged(int page);
+    void zoomChanged();
+
+private:
+    struct FontEntry {
+        QString name;
+        double size = 0;
+        bool bold = false;
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        std::vector<float> advances; // per UTF-16 unit, lazily measured; < 0 unknown
+        double ascent = 0;
+        double lineHeight = 0;
+    };
+    struct ColumnLayout {
+        std::vector<int> widths;
+        std::vector<HAlign> aligns;
+        int total = 0;
+    };
+
+    int currentFont();
+    FontEntry &entry(int font) { return *m_fonts[static_cast<size_t>(font)]; }
+    double advance(FontEntry &font, QStringView text);
+    std::vector<QStringView> wrapLines(FontEntry &font, QStringView text, double width);
+    int layoutIndex(const QString &layout);
+    void requireOutput() const;
+    PageContent &target();
+    void newPage();
+    int pageBottom() const;
+    bool breakNeeded(int height) const;
+    void emitText(int font, HAlign align, int left, int width, int top, QStringView text);
+    int rowHeight(int font, const ColumnLayout &layout, const std::vector<QStringView> &cells);
+    void placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
+                  const QColor &shade, int height);
+    int tableLeft(int totalWidth) const;
+    std::vector<QStringView> splitCells(QStringView row) const;
+
+    std::vector<PageContent> m_pages;
+    std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    std::vector<ColumnLayout> m_layouts;
+    QHash<QString, int> m_layoutIndex;
+    std::vector<QImage> m_images;
+    QHash<qint64, int> m_imageIndex;
+
+    QSize m_paper = kA4Twips;
+    QSize m_docPage = kA4Twips;
+    int m_orientation = 0;
+    int m_marginLeft = 1440;
+    int m_marginRight = 1440;
+    int m_marginTop = 1440;
+    int m_marginBottom = 1440;
+    QChar m_colSeparator = QLatin1Char('#');
+    QChar m_rowEnd = QLatin1Char(';');
+    int m_tableBorder = 7;
+    QString m_fontName = QStringLiteral("新細明體");
+    double m_fontSize = 10.0;
+    bool m_fontBold = false;
+    int m_fontIndex = -1;
+    int m_textAlign = 6;
+    QRgb m_textColor = 0xFF000000u;
+
+    bool m_open = false;
+    bool m_everStarted = false;
+    int m_x = 0;
+    int m_y = 0;
+    int m_overlayPage = -1;
+    int m_savedX = 0;
+    int m_savedY = 0;
+    bool m_inTable = false;
+    int m_previewPage = 1;
+    int m_zoom = 100;
+    int m_zoomMode = 0;
+};
+
+} // namespace krv::platform

@@ -1,0 +1,479 @@
+#include "basBase/Errors.h"
+#include "platform/Fonts.h"
+#include "platform/PrintDocument.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using krv::platform::DrawOp;
+using krv::platform::PrintDocument;
+
+namespace {
+
+const QString kLayoutE = QStringLiteral("<1100|<1100|^900|^900|<900|<2200|>800|>800|>1000;");
+const QString kCaptionE =
+    QStringLiteral("店別|帳單號碼|交易方式|交易時間|菜色類別|菜色名稱|數量|單價|總金額;");
+
+QString rowE(int i) {
+    return QStringLiteral("A01|C%1|1|2|10|雞腿便當|1|85|85;").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// A document set up as the reports set it up: margins 1200/1000, "|;" separators.
+void reportSetup(PrintDocument &doc, int orientation = 0) {
+    doc.setMarginTop(1200);
+    doc.setMarginBottom(1000);
+    doc.setOrientation(orientation);
+    doc.setFontName(QStringLiteral("新細明體"));
+    doc.setFontSize(10);
+    doc.setTableSeparators(QStringLiteral("|;"));
+}
+
+std::vector<const DrawOp *> ops(const PrintDocument &doc, int page, DrawOp::Kind kind) {
+    std::vector<const DrawOp *> found;
+    for (const DrawOp &op : doc.page(page).ops)
+        if (op.kind == kind)
+            found.push_back(&op);
+    return found;
+}
+
+const DrawOp *textOp(const PrintDocument &doc, int page, const QString &text) {
+    for (const DrawOp *op : ops(doc, page, DrawOp::Kind::Text))
+        if (op->text == text)
+            return op;
+    return nullptr;
+}
+
+// The texts of the topmost table row of a page, left to right.
+QStringList firstRowTexts(const PrintDocument &doc, int page) {
+    const auto frames = ops(doc, page, DrawOp::Kind::Frame);
+    if (frames.empty())
+        return {};
+    const DrawOp *top = frames.front();
+    QStringList texts;
+    for (const DrawOp *op : ops(doc, page, DrawOp::Kind::Text))
+        if (op->y > top->y && op->y < top->y + top->h)
+            texts.append(op->text);
+    return texts;
+}
+
+QString run(const QString &program, const QStringList &args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("<%1 did not finish>").arg(program);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestPrintDocument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { krv::platform::installFontSubstitutions(); }
+    void alignmentCodes_data();
+    void alignmentCodes();
+    void tablePlacement_data();
+    void tablePlacement();
+    void longTableRepeatsItsCaption_data();
+    void longTableRepeatsItsCaption();
+    void appendedRowChangesLayout();
+    void freshTableOpensWithItsHeader();
+    void longCellTextWraps();
+    void paragraphMovesToNextPage();
+    void textStaysOnItsLine();
+    void orientationAndPaper_data();
+    void orientationAndPaper();
+    void overlayDrawsOnFinishedPage();
+    void startDocDiscardsPreviousDocument();
+    void composingNeedsStartedDocument();
+    void previewPageStaysInRange();
+    void pdfReadBack();
+    void pdfFailsOnMissingFolder();
+};
+
+void TestPrintDocument::alignmentCodes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("1 centred") << 1 << "centre";
+    QTest::newRow("7 centred") << 7 << "centre";
+    QTest::newRow("2 right") << 2 << "right";
+    QTest::newRow("8 right") << 8 << "right";
+    QTest::newRow("6 left") << 6 << "left";
+    QTest::newRow("0 left") << 0 << "left";
+}
+
+void TestPrintDocument::alignmentCodes() {
+    QFETCH(int, code);
+    QFETCH(QString, where);
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.setMarginLeft(1000);
+    doc.setMarginRight(2000);
+    doc.startDoc();
+    doc.setTextAlign(code);
+    doc.paragraph(QStringLiteral("統計日期ABC"));
+    const DrawOp *op = textOp(doc, 1, QStringLiteral("統計日期ABC"));
+    QVERIFY(op);
+    QVERIFY(op->w > 1000);
+    const int left = 1000;
+    const int right = doc.pageWidth() - 2000;
+    int expected = left;
+    if (where == u"centre")
+        expected = left + (right - left - op->w) / 2;
+    else if (where == u"right")
+        expected = right - op->w;
+    QVERIFY2(qAbs(op->x - expected) <= 2,
+             qPrintable(QStringLiteral("x %1, expected %2").arg(op->x).arg(expected)));
+    QCOMPARE(doc.currentY(), 1200 + op->h);
+}
+
+void TestPrintDocument::tablePlacement_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("expectedLeft");
+    // A4 portrait, margins 1440: 9026 twips between them; the table is 3000 wide.
+    QTest::newRow("left") << 6 << 1440;
+    QTest::newRow("centred") << 7 << 1440 + (9026 - 3000) / 2;
+    QTest::newRow("right") << 8 << 11906 - 1440 - 3000;
+}
+
+void TestPrintDocument::tablePlacement() {
+    QFETCH(int, code);
+    QFETCH(int, expectedLeft);
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.setTextAlign(code);
+    doc.addTable(QStringLiteral("<1000|^1000|>1000;"), {}, QStringLiteral("甲|乙|丙;"));
+    const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+    QCOMPARE(frames.size(), size_t(1));
+    QCOMPARE(frames[0]->x, expectedLeft);
+    QCOMPARE(frames[0]->w, 3000);
+    // Each cell's text keeps to its column: left, centred, right.
+    const DrawOp *a = textOp(doc, 1, QStringLiteral("甲"));
+    const DrawOp *b = textOp(doc, 1, QStringLiteral("乙"));
+    const DrawOp *c = textOp(doc, 1, QStringLiteral("丙"));
+    QVERIFY(a && b && c);
+    QCOMPARE(a->x, expectedLeft + PrintDocument::kCellPaddingX);
+    QVERIFY(qAbs(b->x + b->w / 2 - (expectedLeft + 1500)) <= 2);
+    QVERIFY(qAbs(c->x + c->w - (expectedLeft + 3000 - PrintDocument::kCellPaddingX)) <= 2);
+}
+
+void TestPrintDocument::longTableRepeatsItsCaption_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("portrait") << 0 << 150;
+    QTest::newRow("landscape") << 1 << 150;
+    QTest::newRow("exactly one page") << 0 << 1;
+}
+
+void TestPrintDocument::longTableRepeatsItsCaption() {
+    QFETCH(int, orientation);
+    QFETCH(int, rows);
+    PrintDocument doc;
+    reportSetup(doc, orientation);
+    doc.startDoc();
+    doc.setFontSize(12);
+    doc.paragraph(QStringLiteral("統計日期：2024/01/01 - 2024/01/31"));
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(10);
+    // The caption row printed once as a body row, then every line appended with it as header.
+    doc.addTable(kLayoutE, {}, kCaptionE, {}, QColor(Qt::yellow), true);
+    for (int i = 0; i < rows; ++i)
+        doc.addTable(kLayoutE, kCaptionE, rowE(i), QColor(Qt::yellow), {}, true);
+    doc.endDoc();
+
+    const QStringList caption = kCaptionE.chopped(1).split(QLatin1Char('|'));
+    QStringList seen;
+    int pageRows = 0;
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        // Every page opens its table part with the caption row, shaded like the header.
+        QCOMPARE(firstRowTexts(doc, p), caption);
+        const auto fills = ops(doc, p, DrawOp::Kind::Fill);
+        QVERIFY(!fills.empty());
+        QCOMPARE(fills.front()->color, QColor(Qt::yellow).rgba());
+        for (const DrawOp *frame : ops(doc, p, DrawOp::Kind::Frame)) {
+            QVERIFY(frame->y >= doc.marginTop());
+            QVERIFY(frame->y + frame->h <= doc.pageHeight() - doc.marginBottom());
+        }
+        for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
+            if (op->text.startsWith(u'C'))
+                seen.append(op->text);
+        if (p == 1)
+            pageRows = static_cast<int>(seen.size());
+    }
+    // Each row exactly once, in order.
+    QCOMPARE(seen.size(), rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(seen[i], QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+    // Pages are used to their bottom, not cut early.
+    if (doc.pageCount() > 1) {
+        const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+        const DrawOp *last = frames.back();
+        QVERIFY(last->y + 2 * last->h > doc.pageHeight() - doc.marginBottom());
+        QVERIFY(pageRows > 10);
+    }
+    QCOMPARE(doc.pageCount() > 1, rows > 1);
+    // A landscape page holds fewer rows than a portrait one.
+    if (orientation == 1)
+        QVERIFY(pageRows < 40);
+    else if (rows > 1)
+        QVERIFY(pageRows > 40);
+}
+
+void TestPrintDocument::appendedRowChangesLayout() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.setTextAlign(7);
+    // The store line of a summary: one wide column per store over two narrow ones.
+    doc.addTable(QStringLiteral("<1200|^1500|^1500;"), {}, QStringLiteral("|A01|合計;"), {}, {},
+                 true);
+    doc.addTable(QStringLiteral("<1200|>800|>700|>800|>700;"),
+                 QStringLiteral("部門別|金額|比例|金額|比例;"),
+                 QStringLiteral("飲料|1,000|50.0%|2,000|100.0%;"), {}, {}, true);
+    const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+    QCOMPARE(frames.size(), size_t(2)); // the header is not printed when continuing
+    QCOMPARE(frames[0]->w, 4200);
+    QCOMPARE(frames[1]->w, 4200);
+    QCOMPARE(frames[1]->x, frames[0]->x);
+    QCOMPARE(frames[1]->y, frames[0]->y + frames[0]->h);
+    const DrawOp *store = textOp(doc, 1, QStringLiteral("A01"));
+    const DrawOp *share = textOp(doc, 1, QStringLiteral("50.0%"));
+    QVERIFY(store && share);
+    // A01 centred over 1200..2700; 50.0% right-aligned in 2000..2700.
+    QVERIFY(qAbs(store->x + store->w / 2 - (frames[0]->x + 1950)) <= 2);
+    QVERIFY(qAbs(share->x + share->w - (frames[0]->x + 2700 - PrintDocument::kCellPaddingX)) <= 2);
+    QVERIFY(!textOp(doc, 1, QStringLiteral("部門別")));
+}
+
+void TestPrintDocument::freshTableOpensWithItsHeader() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.addTable(QStringLiteral("<1000|>1000;"), QStringLiteral("名稱|金額;"),
+                 QStringLiteral("甲|1;乙|2;"), QColor(Qt::yellow), QColor(Qt::cyan), false);
+    QCOMPARE(ops(doc, 1, DrawOp::Kind::Frame).size(), size_t(3));
+    const auto fills = ops(doc, 1, DrawOp::Kind::Fill);
+    QCOMPARE(fills.size(), size_t(3));
+    QCOMPARE(fills[0]->color, QColor(Qt::yellow).rgba());
+    QCOMPARE(fills[1]->color, QColor(Qt::cyan).rgba());
+    QVERIFY(textOp(doc, 1, QStringLiteral("名稱"))->y < textOp(doc, 1, QStringLiteral("甲"))->y);
+    QVERIFY(textOp(doc, 1, QStringLiteral("甲"))->y < textOp(doc, 1, QStringLiteral("乙"))->y);
+}
+
+void TestPrintDocument::longCellTextWraps() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.addTable(QStringLiteral("<900|<2200;"), {},
+                 QStringLiteral("短|超級無敵豪華海陸雙拼特製大份量便當;"));
+    doc.addTable(QStringLiteral("<900|<2200;"), {}, QStringLiteral("短|一行;"), {}, {}, true);
+    const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+    QCOMPARE(frames.size(), size_t(2));
+    QVERIFY(frames[0]->h >= 2 * frames[1]->h - 2 * PrintDocument::kCellPaddingY);
+    QStringList pieces;
+    for (const DrawOp *op : ops(doc, 1, DrawOp::Kind::Text)) {
+        if (op->y > frames[0]->y + frames[0]->h || op->text == u"短")
+            continue;
+        QVERIFY(op->x >= frames[0]->x + 900);
+        QVERIFY(op->x + op->w <= frames[0]->x + 3100);
+        pieces.append(op->text);
+    }
+    QVERIFY(pieces.size() >= 2);
+    QCOMPARE(pieces.join(QString()), QStringLiteral("超級無敵豪華海陸雙拼特製大份量便當"));
+}
+
+void TestPrintDocument::paragraphMovesToNextPage() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("第一行"));
+    doc.setCurrentY(doc.pageHeight() - doc.marginBottom() - 10);
+    doc.paragraph(QStringLiteral("下一頁"));
+    QCOMPARE(doc.pageCount(), 2);
+    const DrawOp *op = textOp(doc, 2, QStringLiteral("下一頁"));
+    QVERIFY(op);
+    QVERIFY(op->y > doc.marginTop() && op->y < doc.marginTop() + op->h);
+}
+
+void TestPrintDocument::textStaysOnItsLine() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.setCurrentX(2000);
+    doc.setCurrentY(3000);
+    doc.text(QStringLiteral("合計"));
+    doc.text(QStringLiteral("1,234"));
+    const DrawOp *first = textOp(doc, 1, QStringLiteral("合計"));
+    const DrawOp *second = textOp(doc, 1, QStringLiteral("1,234"));
+    QVERIFY(first && second);
+    QCOMPARE(first->x, 2000);
+    QVERIFY(qAbs(second->x - (first->x + first->w)) <= 1);
+    QCOMPARE(second->y, first->y);
+    QCOMPARE(doc.currentY(), 3000);
+    QVERIFY(qAbs(doc.currentX() - (second->x + second->w)) <= 1);
+}
+
+void TestPrintDocument::orientationAndPaper_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("paper");
+    QTest::addColumn<QSize>("page");
+    QTest::newRow("A4 portrait") << 0 << QSize() << QSize(11906, 16838);
+    QTest::newRow("A4 landscape") << 1 << QSize() << QSize(16838, 11906);
+    QTest::newRow("letter from the printer") << 0 << QSize(12240, 15840) << QSize(12240, 15840);
+    QTest::newRow("letter landscape, given sideways")
+        << 1 << QSize(15840, 12240) << QSize(15840, 12240);
+}
+
+void TestPrintDocument::orientationAndPaper() {
+    QFETCH(int, orientation);
+    QFETCH(QSize, paper);
+    QFETCH(QSize, page);
+    PrintDocument doc;
+    if (paper.isValid())
+        doc.setPaperSize(paper);
+    doc.setOrientation(orientation);
+    QCOMPARE(QSize(doc.pageWidth(), doc.pageHeight()), page);
+    doc.startDoc();
+    // Set during the document, the orientation waits for the next one.
+    doc.setOrientation(1 - orientation);
+    QCOMPARE(QSize(doc.pageWidth(), doc.pageHeight()), page);
+    doc.paragraph(QStringLiteral("x"));
+    doc.endDoc();
+    QCOMPARE(doc.documentPageSize(), page);
+}
+
+void TestPrintDocument::overlayDrawsOnFinishedPage() {
+    PrintDocument doc;
+    reportSetup(doc);
+    QSignalSpy ended(&doc, &PrintDocument::endDocument);
+    int pagesAtEnd = 0;
+    connect(&doc, &PrintDocument::endDocument, this, [&] {
+        pagesAtEnd = doc.pageCount();
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            doc.startOverlay(p);
+            doc.setCurrentY(doc.pageHeight() - 500); // below the bottom margin: no new page
+            doc.setTextAlign(8);
+            doc.paragraph(QStringLiteral("頁次:%1/%2").arg(p).arg(doc.pageCount()));
+            doc.endOverlay();
+        }
+    });
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("本文"));
+    doc.setCurrentY(doc.pageHeight());
+    doc.paragraph(QStringLiteral("第二頁"));
+    const int yBefore = doc.currentY();
+    doc.endDoc();
+    doc.endDoc(); // a second end is no new event
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(pagesAtEnd, 2);
+    QCOMPARE(doc.pageCount(), 2);
+    QVERIFY(textOp(doc, 1, QStringLiteral("頁次:1/2")));
+    QVERIFY(textOp(doc, 2, QStringLiteral("頁次:2/2")));
+    QVERIFY(!textOp(doc, 2, QStringLiteral("頁次:1/2")));
+    QCOMPARE(doc.currentY(), yBefore);
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError, doc.startOverlay(3));
+}
+
+void TestPrintDocument::startDocDiscardsPreviousDocument() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    for (int i = 0; i < 80; ++i)
+        doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
+    doc.endDoc();
+    QVERIFY(doc.pageCount() > 1);
+    doc.setPreviewPage(2);
+    doc.startDoc();
+    QCOMPARE(doc.pageCount(), 1);
+    QVERIFY(doc.page(1).ops.empty());
+    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(doc.currentY(), doc.marginTop());
+}
+
+void TestPrintDocument::composingNeedsStartedDocument() {
+    PrintDocument doc;
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError, doc.paragraph(QStringLiteral("x")));
+    doc.startDoc();
+    doc.endDoc();
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError,
+                             doc.addTable(QStringLiteral("<100;"), {}, QStringLiteral("x;")));
+}
+
+void TestPrintDocument::previewPageStaysInRange() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.setPreviewPage(5);
+    QCOMPARE(doc.previewPage(), 1);
+    doc.startDoc();
+    doc.setCurrentY(doc.pageHeight());
+    doc.paragraph(QStringLiteral("2"));
+    doc.endDoc();
+    doc.setPreviewPage(9);
+    QCOMPARE(doc.previewPage(), 2);
+    doc.setPreviewPage(0);
+    QCOMPARE(doc.previewPage(), 1);
+}
+
+void TestPrintDocument::pdfReadBack() {
+    PrintDocument doc;
+    reportSetup(doc, 1);
+    doc.startDoc();
+    doc.setFontSize(12);
+    doc.paragraph(QStringLiteral("分店別：A01,A02"));
+    doc.setFontSize(10);
+    doc.addTable(kLayoutE, {}, kCaptionE, {}, QColor(Qt::yellow), true);
+    for (int i = 0; i < 100; ++i)
+        doc.addTable(kLayoutE, kCaptionE, rowE(i), QColor(Qt::yellow), {}, true);
+    doc.endDoc();
+    const int pages = doc.pageCount();
+    QVERIFY(pages >= 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("報表.pdf"));
+    QString message;
+    QVERIFY2(doc.savePdf(path, &message, QStringLiteral("單品明細表")), qPrintable(message));
+
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))),
+             qPrintable(info));
+    // A4 landscape: wider than high.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.0-9]* x 595"))),
+             qPrintable(info));
+    for (int p = 1; p <= pages; ++p) {
+        const QString text =
+            run(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
+                 QStringLiteral("-l"), QString::number(p), path, QStringLiteral("-")});
+        QVERIFY2(text.contains(QRegularExpression(
+                     QStringLiteral("店別\\s+帳單號碼\\s+交易方式\\s+交易時間\\s+菜色類別\\s+"
+                                    "菜色名稱\\s+數量\\s+單價\\s+總金額"))),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("分店別：A01,A02")), p == 1);
+    }
+    const QString last =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
+                                          QString::number(pages), path, QStringLiteral("-")});
+    QVERIFY2(last.contains(QRegularExpression(
+                 QStringLiteral("A01\\s+C00099\\s+1\\s+2\\s+10\\s+雞腿便當\\s+1\\s+85\\s+85"))),
+             qPrintable(last));
+}
+
+void TestPrintDocument::pdfFailsOnMissingFolder() {
+    PrintDocument doc;
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("x"));
+    doc.endDoc();
+    QTemporaryDir dir;
+    QString message;
+    QVERIFY(!doc.savePdf(dir.filePath(QStringLiteral("missing/x.pdf")), &message));
+    QVERIFY(message.contains(QStringLiteral("missing")));
+    PrintDocument empty;
+    QVERIFY(!empty.savePdf(dir.filePath(QStringLiteral("empty.pdf")), &message));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.pdf"))));
+}
+
+QTEST_MAIN(TestPrintDocument)
+#include "tst_printdocument.moc"
