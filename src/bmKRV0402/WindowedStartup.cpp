@@ -27,11 +27,14 @@ void WindowedStartup::createMainWindow() {
 }
 
 void WindowedStartup::cornerAndShowMainWindow() {
-    m_mainWindow->show();
+    // The window's own load shows and initialises it (centred); then it goes to the corner.
+    m_mainWindow->ensureLoaded();
     CornerForm(m_mainWindow.get());
+    m_mainWindow->show();
 }
 
 void WindowedStartup::hideButton(const QString &name) {
+    m_mainWindow->ensureLoaded();
     if (auto *button = m_mainWindow->findChild<QPushButton *>(name))
         button->hide();
 }
@@ -49,11 +52,18 @@ int runWindowed() {
     widgetUi.popupDialog = [](const QString &text, int seconds) { frmMsg::SHOWMSG(text, seconds); };
     setUserInterface(&widgetUi);
     WindowedStartup startup;
+    // The status line exists as soon as the main window does (its load writes to it).
+    widgetUi.statusText = [&startup](const QString &text) {
+        if (MainWindow *window = startup.mainWindow())
+            window->setStatusText(text);
+    };
+    widgetUi.statusFlood = [&startup](int percent) {
+        if (MainWindow *window = startup.mainWindow())
+            window->setStatusFlood(percent);
+    };
     int status = 0;
     const StartupResult result = Main(startup);
     if (result == StartupResult::Running) {
-        MainWindow *window = startup.mainWindow();
-        widgetUi.statusText = [window](const QString &text) { window->setStatusText(text); };
         status = QApplication::exec();
     } else {
         status = exitStatusOf(result);

@@ -28,4 +28,9 @@ DateCheck departmentDateCheck(const QString &text) {
     return {false, text, QStringLiteral("日期格式錯誤")};
 }
 
+ReportPeriod defaultReportPeriod(const QDate &today) {
+    const QDate yesterday = today.addDays(-1);
+    return {QDate(yesterday.year(), yesterday.month(), 1), yesterday};
+}
+
 } // namespace krv

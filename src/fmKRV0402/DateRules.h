@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace krv {
@@ -17,5 +18,13 @@ DateCheck comparisonDateCheck(const QString &text);
 // The two department fields: the separated form is written back only when it is a date; a
 // refusal shows "日期格式錯誤" and leaves the text as typed.
 DateCheck departmentDateCheck(const QString &text);
+
+// The period the date fields start with: from the first day of yesterday's month to yesterday
+// (on the first of a month, the whole previous month).
+struct ReportPeriod {
+    QDate first;
+    QDate last;
+};
+ReportPeriod defaultReportPeriod(const QDate &today);
 
 } // namespace krv

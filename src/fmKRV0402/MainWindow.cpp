@@ -1,57 +1,519 @@
 #include "fmKRV0402/MainWindow.h"
 
+#include "basADODB/Connection.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "basBase/FormPlacement.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
+#include "fmKRV0402/DateField.h"
+#include "fmKRV0402/DateRules.h"
+#include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportC.h"
+#include "frmPrint/ReportDocument.h"
+#include "frmPrint/frmPrint.h"
+#include "platform/Colors.h"
+#include "platform/Grid.h"
+#include "platform/GridView.h"
+#include "platform/ProgramInfo.h"
+#include "platform/SettingsStore.h"
+#include "platform/StatusPanel.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace krv {
+namespace {
+const QString kSettingsApp = QStringLiteral("KRV");
+const QColor kWindowPink(0xFF, 0xC0, 0xFF);
+const QColor kLightYellow = platform::oleColor(0x00C0FFFF);
+const QColor kLightGreen = platform::oleColor(0x00C0FFC0);
+
+int tw(double twips) {
+    return platform::twipsToPixels(twips);
+}
+
+QFont mingFont(double points, bool bold = false) {
+    QFont font(QStringLiteral("細明體"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(const QString &name, const QString &caption, QWidget *parent) {
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFont(mingFont(12));
+    return b;
+}
+
+void setBackground(QWidget *widget, const QColor &color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+}
+
+QGroupBox *frame(const QString &name, const QString &caption, const QColor &captionColor,
+                 QWidget *parent) {
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox#%1 { color: %2; }").arg(name, captionColor.name()));
+    // A widget with a style sheet no longer takes its parent's font: give it the window's.
+    box->setFont(mingFont(11.25));
+    return box;
+}
+
+QString programSection() {
+    return platform::programNumber();
+}
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fmKRV0402"));
     setWindowTitle(QStringLiteral("fmKRV0402"));
-    resize(platform::twipsToPixels(12210), platform::twipsToPixels(8160));
+    setFont(mingFont(11.25));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWindowPink);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(tw(12210), tw(8160));
+
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    auto *bar = new QHBoxLayout;
-    m_elaMsg = new QLabel(this);
-    m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
-    m_cmdExit = new QPushButton(QStringLiteral("&Z結束"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    bar->addWidget(m_elaMsg, 1);
-    bar->addWidget(m_cmdExit);
-    layout->addLayout(bar);
-    connect(m_cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("elaHead"));
+    band->setFixedHeight(tw(495));
+    band->setFrameShape(QFrame::Panel);
+    band->setFrameShadow(QFrame::Raised);
+    buildHeader(band);
+    layout->addWidget(band);
+
+    auto *middle = new QHBoxLayout;
+    tabPage = new QTabWidget(this);
+    tabPage->setObjectName(QStringLiteral("tabPage"));
+    tabPage->addTab(buildDeptPage(), QStringLiteral("部門單品"));
+    tabPage->addTab(buildPeriodPage(), QStringLiteral("單品區間"));
+    tabPage->addTab(buildResultPage(), QStringLiteral("資料整理"));
+    middle->addWidget(tabPage, 1);
+    middle->addWidget(buildStorePanel());
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildStatusBar());
+
+    endProgram = [] { QCoreApplication::exit(0); };
+    showReportPreview = [] { frmPrint::instance().showModal(); };
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildHeader(QWidget *band) {
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(6, 0, 6, 0);
+    lblHead0 = label(QStringLiteral("lblHead(0)"), QStringLiteral("KRV0402"), band);
+    lblHead1 = label(QStringLiteral("lblHead(1)"), QStringLiteral("區間產品銷售比較表"), band);
+    lblHead2 = label(QStringLiteral("lblHead(2)"), QStringLiteral("2000/00/00"), band);
+    QFont times(QStringLiteral("Times New Roman"));
+    times.setPointSizeF(15.75);
+    lblHead0->setFont(times);
+    lblHead2->setFont(times);
+    lblHead1->setFont(mingFont(18));
+    for (QLabel *l : {lblHead0, lblHead1, lblHead2})
+        l->setAlignment(Qt::AlignCenter);
+    row->addWidget(lblHead0);
+    row->addWidget(lblHead1, 1);
+    row->addWidget(lblHead2);
+}
+
+QWidget *MainWindow::buildStorePanel() {
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("vsElastic2"));
+    panel->setFixedWidth(tw(2600));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(2, 2, 2, 2);
+    fgStore = new platform::GridView(panel);
+    fgStore->setObjectName(QStringLiteral("fgStore"));
+    cmdSelectStore = button(QStringLiteral("cmdSelectStore"), QStringLiteral("選擇分店"), panel);
+    column->addWidget(fgStore, 1);
+    column->addWidget(cmdSelectStore);
+    connect(cmdSelectStore, &QPushButton::clicked, this, &MainWindow::cmdSelectStore_Click);
+    return panel;
+}
+
+QWidget *MainWindow::buildDeptPage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("vsElastic1"));
+    auto *grid = new QGridLayout(page);
+    txtDeptDateB = new DateField(QStringLiteral("txtDeptDateB"), DateField::Rule::Department,
+                                 QStringLiteral("txtDeptDateB_Validate"), page);
+    txtDeptDateE = new DateField(QStringLiteral("txtDeptDateE"), DateField::Rule::Department,
+                                 QStringLiteral("txtDeptDateE_Validate"), page);
+    for (DateField *f : {txtDeptDateB, txtDeptDateE}) {
+        setBackground(f, kLightYellow);
+        f->setCalendarKey(true);
+    }
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(label(QStringLiteral("Label5"), QStringLiteral("統計日期"), page));
+    dates->addWidget(txtDeptDateB);
+    dates->addWidget(label(QStringLiteral("Label6"), QStringLiteral("-至-"), page));
+    dates->addWidget(txtDeptDateE);
+    dates->addStretch(1);
+    grid->addLayout(dates, 0, 0, 1, 2);
+
+    auto *buttons = new QVBoxLayout;
+    cmdPrintRptB =
+        button(QStringLiteral("cmdPrintRptB"), QStringLiteral("部門單品統計表(B)"), page);
+    cmdPrintRptC =
+        button(QStringLiteral("cmdPrintRptC"), QStringLiteral("部門銷售金額統計表(C)"), page);
+    cmdPrintD = button(QStringLiteral("cmdPrintD"), QStringLiteral("部門統計分析表(D)"), page);
+    cmdPrintRptE = button(QStringLiteral("cmdPrintRptE"), QStringLiteral("單品明細表(E)"), page);
+    for (QPushButton *b : {cmdPrintRptB, cmdPrintRptC, cmdPrintD, cmdPrintRptE})
+        buttons->addWidget(b);
+    optByAmt = new QRadioButton(QStringLiteral("統計金額"), page);
+    optByAmt->setObjectName(QStringLiteral("optByAmt"));
+    optByQty = new QRadioButton(QStringLiteral("統計數量"), page);
+    optByQty->setObjectName(QStringLiteral("optByQty"));
+    optByAmt->setChecked(true);
+    buttons->addWidget(optByAmt);
+    buttons->addWidget(optByQty);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0);
+
+    auto *Frame1 = frame(QStringLiteral("Frame1"), QStringLiteral("要統計的部門"), Qt::blue, page);
+    auto *deptColumn = new QVBoxLayout(Frame1);
+    fgDept = new platform::GridView(Frame1);
+    fgDept->setObjectName(QStringLiteral("fgDept"));
+    deptColumn->addWidget(fgDept);
+    chkSelectAllDept = new QCheckBox(QStringLiteral("選擇全部的部門"), Frame1);
+    chkSelectAllDept->setObjectName(QStringLiteral("chkSelectAllDept"));
+    deptColumn->addWidget(chkSelectAllDept);
+    grid->addWidget(Frame1, 1, 1);
+
+    chkRptBDispQty0 = new QCheckBox(QStringLiteral("部門單品統計表-銷售數字為零也要出現"), page);
+    chkRptBDispQty0->setObjectName(QStringLiteral("chkRptBDispQty0"));
+    chkRptBDispQty0->setChecked(true);
+    grid->addWidget(chkRptBDispQty0, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
+    for (QPushButton *b : {cmdPrintRptB, cmdPrintD, cmdPrintRptE})
+        connect(b, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
+    connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
+    return page;
+}
+
+QWidget *MainWindow::buildPeriodPage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("elapage(0)"));
+    auto *column = new QVBoxLayout(page);
+    auto periodFrame = [&](const QString &name, const QString &caption, const QColor &color,
+                           DateField *&begin, DateField *&end, const QString &beginName,
+                           const QString &endName, const QString &beginTag, const QString &endTag,
+                           const QColor &background, const QString &l1, const QString &l2) {
+        QGroupBox *box = frame(name, caption, color, page);
+        box->setFont(mingFont(12));
+        auto *row = new QHBoxLayout(box);
+        begin = new DateField(beginName, DateField::Rule::Comparison, beginTag, box);
+        end = new DateField(endName, DateField::Rule::Comparison, endTag, box);
+        for (DateField *f : {begin, end}) {
+            setBackground(f, background);
+            f->setCalendarKey(true);
+            f->setFont(mingFont(11.25));
+        }
+        row->addWidget(label(l1, QStringLiteral("統計日期"), box));
+        row->addWidget(begin);
+        row->addWidget(label(l2, QStringLiteral("-至-"), box));
+        row->addWidget(end);
+        row->addStretch(1);
+        column->addWidget(box);
+    };
+    periodFrame(QStringLiteral("FrameDateBE1"), QStringLiteral("基準區間"), Qt::blue, txtDateB,
+                txtDateE, QStringLiteral("txtDateB"), QStringLiteral("txtDateE"),
+                QStringLiteral("txtDateB_Validate"), QStringLiteral("fmKRV0402_txtDateE_Validate"),
+                kLightYellow, QStringLiteral("Label3"), QStringLiteral("Label4"));
+    periodFrame(QStringLiteral("FrameDateBE2"), QStringLiteral("對比區間"), Qt::magenta, txtDateBB,
+                txtDateEE, QStringLiteral("txtDateBB"), QStringLiteral("txtDateEE"),
+                QStringLiteral("txtDateBB_Validate"),
+                QStringLiteral("fmKRV0402_txtDateEE_Validate"), kLightGreen,
+                QStringLiteral("Label1"), QStringLiteral("Label2"));
+
+    auto *options = new QHBoxLayout;
+    optQty = new QRadioButton(QStringLiteral("統計數量"), page);
+    optQty->setObjectName(QStringLiteral("optQty"));
+    optAmt = new QRadioButton(QStringLiteral("統計金額"), page);
+    optAmt->setObjectName(QStringLiteral("optAmt"));
+    optAmt->setChecked(true);
+    options->addWidget(optQty);
+    options->addWidget(optAmt);
+    options->addStretch(1);
+    column->addLayout(options);
+    cmdEXECMenuItem =
+        button(QStringLiteral("cmdEXECMenuItem"), QStringLiteral("期間單品銷售比較表"), page);
+    column->addWidget(cmdEXECMenuItem, 0, Qt::AlignLeft);
+    chkAutoSave = new QCheckBox(QStringLiteral("不要保留每一次產生的檔案"), page);
+    chkAutoSave->setObjectName(QStringLiteral("chkAutoSave"));
+    chkAutoSave->setChecked(true);
+    column->addWidget(chkAutoSave);
+    Label7 = label(QStringLiteral("Label7"), QString(), page);
+    Label7->setStyleSheet(QStringLiteral("color: red;"));
+    column->addWidget(Label7);
+    FrameMenuItem1 =
+        frame(QStringLiteral("FrameMenuItem1"), QStringLiteral("基準菜式"), Qt::black, page);
+    auto *menuColumn = new QVBoxLayout(FrameMenuItem1);
+    fgMenuItem = new platform::GridView(FrameMenuItem1);
+    fgMenuItem->setObjectName(QStringLiteral("fgMenuItem"));
+    menuColumn->addWidget(fgMenuItem);
+    FrameMenuItem1->hide();
+    column->addStretch(1);
+
+    connect(cmdEXECMenuItem, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
+    connect(chkAutoSave, &QCheckBox::toggled, this, &MainWindow::chkAutoSave_Click);
+    for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE})
+        connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
+    for (DateField *f : {txtDeptDateB, txtDeptDateE})
+        connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
+    return page;
+}
+
+QWidget *MainWindow::buildResultPage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("elapage(1)"));
+    auto *column = new QVBoxLayout(page);
+    fgList = new platform::GridView(page);
+    fgList->setObjectName(QStringLiteral("fgList"));
+    fgSum = new platform::GridView(page);
+    fgSum->setObjectName(QStringLiteral("fgSum"));
+    for (platform::GridView *view : {fgList, fgSum}) {
+        view->setMinimumSize(tw(8910), tw(2475));
+        column->addWidget(view, 1);
+    }
+    return page;
+}
+
+QWidget *MainWindow::buildStatusBar() {
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("elaSBar"));
+    bar->setFixedHeight(tw(555));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    elaMsg = new platform::StatusPanel(bar);
+    elaMsg->setObjectName(QStringLiteral("elaMsg"));
+    lblStatus = label(QStringLiteral("lblStatus"), QStringLiteral("連線狀態"), bar);
+    QFont underlined = lblStatus->font();
+    underlined.setUnderline(true);
+    lblStatus->setFont(underlined);
+    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("&Z結束"), bar);
+    row->addWidget(elaMsg, 1);
+    row->addWidget(lblStatus);
+    row->addWidget(cmdExit);
+    // Leaving a date field for the exit button or the status bar runs no check.
+    DateField::setCausesValidation(bar, false);
+    connect(cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+    connect(elaMsg, &platform::StatusPanel::clicked, this, &MainWindow::elaMsg_Click);
+    return bar;
+}
+
+void MainWindow::ensureLoaded() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void MainWindow::Form_Load() {
+    guarded(QStringLiteral("Form_Load"), ErrWriter::Box, [&] {
+        const QString programFile = platform::programFilePath();
+        if (IsFileExist(programFile))
+            lblHead0->setToolTip(
+                QStringLiteral("檔案日期:") +
+                ReportDocument::generalDateTime(QFileInfo(programFile).lastModified()));
+        lblHead1->setToolTip(QStringLiteral("V") + platform::versionText());
+        lblHead2->setText(DBDateDisp(QDate::currentDate()));
+        lblStatus->setText(g.gUserID);
+        if (gCn)
+            lblStatus->setToolTip(gCn->property(QStringLiteral("Data Source")));
+        setStatusText(QStringLiteral("V.") + platform::versionText());
+        show();
+        QApplication::processEvents();
+        InitForm();
+    });
+}
+
+void MainWindow::ClearForm(QWidget *form) {
+    const auto edits = form->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        const QString name = edit->objectName();
+        if (name.startsWith(QLatin1String("txt")) || name.startsWith(QLatin1String("cbo")))
+            ignoringErrors([&] { edit->clear(); });
+    }
+}
+
+void MainWindow::InitForm() {
+    guarded(QStringLiteral("InitForm"), ErrWriter::Box, [&] {
+        ClearForm(this);
+        tabPage->setCurrentIndex(0);
+        lblHead2->setText(QStringLiteral("營業日:") + g.gYesterday);
+        const ReportPeriod period = defaultReportPeriod(QDate::currentDate());
+        const QString first = DBDateDisp(period.first);
+        const QString last = DBDateDisp(period.last);
+        txtDateB->setText(first);
+        txtDateBB->setText(first);
+        txtDateE->setText(last);
+        txtDateEE->setText(last);
+        txtDeptDateB->setText(txtDateB->text());
+        txtDeptDateE->setText(txtDateE->text());
+
+        platform::Grid &dept = fgDept->grid();
+        dept.setRows(1);
+        dept.setFixedRows(1);
+        dept.setCols(2);
+        dept.setFormatString(QStringLiteral("代碼|部門"));
+        LoadFG(dept, SqlText() << "Select Code ,Dscp from xxCode "
+                               << " Where codeType = 'KPTYPE' "
+                               << " Order by code ");
+        dept.autoSize(0, 1);
+        fgDept->setMultiRowListSelection(true);
+        if (dept.rows() == 1) {
+            cmdPrintRptC->setEnabled(false);
+            cmdPrintRptB->setEnabled(false);
+        }
+        platform::Grid &stores = fgStore->grid();
+        stores.setRows(1);
+        stores.setCols(1);
+        stores.setFixedRows(1);
+        fgStore->setMultiRowListSelection(true);
+
+        chkAutoSave->setChecked(leadingNumber(platform::GetSetting(kSettingsApp, programSection(),
+                                                                   QStringLiteral("chkAutoSave"),
+                                                                   QStringLiteral("0"))) == 1);
+        Label7->setText(QStringLiteral("如果選擇[") + chkAutoSave->text() + QStringLiteral("]，") +
+                        QStringLiteral("\r\n") +
+                        QStringLiteral("則每天只會保留一份相同的Excel檔案"));
+        chkRptBDispQty0->setChecked(platform::GetSetting(kSettingsApp, programSection(),
+                                                         QStringLiteral("chkRptBDispQty0")) ==
+                                    u"Y");
+        tabPage->setCurrentIndex(0);
+        CenterForm(this);
+    });
 }
 
 void MainWindow::setStatusText(const QString &text) {
-    m_elaMsg->setText(text);
+    elaMsg->setCaption(text);
+}
+
+void MainWindow::setStatusFlood(int percent) {
+    elaMsg->setFloodPercent(percent);
 }
 
 QString MainWindow::statusText() const {
-    return m_elaMsg->text();
+    return elaMsg->caption();
 }
 
-void MainWindow::clearStatus() {
-    m_elaMsg->clear();
+void MainWindow::elaMsg_Click() {
+    setStatusText(QString());
+}
+
+void MainWindow::chkAutoSave_Click() {
+    guarded(QStringLiteral("fmKRV0402_chkAutoSave_Click"), ErrWriter::Box, [&] {
+        platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkAutoSave"),
+                              chkAutoSave->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        QApplication::processEvents();
+    });
+}
+
+void MainWindow::chkRptBDispQty0_Click() {
+    platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkRptBDispQty0"),
+                          chkRptBDispQty0->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+void MainWindow::cmdSelectStore_Click() {
+    guarded(QStringLiteral("fmKRV0402_cmdSelectStore_Click"), ErrWriter::Box, [&] {
+        platform::Grid &stores = fgStore->grid();
+        stores.setRows(stores.fixedRows());
+        if (selectStores)
+            selectStores(stores);
+    });
+}
+
+void MainWindow::openCalendar(DateField *field) {
+    QString picked;
+    if (pickDate && pickDate(picked))
+        field->setText(picked);
+}
+
+void MainWindow::notYetAvailable() {
+    DispElaMsg(QStringLiteral("此功能尚未提供"), 1);
+}
+
+DeptReportInputs MainWindow::deptReportInputs() const {
+    DeptReportInputs inputs;
+    inputs.dateBText = txtDeptDateB->text();
+    inputs.dateEText = txtDeptDateE->text();
+    const platform::Grid &stores = fgStore->grid();
+    for (int r = 1; r < stores.rows(); ++r)
+        inputs.stores << stores.cell(r, 0);
+    const platform::Grid &dept = fgDept->grid();
+    for (int r = 1; r < dept.rows(); ++r)
+        inputs.departments.append(
+            {dept.cell(r, 0), dept.cols() > 1 ? dept.cell(r, 1) : QString(), dept.isSelected(r)});
+    inputs.selectAllDepts = chkSelectAllDept->isChecked();
+    inputs.byAmount = optByAmt->isChecked();
+    inputs.zeroItems = chkRptBDispQty0->isChecked();
+    return inputs;
+}
+
+void MainWindow::runDeptReport(
+    const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report) {
+    const ReportHost host{[this] {
+        ui().setBusy(true);
+        setEnabled(false);
+    }};
+    if (report(deptReportInputs(), host) == ReportOutcome::Composed) {
+        if (showReportPreview)
+            showReportPreview();
+        DispElaMsg(QStringLiteral("列印完成!!"));
+    }
+    ui().setBusy(false);
+    setEnabled(true);
+}
+
+void MainWindow::cmdPrintRptC_Click() {
+    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    });
 }
 
 void MainWindow::cmdExit_Click() {
-    clearStatus();
+    setStatusText(QString());
     if (ui().messageBox(QStringLiteral("確定要離開嗎?"), kAppTitle, BoxIcon::Information,
-                        BoxButtons::YesNo) == BoxAnswer::Yes)
-        QCoreApplication::exit(0);
+                        BoxButtons::YesNo) == BoxAnswer::Yes &&
+        endProgram)
+        endProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    clearStatus();
-    if (!m_cmdExit->isEnabled()) {
+    setStatusText(QString());
+    if (!cmdExit->isEnabled()) {
         event->accept();
         return;
     }

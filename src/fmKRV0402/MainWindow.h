@@ -1,31 +1,122 @@
 #pragma once
 
+#include "fmKRV0402/DeptReports.h"
+
 #include <QWidget>
 
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 
 namespace krv {
 
-// fmKRV0402: the program's main window.
+namespace platform {
+class Grid;
+class GridView;
+class StatusPanel;
+} // namespace platform
+class DateField;
+
+// fmKRV0402, "區間產品銷售比較表": the program's main window. It gathers the inputs of every
+// report (dates, stores, departments, options), starts the reports, and keeps the result grids.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The load processing runs once, the first time start-up touches the window: it shows
+    // the window, lets pending events run and initialises it.
+    void ensureLoaded();
+    bool isLoaded() const { return m_loaded; }
+    void InitForm();
+    // Empties every text box whose name begins with "txt" or "cbo".
+    static void ClearForm(QWidget *form);
 
     // The status line elaMsg.
     void setStatusText(const QString &text);
+    void setStatusFlood(int percent);
     QString statusText() const;
-    void clearStatus();
-    // The exit button's logic: ask, and on Yes end the program.
+
+    // What the department reports read from the window.
+    DeptReportInputs deptReportInputs() const;
+
+    // Event handlers.
     void cmdExit_Click();
+    void cmdSelectStore_Click();
+    void cmdPrintRptC_Click();
+    void chkAutoSave_Click();
+    void chkRptBDispQty0_Click();
+    void elaMsg_Click();
+
+    // Replaceable parts (the program wires them, tests answer them):
+    // ends the program (the exit question answered Yes);
+    std::function<void()> endProgram;
+    // the store picker filling fgStore; the calendar returning a date in display form.
+    std::function<bool(platform::Grid &fgStore)> selectStores;
+    std::function<bool(QString &picked)> pickDate;
+    // shows the composed report in the preview and waits until the user leaves it.
+    std::function<void()> showReportPreview;
+
+    // Controls by their names.
+    DateField *txtDateB = nullptr;
+    DateField *txtDateE = nullptr;
+    DateField *txtDateBB = nullptr;
+    DateField *txtDateEE = nullptr;
+    DateField *txtDeptDateB = nullptr;
+    DateField *txtDeptDateE = nullptr;
+    platform::GridView *fgStore = nullptr;
+    platform::GridView *fgDept = nullptr;
+    platform::GridView *fgList = nullptr;
+    platform::GridView *fgSum = nullptr;
+    platform::GridView *fgMenuItem = nullptr;
+    QTabWidget *tabPage = nullptr;
+    QPushButton *cmdSelectStore = nullptr;
+    QPushButton *cmdPrintRptB = nullptr;
+    QPushButton *cmdPrintRptC = nullptr;
+    QPushButton *cmdPrintD = nullptr;
+    QPushButton *cmdPrintRptE = nullptr;
+    QPushButton *cmdEXECMenuItem = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QRadioButton *optByAmt = nullptr;
+    QRadioButton *optByQty = nullptr;
+    QRadioButton *optQty = nullptr;
+    QRadioButton *optAmt = nullptr;
+    QCheckBox *chkRptBDispQty0 = nullptr;
+    QCheckBox *chkSelectAllDept = nullptr;
+    QCheckBox *chkAutoSave = nullptr;
+    QLabel *lblHead0 = nullptr;
+    QLabel *lblHead1 = nullptr;
+    QLabel *lblHead2 = nullptr;
+    QLabel *lblStatus = nullptr;
+    QLabel *Label7 = nullptr;
+    QGroupBox *FrameMenuItem1 = nullptr;
+    platform::StatusPanel *elaMsg = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QLabel *m_elaMsg = nullptr;
-    QPushButton *m_cmdExit = nullptr;
+    void buildHeader(QWidget *band);
+    QWidget *buildStorePanel();
+    QWidget *buildDeptPage();
+    QWidget *buildPeriodPage();
+    QWidget *buildResultPage();
+    QWidget *buildStatusBar();
+    void Form_Load();
+    void openCalendar(DateField *field);
+    void notYetAvailable();
+    // Runs a department report: the window is busy and disabled from the end of its checks
+    // until the preview has been left, and always usable again afterwards.
+    void runDeptReport(
+        const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report);
+
+    bool m_loaded = false;
 };
 
 } // namespace krv

@@ -73,6 +73,26 @@ private Q_SLOTS:
         QCOMPARE(department.text, departmentText);
         QCOMPARE(department.message, accepted ? QString() : QStringLiteral("日期格式錯誤"));
     }
+
+    void defaultPeriod_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("mid month") << QDate(2024, 5, 15) << QDate(2024, 5, 1) << QDate(2024, 5, 14);
+        QTest::newRow("first of month: previous month")
+            << QDate(2024, 3, 1) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("new year") << QDate(2025, 1, 1) << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::newRow("second of month")
+            << QDate(2024, 3, 2) << QDate(2024, 3, 1) << QDate(2024, 3, 1);
+    }
+    void defaultPeriod() {
+        QFETCH(QDate, today);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        const ReportPeriod period = defaultReportPeriod(today);
+        QCOMPARE(period.first, first);
+        QCOMPARE(period.last, last);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDateRules)

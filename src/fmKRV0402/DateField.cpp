@@ -1,0 +1,141 @@
+#include "fmKRV0402/DateField.h"
+
+#include "basBase/Errors.h"
+#include "basBase/Log.h"
+#include "fmKRV0402/DateRules.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace krv {
+namespace {
+const char *const kCausesValidation = "causesValidation";
+
+bool causesValidation(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant flag = w->property(kCausesValidation);
+        if (flag.isValid() && !flag.toBool())
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
+// Focus leaving a date field for a control that causes validation runs the field's check
+// first. Qt moves the focus on a mouse press before anyone sees the press, so a refusal puts
+// the focus back and swallows that press: neither the focus change nor a click happens.
+class ValidationGuard : public QObject {
+public:
+    ValidationGuard() {
+        connect(qApp, &QApplication::focusChanged, this, &ValidationGuard::onFocusChanged);
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (!m_swallowPress || (event->type() != QEvent::MouseButtonPress &&
+                                event->type() != QEvent::MouseButtonDblClick))
+            return false;
+        m_swallowPress = false;
+        return true;
+    }
+
+private:
+    void onFocusChanged(QWidget *old, QWidget *now) {
+        auto *field = qobject_cast<DateField *>(old);
+        if (!field || !now || m_checking || now->window() != field->window() ||
+            !causesValidation(now))
+            return;
+        m_checking = true;
+        const bool accepted = field->validate();
+        m_checking = false;
+        if (accepted)
+            return;
+        field->setFocus();
+        field->selectAll();
+        m_swallowPress = true;
+        QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
+    }
+
+    bool m_swallowPress = false;
+    bool m_checking = false;
+};
+
+void installGuard() {
+    static ValidationGuard *guard = nullptr;
+    if (!guard) {
+        guard = new ValidationGuard;
+        guard->setParent(qApp);
+    }
+}
+} // namespace
+
+DateField::DateField(const QString &name, Rule rule, const QString &validateTag, QWidget *parent)
+    : QLineEdit(parent), m_rule(rule), m_validateTag(validateTag) {
+    setObjectName(name);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(QStringLiteral("89/12/12"));
+    installGuard();
+}
+
+void DateField::setCausesValidation(QWidget *widget, bool causes) {
+    widget->setProperty(kCausesValidation, causes);
+}
+
+bool DateField::validate() {
+    bool accepted = true;
+    guarded(m_validateTag, ErrWriter::Box, [&] {
+        const DateCheck check =
+            m_rule == Rule::Comparison ? comparisonDateCheck(text()) : departmentDateCheck(text());
+        if (check.text != text())
+            setText(check.text);
+        if (check.accepted)
+            return;
+        DispElaMsg(check.message);
+        selectAll();
+        accepted = false;
+    });
+    return accepted;
+}
+
+void DateField::focusInEvent(QFocusEvent *event) {
+    QLineEdit::focusInEvent(event);
+    // After the mouse press that gave the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
+}
+
+bool DateField::focusNextPrevChild(bool next) {
+    // The focus-change guard checks the field as the focus leaves it.
+    return QLineEdit::focusNextPrevChild(next);
+}
+
+void DateField::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+    case Qt::Key_F8:
+        if (m_calendarKey)
+            Q_EMIT calendarRequested();
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+void DateField::mouseDoubleClickEvent(QMouseEvent *event) {
+    Q_UNUSED(event);
+    Q_EMIT calendarRequested();
+}
+
+} // namespace krv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace krv {
+
+// One of the main window's date fields: right-aligned, text selected on entry, Enter and Down
+// move to the next control, Up to the previous one, a double-click (and F8 where enabled)
+// opens the calendar, and a check runs before the focus leaves for a control that causes
+// validation; a refused check keeps the focus in the field.
+class DateField : public QLineEdit {
+    Q_OBJECT
+public:
+    enum class Rule { Comparison, Department };
+
+    DateField(const QString &name, Rule rule, const QString &validateTag,
+              QWidget *parent = nullptr);
+
+    // F8 opens the calendar like a double-click.
+    void setCalendarKey(bool on) { m_calendarKey = on; }
+    // Runs the check of the field; false when it refuses to let the focus go.
+    bool validate();
+
+    // Widgets (and their children) that the focus may move to without the check, such as
+    // the exit button and the status bar.
+    static void setCausesValidation(QWidget *widget, bool causes);
+
+Q_SIGNALS:
+    // The user asked for the calendar (double-click, F8).
+    void calendarRequested();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    Rule m_rule;
+    QString m_validateTag;
+    bool m_calendarKey = false;
+};
+
+} // namespace krv

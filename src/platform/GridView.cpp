@@ -1,0 +1,128 @@
+#include "platform/GridView.h"
+
+#include "platform/Grid.h"
+#include "platform/GridItemModel.h"
+#include "platform/Twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace krv::platform {
+
+GridView::GridView(QWidget *parent) : QTableView(parent) {
+    m_grid = new Grid(this);
+    m_model = new GridItemModel(m_grid, this);
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(twipsToPixels(300, logicalDpiY()));
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+
+    connect(m_grid, &Grid::resetDone, this, [this] {
+        applyColumnWidths();
+        modelToSelection();
+    });
+    connect(m_grid, &Grid::cellsChanged, this, [this] {
+        applyColumnWidths();
+        modelToSelection();
+    });
+    connect(m_grid, &Grid::rowsInserted, this, [this] { applyColumnWidths(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionToModel(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { currentToModel(current); });
+}
+
+GridView::~GridView() = default;
+
+void GridView::setMultiRowListSelection(bool on) {
+    m_multiSelection = on;
+    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+}
+
+void GridView::setHighlight(bool on) {
+    if (on) {
+        setStyleSheet(QString());
+        return;
+    }
+    // The chosen rows carry their own background colour: the selection must not paint over it.
+    setStyleSheet(QStringLiteral("QTableView { selection-background-color: transparent; "
+                                 "selection-color: palette(text); }"));
+}
+
+int GridView::gridRowAt(const QPoint &position) const {
+    const QModelIndex index = indexAt(position);
+    return index.isValid() ? m_model->gridRow(index.row()) : -1;
+}
+
+void GridView::applyColumnWidths() {
+    const int dpi = logicalDpiX();
+    for (int c = 0; c < m_grid->cols() && c < m_model->columnCount(); ++c) {
+        const int pixels = twipsToPixels(m_grid->colWidth(c), dpi);
+        if (horizontalHeader()->sectionSize(c) != pixels)
+            horizontalHeader()->resizeSection(c, pixels);
+    }
+}
+
+void GridView::selectionToModel() {
+    if (m_syncing || !m_multiSelection)
+        return;
+    m_syncing = true;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    QList<int> chosen;
+    for (const QModelIndex &index : rows)
+        chosen << m_model->gridRow(index.row());
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+        m_grid->setSelected(r, chosen.contains(r));
+    m_syncing = false;
+}
+
+void GridView::modelToSelection() {
+    if (m_syncing || !m_multiSelection)
+        return;
+    m_syncing = true;
+    QItemSelection selection;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
+        if (!m_grid->isSelected(r))
+            continue;
+        const int viewRow = m_model->modelRow(r);
+        if (viewRow >= 0)
+            selection.select(m_model->index(viewRow, 0),
+                             m_model->index(viewRow, std::max(0, m_model->columnCount() - 1)));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
+}
+
+void GridView::currentToModel(const QModelIndex &current) {
+    if (!current.isValid())
+        return;
+    const int row = m_model->gridRow(current.row());
+    if (row >= 0 && row < m_grid->rows() && current.column() < m_grid->cols())
+        m_grid->select(row, current.column());
+}
+
+void GridView::keyPressEvent(QKeyEvent *event) {
+    Q_EMIT gridKeyDown(event->key());
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent *event) {
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return;
+    const int row = m_model->gridRow(index.row());
+    if (row < 0)
+        return;
+    m_grid->select(row, index.column());
+    Q_EMIT gridClicked(row, index.column());
+}
+
+} // namespace krv::platform

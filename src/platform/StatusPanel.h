@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFrame>
+
+namespace krv::platform {
+
+// A panel with a caption and a flood (progress) bar drawn behind it, as the suite's status
+// lines and toolbars have; a click on it raises clicked().
+class StatusPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit StatusPanel(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    int floodPercent() const { return m_flood; }
+    void setFloodPercent(int percent);
+    void setFloodColor(const QColor &color);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_caption;
+    int m_flood = 0;
+    QColor m_floodColor{0, 0, 192};
+};
+
+} // namespace krv::platform

@@ -1,0 +1,299 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/DateField.h"
+#include "fmKRV0402/DateRules.h"
+#include "fmKRV0402/MainWindow.h"
+#include "platform/Fonts.h"
+#include "platform/Grid.h"
+#include "platform/GridView.h"
+#include "platform/SettingsStore.h"
+#include "platform/StatusPanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+struct Fixture {
+    explicit Fixture(bool departments = true) : db(QStringLiteral("sqlite"), site.root()) {
+        db.createHeadOffice();
+        if (departments)
+            db.exec({"INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類')",
+                     "INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
+                     "INSERT INTO xxCode VALUES ('OTHER', 'Z1', '不是部門')",
+                     "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '滷肉飯', "
+                     "10, 1000)"});
+        test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
+        InitGlobal();
+        InitMsgDB();
+        g.gYesterday = DBDateDisp(QDate::currentDate().addDays(-1));
+        g.gUserID = QStringLiteral("U01");
+        QVERIFY(ConnectADO(db.connectionString(), gCn));
+        basADODB_SetDBType();
+    }
+    ~Fixture() {
+        closeMsgDB();
+        gCn.reset();
+    }
+    std::unique_ptr<MainWindow> open() {
+        auto window = std::make_unique<MainWindow>();
+        window->endProgram = [this] { ++ended; };
+        window->showReportPreview = [this, w = window.get()] {
+            ++previews;
+            enabledDuringPreview = w->isEnabled();
+        };
+        window->ensureLoaded();
+        window->activateWindow();
+        return window;
+    }
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+    int ended = 0;
+    int previews = 0;
+    bool enabledDuringPreview = true;
+};
+
+QString setting(const char *key) {
+    return platform::GetSetting(QStringLiteral("KRV"), QStringLiteral("KRV0402"),
+                                QLatin1String(key), QStringLiteral("<none>"));
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { platform::installFontSubstitutions(); }
+
+    void loadAndInitialise() {
+        Fixture f;
+        auto w = f.open();
+        QCOMPARE(w->windowTitle(), QStringLiteral("fmKRV0402"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->lblHead0->text(), QStringLiteral("KRV0402"));
+        QCOMPARE(w->lblHead1->toolTip(), QStringLiteral("V1.0.0"));
+        QCOMPARE(w->lblHead2->text(), QStringLiteral("營業日:") + g.gYesterday);
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("U01"));
+        QCOMPARE(w->statusText(), QStringLiteral("V.1.0.0"));
+        QCOMPARE(w->tabPage->currentIndex(), 0);
+        QCOMPARE(w->tabPage->tabText(1), QStringLiteral("單品區間"));
+        const ReportPeriod period = defaultReportPeriod(QDate::currentDate());
+        for (DateField *field : {w->txtDateB, w->txtDateBB, w->txtDeptDateB})
+            QCOMPARE(field->text(), DBDateDisp(period.first));
+        for (DateField *field : {w->txtDateE, w->txtDateEE, w->txtDeptDateE})
+            QCOMPARE(field->text(), DBDateDisp(period.last));
+        const platform::Grid &dept = w->fgDept->grid();
+        QCOMPARE(dept.rows(), 3);
+        QCOMPARE(dept.cell(0, 0), QStringLiteral("代碼"));
+        QCOMPARE(dept.cell(0, 1), QStringLiteral("部門"));
+        QCOMPARE(dept.cell(1, 0), QStringLiteral("D1")); // ordered by code
+        QCOMPARE(dept.cell(2, 1), QStringLiteral("麵類"));
+        QVERIFY(w->cmdPrintRptC->isEnabled());
+        QCOMPARE(w->fgStore->grid().rows(), 1);
+        // First start: both options unchecked, and the change from the design state is stored.
+        QVERIFY(!w->chkAutoSave->isChecked());
+        QVERIFY(!w->chkRptBDispQty0->isChecked());
+        QCOMPARE(setting("chkAutoSave"), QStringLiteral("0"));
+        QCOMPARE(setting("chkRptBDispQty0"), QStringLiteral("N"));
+        QVERIFY(w->Label7->text().startsWith(
+            QStringLiteral("如果選擇[不要保留每一次產生的檔案]，\r\n")));
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    void storedOptionsComeBack() {
+        Fixture f;
+        platform::SaveSetting("KRV", "KRV0402", "chkAutoSave", "1");
+        platform::SaveSetting("KRV", "KRV0402", "chkRptBDispQty0", "Y");
+        auto w = f.open();
+        QVERIFY(w->chkAutoSave->isChecked());
+        QVERIFY(w->chkRptBDispQty0->isChecked());
+        w->chkRptBDispQty0->click();
+        QCOMPARE(setting("chkRptBDispQty0"), QStringLiteral("N"));
+        w->chkAutoSave->click();
+        QCOMPARE(setting("chkAutoSave"), QStringLiteral("0"));
+    }
+
+    void noDepartmentsDisablesBandC() {
+        Fixture f(false);
+        auto w = f.open();
+        QCOMPARE(w->fgDept->grid().rows(), 1);
+        QVERIFY(!w->cmdPrintRptB->isEnabled());
+        QVERIFY(!w->cmdPrintRptC->isEnabled());
+        QVERIFY(w->cmdPrintD->isEnabled());
+        QVERIFY(w->cmdPrintRptE->isEnabled());
+    }
+
+    void enterMovesOnAndSeparates() {
+        Fixture f;
+        auto w = f.open();
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        w->txtDeptDateB->clear();
+        QTest::keyClicks(w->txtDeptDateB, QStringLiteral("20001212"));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Return);
+        QCOMPARE(w->txtDeptDateB->text(), QStringLiteral("2000/12/12"));
+        QVERIFY(!w->txtDeptDateB->hasFocus());
+        QVERIFY(w->txtDeptDateE->hasFocus());
+        QTest::keyClick(w->txtDeptDateE, Qt::Key_Up);
+        QVERIFY(w->txtDeptDateB->hasFocus());
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Down);
+        QVERIFY(w->txtDeptDateE->hasFocus());
+    }
+
+    void refusedCheckKeepsFocus_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("comparison field reformats") << "txtDateBB"
+                                                    << "20001312"
+                                                    << "2000/13/12"
+                                                    << "日期錯誤";
+        QTest::newRow("comparison field, 7 digits") << "txtDateB"
+                                                    << "2000121"
+                                                    << ""
+                                                    << "日期錯誤";
+        QTest::newRow("department field keeps the text") << "txtDeptDateE"
+                                                         << "20001312"
+                                                         << "20001312"
+                                                         << "日期格式錯誤";
+    }
+    void refusedCheckKeepsFocus() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, textAfter);
+        QFETCH(QString, message);
+        Fixture f;
+        auto w = f.open();
+        auto *edit = w->findChild<DateField *>(field);
+        QVERIFY(edit);
+        w->tabPage->setCurrentIndex(field.startsWith(QLatin1String("txtDept")) ? 0 : 1);
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), textAfter);
+        QCOMPARE(edit->selectedText(), textAfter);
+        QCOMPARE(f.recorder.statuses.last(), message);
+        // While the text is still no date, a click on a report button is swallowed: the focus
+        // stays and the report does not run. (A field the check emptied lets the focus go.)
+        if (!textAfter.isEmpty()) {
+            QTest::mouseClick(w->cmdPrintRptC, Qt::LeftButton);
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(f.previews, 0);
+        }
+        // Blanking the field is accepted.
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(!edit->hasFocus());
+    }
+
+    void exitButtonAndStatusBarDoNotValidate() {
+        Fixture f;
+        auto w = f.open();
+        w->tabPage->setCurrentIndex(1);
+        w->txtDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDateB->hasFocus(); }));
+        w->txtDateB->setText(QStringLiteral("2000/13/12"));
+        f.recorder.answers.push_back(BoxAnswer::No);
+        QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QCOMPARE(f.recorder.boxes.first().text, QStringLiteral("確定要離開嗎?"));
+        QVERIFY(!f.recorder.statuses.contains(QStringLiteral("日期錯誤")));
+        QCOMPARE(f.ended, 0);
+    }
+
+    void exitQuestion() {
+        Fixture f;
+        auto w = f.open();
+        w->setStatusText(QStringLiteral("請輸入統計日期"));
+        f.recorder.answers = {BoxAnswer::No, BoxAnswer::Yes};
+        w->cmdExit->click();
+        QCOMPARE(w->statusText(), QString()); // cleared before the question
+        QCOMPARE(f.recorder.boxes.last().icon, BoxIcon::Information);
+        QCOMPARE(f.recorder.boxes.last().buttons, BoxButtons::YesNo);
+        QCOMPARE(f.ended, 0);
+        QVERIFY(w->isVisible());
+        w->cmdExit->click();
+        QCOMPARE(f.ended, 1);
+    }
+
+    void closeRequest() {
+        Fixture f;
+        auto w = f.open();
+        w->setStatusText(QStringLiteral("x"));
+        f.recorder.answers = {BoxAnswer::No};
+        QVERIFY(!w->close()); // the answer No keeps the window open
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->statusText(), QString());
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        w->cmdExit->setEnabled(false);
+        QVERIFY(w->close()); // no question while the exit button is disabled
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QCOMPARE(f.ended, 0);
+    }
+
+    void statusClickClears() {
+        Fixture f;
+        auto w = f.open();
+        w->setStatusText(QStringLiteral("列印完成!!"));
+        QTest::mouseClick(w->elaMsg, Qt::LeftButton);
+        QCOMPARE(w->statusText(), QString());
+    }
+
+    void reportCFromItsButton() {
+        Fixture f;
+        auto w = f.open();
+        platform::Grid &stores = w->fgStore->grid();
+        stores.setRows(3);
+        stores.setTextMatrix(1, 0, QStringLiteral("A01"));
+        stores.setTextMatrix(2, 0, QStringLiteral("B02"));
+        w->txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        w->txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        w->chkSelectAllDept->setChecked(true);
+        w->cmdPrintRptC->click();
+        QCOMPARE(f.previews, 1);
+        QVERIFY(!f.enabledDuringPreview);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(f.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        const platform::Grid &list = w->fgList->grid();
+        QCOMPARE(list.cell(0, 1), QStringLiteral("A01"));
+        QCOMPARE(list.cell(1, 0), QStringLiteral("飯類"));
+        QCOMPARE(list.cell(1, 1), QStringLiteral("1000"));
+        QCOMPARE(list.cell(3, 3), QStringLiteral("1000"));
+        // A check message also leaves the window usable, without a preview.
+        w->txtDeptDateB->clear();
+        w->cmdPrintRptC->click();
+        QCOMPARE(f.previews, 1);
+        QCOMPARE(f.recorder.statuses.last(), QStringLiteral("請輸入統計日期"));
+        QVERIFY(w->isEnabled());
+        QVERIFY(!f.recorder.busyNow);
+    }
+
+    void departmentSelectionReachesReport() {
+        Fixture f;
+        auto w = f.open();
+        platform::GridView *view = w->fgDept;
+        view->selectRow(1); // model row 1 = grid row 2 (D2)
+        const DeptReportInputs inputs = w->deptReportInputs();
+        QCOMPARE(inputs.departments.size(), 2);
+        QVERIFY(!inputs.departments[0].selected);
+        QVERIFY(inputs.departments[1].selected);
+        QCOMPARE(inputs.departments[1].code, QStringLiteral("D2"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
