@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace krv;
 using krv::test::readXls;
@@ -247,8 +249,10 @@ void TestExport::unwritableTargetLeavesNoFile() {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("out.xls")));
         target = path(QStringLiteral("out.xls"));
     } else {
+#ifdef Q_OS_UNIX
         if (geteuid() == 0)
             QSKIP("folder permissions do not bind the superuser");
+#endif
         folder = path(QStringLiteral("locked"));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("locked")));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
