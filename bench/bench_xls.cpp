@@ -4,6 +4,7 @@
 //     bench_xls [lines] [folder]
 
 #include "basMS_Excel/XlsExport.h"
+#include "basMS_Excel/basMS_Excel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +43,49 @@ krv::ExportRows reportLines(int count) {
     return lines;
 }
 
+// The comparison workbook of N items over n stores, formatted block by block as the
+// comparison does it.
+bool comparisonWorkbook(int items, int stores, const QString &path) {
+    krv::xls::Workbook book;
+    krv::xls::Worksheet &sheet = book.sheet(0);
+    const QLocale english(QLocale::English);
+    const int R = 6 * items;
+    const QString L = krv::xls::columnName(stores + 2);
+    sheet.enterAsTyped(1, 0, QStringLiteral("類型：依金額統計"));
+    for (int k = 0; k < items; ++k) {
+        const int h = 4 + 6 * k;
+        sheet.enterAsTyped(h - 2, 0, QStringLiteral("單品：") + kItems.at(k % kItems.size()));
+        for (int s = 0; s < stores; ++s) {
+            sheet.enterAsTyped(h - 1, s + 1,
+                               QStringLiteral("%1").arg(s + 1, 3, 10, QLatin1Char('0')));
+            sheet.enterAsTyped(h, s + 1, english.toString(1000 + s * 17 + k));
+            sheet.enterAsTyped(h + 1, s + 1, english.toString(900 + s * 13 + k));
+            sheet.enterAsTyped(h + 2, s + 1, QStringLiteral("%1%").arg(111.11 + s, 0, 'f', 2));
+        }
+        sheet.enterAsTyped(h, 0, QStringLiteral("89/12/01~89/12/31"));
+        sheet.enterAsTyped(h + 1, 0, QStringLiteral("89/11/01~89/11/30"));
+        sheet.enterAsTyped(h + 2, 0, QStringLiteral("差異數"));
+    }
+    const auto at = [](const QString &col, int row) -> QString {
+        return col + QString::number(row);
+    };
+    for (int k = 0; k < items; ++k) {
+        const int h = 4 + 6 * k;
+        krv::basMS_Excel_AutoFit(book, at("A", h), at(L, h + R - 1));
+        krv::basMS_Excel_SetTextStyle(book, at("A", h), at(L, h), false, 12, 1);
+        krv::basMS_Excel_SetTextStyle(book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
+        krv::basMS_Excel_SetTextStyle(book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
+        krv::basMS_Excel_DrawGrid(book, at("A", h), at(L, h));
+        krv::basMS_Excel_DrawGrid(book, at("A", h), at("A", h + 3));
+        krv::basMS_Excel_DrawGrid(book, at("B", h + 1), at(L, h + 3));
+        krv::basMS_Excel_DrawGrid(book, at("A", h + 3), at(L, h + 3));
+        krv::basMS_Excel_DrawColor(book, at("A", h), at(L, h), 37);
+        krv::basMS_Excel_DrawColor(book, at("A", h + 1), at("A", h + 3), 35);
+    }
+    krv::basMS_Excel_PrintTitle(book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
+    return krv::xls::saveWorkbook(book, path).ok();
+}
+
 double timed(const char *what, const std::function<bool()> &run) {
     QElapsedTimer timer;
     timer.start();
@@ -70,6 +114,9 @@ int main(int argc, char **argv) {
     krv::Save2XLS(heading, templateFile);
     timed("append to a template",
           [&] { return krv::appendToTemplate(lines, templateFile, appended).ok(); });
+    timed("comparison workbook 50 x 30", [&] {
+        return comparisonWorkbook(50, 30, folder + QStringLiteral("/bench_compare.xls"));
+    });
     std::printf("file sizes: new %lld bytes, appended %lld bytes\n",
                 static_cast<long long>(QFileInfo(newFile).size()),
                 static_cast<long long>(QFileInfo(appended).size()));

@@ -88,6 +88,8 @@ void reportXlsFailure(const xls::XlsResult &result) {
     case xls::XlsResult::Status::Ok:
         return;
     case xls::XlsResult::Status::CannotOpen: {
+        WriteLog(result.message + QStringLiteral(" (") + result.error.description +
+                 QStringLiteral(")"));
         SureRequest request;
         request.pvMsg = result.message;
         request.pvTitle = QString();

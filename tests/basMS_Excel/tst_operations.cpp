@@ -68,6 +68,8 @@ private Q_SLOTS:
     void getPosition();
     void typedEntry_data();
     void typedEntry();
+    void numbersReadBackExactly_data() { addReaderRows(); }
+    void numbersReadBackExactly();
     void comparisonWorkbook_data() { addReaderRows(); }
     void comparisonWorkbook();
     void drawGridSingleCell_data() { addReaderRows(); }
@@ -147,6 +149,23 @@ void TestOperations::typedEntry() {
         QCOMPARE(entry.numberFormat, format);
         QCOMPARE(xls::formatNumber(entry.value, entry.numberFormat), text.trimmed());
     }
+}
+
+void TestOperations::numbersReadBackExactly() {
+    // integers, hundredths and other numbers take different record forms
+    QFETCH(QString, reader);
+    const QList<double> values = {0,          -42,        1234,          0.5,        12.34,
+                                  -0.125,     1e10,       0.3333,        536870911,  536870912,
+                                  -536870912, -536870913, 123456789.123, 5368709.11, 1.0 / 3.0};
+    xls::Workbook book;
+    for (int i = 0; i < values.size(); ++i)
+        book.sheet(0).setNumber(i, 0, values.at(i));
+    const QString path = m_dir.filePath(QStringLiteral("numbers.xls"));
+    book.saveAs(path);
+    const XlsView v = readXls(path, reader);
+    QCOMPARE(v.rowCount(0), values.size());
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(v.row(0, i).value(0).toDouble(), values.at(i));
 }
 
 void TestOperations::comparisonWorkbook() {
