@@ -129,11 +129,6 @@ Bytes &Bytes::raw(const QByteArray &data) {
     m_data += data;
     return *this;
 }
-Bytes &Bytes::zeros(int count) {
-    m_data.append(count, '\0');
-    return *this;
-}
-
 std::uint16_t readU16(const QByteArray &data, qsizetype at) {
     if (at < 0 || at + 2 > data.size())
         corrupt(QStringLiteral("record too short"));

@@ -95,7 +95,6 @@ public:
     Bytes &u32(std::uint32_t v);
     Bytes &f64(double v);
     Bytes &raw(const QByteArray &data);
-    Bytes &zeros(int count);
     const QByteArray &data() const { return m_data; }
     int size() const { return static_cast<int>(m_data.size()); }
 

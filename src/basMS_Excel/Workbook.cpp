@@ -79,12 +79,6 @@ void Worksheet::enterAsTyped(int row, int column, const QString &text) {
     }
 }
 
-void Worksheet::clearValue(int row, int column) {
-    checkPosition(row, column);
-    if (cell(row, column))
-        cellAt(row, column).kind = Cell::Kind::Empty;
-}
-
 QString Worksheet::text(int row, int column) const {
     const Cell *c = cell(row, column);
     return c && c->kind == Cell::Kind::Text ? m_book.string(c->text) : QString();

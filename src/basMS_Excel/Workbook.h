@@ -44,7 +44,6 @@ public:
     // The text as if typed into the cell: numbers become numeric cells (a General cell gets
     // the number format the typing implies), an empty text clears the value.
     void enterAsTyped(int row, int column, const QString &text);
-    void clearValue(int row, int column);
 
     // nullptr when the cell holds neither value nor format.
     const Cell *cell(int row, int column) const;

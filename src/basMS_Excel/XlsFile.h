@@ -23,9 +23,6 @@ struct XlsResult {
     bool ok() const { return status == Status::Ok; }
 };
 
-// The stream of a workbook in the classic BIFF8 form.
-QByteArray workbookStream(const Workbook &book);
-
 // Saves the workbook as a classic .xls file. The file is written in full to a temporary file in
 // the target's folder and renamed at the end, so a failure leaves no partial file and keeps any
 // earlier file of that name.

@@ -371,8 +371,8 @@ QByteArray writeAccessData() {
     d.append(112 - d.size(), ' ');
     return d;
 }
-} // namespace
 
+// The workbook stream in the classic BIFF8 form.
 QByteArray workbookStream(const Workbook &book) {
     const int styleCount = book.styleCount();
     if (kFirstCellXf + styleCount > 4050)
@@ -446,6 +446,7 @@ QByteArray workbookStream(const Workbook &book) {
     }
     return out.data();
 }
+} // namespace
 
 QString cannotOpenMessage(const QString &path) {
     return QStringLiteral("無法開啟輸出檔:") + path;

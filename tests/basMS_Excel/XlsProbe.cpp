@@ -61,6 +61,12 @@ XlsView readXls(const QString &file, const QString &reader, const QStringList &c
     return view;
 }
 
+void addReaderRows() {
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("xlrd") << QStringLiteral("xlrd");
+    QTest::newRow("gnumeric") << QStringLiteral("gnumeric");
+}
+
 void makeXlwtTemplate(const QString &path) {
     runPython({QStringLiteral(KRV_MAKE_TEMPLATE), path});
 }

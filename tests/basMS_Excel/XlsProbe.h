@@ -29,6 +29,9 @@ struct XlsView {
     QStringList structureProblems() const;
 };
 
+// Data rows "xlrd" and "gnumeric" for a column "reader".
+void addReaderRows();
+
 XlsView readXls(const QString &file, const QString &reader, const QStringList &cells = {});
 
 // Runs the template fixture (xlwt) that writes a report template to the path.

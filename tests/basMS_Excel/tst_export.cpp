@@ -20,17 +20,12 @@
 #endif
 
 using namespace krv;
+using krv::test::addReaderRows;
 using krv::test::readXls;
 using krv::test::XlsView;
 using Status = xls::XlsResult::Status;
 
 namespace {
-void addReaderRows() {
-    QTest::addColumn<QString>("reader");
-    QTest::newRow("xlrd") << QStringLiteral("xlrd");
-    QTest::newRow("gnumeric") << QStringLiteral("gnumeric");
-}
-
 QByteArray fileHash(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -14,16 +14,11 @@
 #include <QTest>
 
 using namespace krv;
+using krv::test::addReaderRows;
 using krv::test::readXls;
 using krv::test::XlsView;
 
 namespace {
-void addReaderRows() {
-    QTest::addColumn<QString>("reader");
-    QTest::newRow("xlrd") << QStringLiteral("xlrd");
-    QTest::newRow("gnumeric") << QStringLiteral("gnumeric");
-}
-
 // Fills the sheet as the comparison does: grid row g, column c into sheet row g + 2, column
 // c + 1, then the block formatting and the title, for one item and one store (columns A..C).
 void buildComparison(xls::Workbook &book, const QList<QStringList> &grid) {
