@@ -154,7 +154,7 @@ private:
     void readGlobals();
     void analyseReport();
     int plainCellXf();
-    std::vector<NewRow> newRows(Strings &strings, int xf) const;
+    std::vector<NewRow> newRows(int xf);
     void writeGlobals(Stream &out, QList<qint64> &sheetPosFields);
     void writeReport(Stream &out, const std::vector<NewRow> &added);
     static void copyShifted(Stream &out, const SheetEntry &sheet);
@@ -257,7 +257,7 @@ int TemplateAppender::plainCellXf() {
     return m_xfCount;
 }
 
-std::vector<NewRow> TemplateAppender::newRows(Strings &strings, int xf) const {
+std::vector<NewRow> TemplateAppender::newRows(int xf) {
     std::vector<NewRow> rows;
     rows.reserve(static_cast<size_t>(m_lines.rows.size()));
     const int columns = exportColumnCount(m_lines);
@@ -273,7 +273,7 @@ std::vector<NewRow> TemplateAppender::newRows(Strings &strings, int xf) const {
             d.u16(static_cast<unsigned>(row))
                 .u16(static_cast<unsigned>(c))
                 .u16(static_cast<unsigned>(xf))
-                .u32(strings.indexOf(text));
+                .u32(m_strings.indexOf(text));
             added.cells += record(rt::LabelSst, d.data());
             if (added.firstColumn < 0)
                 added.firstColumn = c;
@@ -288,7 +288,7 @@ std::vector<NewRow> TemplateAppender::newRows(Strings &strings, int xf) const {
 
 QByteArray TemplateAppender::write() {
     const int xf = plainCellXf();
-    std::vector<NewRow> added = newRows(m_strings, xf);
+    const std::vector<NewRow> added = newRows(xf);
 
     Stream out;
     QList<qint64> sheetPosFields;

@@ -20,7 +20,7 @@ int exportColumnCount(const ExportRows &lines) {
 }
 
 QString exportCellText(const QString &cell) {
-    return boundText(cell);
+    return boundText(cell).left(xls::kMaxCellText);
 }
 
 xls::XlsResult tooManyRows(const ExportRows &lines, int firstRow) {
