@@ -1,0 +1,232 @@
+#include "basMS_Excel/Workbook.h"
+
+#include "basBase/Errors.h"
+#include "basMS_Excel/TypedEntry.h"
+#include "basMS_Excel/XlsFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace krv::xls {
+namespace {
+// The automation interface's "application-defined or object-defined error".
+constexpr long long kObjectError = 1004;
+
+const CellStyle &defaultStyle() {
+    static const CellStyle style;
+    return style;
+}
+} // namespace
+
+Worksheet::Worksheet(Workbook &book, QString name) : m_book(book), m_name(std::move(name)) {}
+
+void Worksheet::checkPosition(int row, int column) {
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
+        raiseError(kObjectError, QStringLiteral("Cell outside the sheet: row %1, column %2")
+                                     .arg(row + 1)
+                                     .arg(column + 1));
+}
+
+Cell &Worksheet::cellAt(int row, int column) {
+    checkPosition(row, column);
+    if (static_cast<size_t>(row) >= m_rows.size())
+        m_rows.resize(static_cast<size_t>(row) + 1);
+    std::vector<Cell> &cells = m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(column) >= cells.size())
+        cells.resize(static_cast<size_t>(column) + 1);
+    return cells[static_cast<size_t>(column)];
+}
+
+const Cell *Worksheet::cell(int row, int column) const {
+    if (row < 0 || column < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return nullptr;
+    const std::vector<Cell> &cells = m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(column) >= cells.size())
+        return nullptr;
+    const Cell &c = cells[static_cast<size_t>(column)];
+    return c.kind == Cell::Kind::Empty && c.style == 0 ? nullptr : &c;
+}
+
+void Worksheet::setText(int row, int column, const QString &text) {
+    Cell &c = cellAt(row, column);
+    if (text.isEmpty()) {
+        c.kind = Cell::Kind::Empty;
+        return;
+    }
+    c.kind = Cell::Kind::Text;
+    c.text = m_book.stringIndex(text.left(kMaxCellText));
+}
+
+void Worksheet::setNumber(int row, int column, double value) {
+    if (!std::isfinite(value))
+        raiseError(kObjectError, QStringLiteral("Not a finite number"));
+    Cell &c = cellAt(row, column);
+    c.kind = Cell::Kind::Number;
+    c.number = value;
+}
+
+void Worksheet::enterAsTyped(int row, int column, const QString &text) {
+    const TypedEntry entry = readAsTyped(text);
+    if (!entry.isNumber) {
+        setText(row, column, text);
+        return;
+    }
+    setNumber(row, column, entry.value);
+    if (entry.numberFormat != u"General" && style(row, column).numberFormat == u"General") {
+        CellStyle s = style(row, column);
+        s.numberFormat = entry.numberFormat;
+        setStyle(row, column, s);
+    }
+}
+
+QString Worksheet::text(int row, int column) const {
+    const Cell *c = cell(row, column);
+    return c && c->kind == Cell::Kind::Text ? m_book.string(c->text) : QString();
+}
+
+QString Worksheet::displayText(int row, int column) const {
+    const Cell *c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+    case Cell::Kind::Text:
+        return m_book.string(c->text);
+    case Cell::Kind::Number:
+        return formatNumber(c->number, m_book.style(c->style).numberFormat);
+    case Cell::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
+const CellStyle &Worksheet::style(int row, int column) const {
+    const Cell *c = cell(row, column);
+    return c ? m_book.style(c->style) : defaultStyle();
+}
+
+void Worksheet::setStyle(int row, int column, const CellStyle &style) {
+    cellAt(row, column).style = m_book.styleIndex(style);
+}
+
+void Worksheet::formatRange(const CellRange &range,
+                            const std::function<void(CellStyle &)> &change) {
+    checkPosition(range.firstRow, range.firstColumn);
+    checkPosition(range.lastRow, range.lastColumn);
+    // The change depends only on the style it is given: work it out once per style.
+    QHash<std::uint32_t, std::uint32_t> changed;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            Cell &target = cellAt(r, c);
+            auto known = changed.constFind(target.style);
+            if (known == changed.constEnd()) {
+                CellStyle s = m_book.style(target.style);
+                change(s);
+                known = changed.insert(target.style, m_book.styleIndex(s));
+            }
+            target.style = *known;
+        }
+    }
+}
+
+void Worksheet::unmerge(const CellRange &range) {
+    m_merges.removeIf([&](const CellRange &m) { return m.intersects(range); });
+}
+
+void Worksheet::merge(const CellRange &range) {
+    checkPosition(range.firstRow, range.firstColumn);
+    checkPosition(range.lastRow, range.lastColumn);
+    unmerge(range);
+    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
+        return;
+    const std::uint32_t topLeft = cellAt(range.firstRow, range.firstColumn).style;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            if (r == range.firstRow && c == range.firstColumn)
+                continue;
+            Cell &other = cellAt(r, c);
+            other.kind = Cell::Kind::Empty;
+            other.style = topLeft;
+        }
+    }
+    m_merges.append(range);
+}
+
+void Worksheet::setColumnWidth(int column, double characters) {
+    checkPosition(0, column);
+    m_columnWidths[column] = std::clamp(characters, 0.0, 255.0);
+}
+
+std::optional<double> Worksheet::columnWidth(int column) const {
+    const auto it = m_columnWidths.find(column);
+    return it == m_columnWidths.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+void Worksheet::autoFit(const CellRange &range) {
+    const double defaultSize = defaultStyle().font.size;
+    for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+        double widest = 0.0;
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            const bool merged = std::any_of(m_merges.begin(), m_merges.end(),
+                                            [&](const CellRange &m) { return m.contains(r, c); });
+            if (merged)
+                continue;
+            const QString shown = displayText(r, c);
+            if (shown.isEmpty())
+                continue;
+            const Font &font = style(r, c).font;
+            const double width =
+                displayUnits(shown) * (font.size / defaultSize) * (font.bold ? 1.1 : 1.0);
+            widest = std::max(widest, width);
+        }
+        if (widest > 0.0)
+            setColumnWidth(c, std::ceil(widest) + 1.0);
+    }
+}
+
+Workbook::Workbook(const QString &firstSheetName) {
+    m_styles.push_back(defaultStyle());
+    m_styleIndex.insert(defaultStyle(), 0);
+    addSheet(firstSheetName);
+}
+
+Worksheet &Workbook::addSheet(const QString &name) {
+    static const QString forbidden = QStringLiteral(":\\/?*[]");
+    const bool bad =
+        name.isEmpty() || name.size() > 31 ||
+        std::any_of(name.begin(), name.end(), [](QChar ch) { return forbidden.contains(ch); }) ||
+        std::any_of(m_sheets.begin(), m_sheets.end(), [&](const auto &s) {
+            return s->name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (bad)
+        raiseError(kObjectError, QStringLiteral("Invalid sheet name: ") + name);
+    m_sheets.push_back(std::make_unique<Worksheet>(*this, name));
+    return *m_sheets.back();
+}
+
+std::uint32_t Workbook::styleIndex(const CellStyle &style) {
+    const auto it = m_styleIndex.constFind(style);
+    if (it != m_styleIndex.constEnd())
+        return *it;
+    const auto index = static_cast<std::uint32_t>(m_styles.size());
+    m_styles.push_back(style);
+    m_styleIndex.insert(style, index);
+    return index;
+}
+
+std::uint32_t Workbook::stringIndex(const QString &text) {
+    const auto it = m_stringIndex.constFind(text);
+    if (it != m_stringIndex.constEnd())
+        return *it;
+    const auto index = static_cast<std::uint32_t>(m_strings.size());
+    m_strings.append(text);
+    m_stringIndex.insert(text, index);
+    return index;
+}
+
+void Workbook::saveAs(const QString &path) const {
+    const XlsResult result = saveWorkbook(*this, path);
+    if (!result.ok())
+        throw KrvError(result.error.number, result.error.description);
+}
+
+} // namespace krv::xls

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "basMS_Excel/CellAddress.h"
+#include "basMS_Excel/XlsStyle.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace krv::xls {
+
+class Workbook;
+
+struct Cell {
+    enum class Kind : std::uint8_t { Empty, Text, Number };
+    Kind kind = Kind::Empty;
+    std::uint32_t style = 0; // index into the workbook's style table (0: default)
+    std::uint32_t text = 0;  // index into the workbook's string table
+    double number = 0.0;
+};
+
+// One sheet: cells with text or numbers and a style, merged ranges and column widths.
+// Rows and columns are zero-based here; the sheet ends at 65,536 rows and 256 columns and
+// anything beyond raises a KrvError.
+class Worksheet {
+public:
+    Worksheet(Workbook &book, QString name);
+    Worksheet(const Worksheet &) = delete;
+    Worksheet &operator=(const Worksheet &) = delete;
+
+    const QString &name() const { return m_name; }
+    Workbook &workbook() const { return m_book; }
+
+    void setText(int row, int column, const QString &text);
+    void setNumber(int row, int column, double value);
+    // The text as if typed into the cell: numbers become numeric cells (a General cell gets
+    // the number format the typing implies), an empty text clears the value.
+    void enterAsTyped(int row, int column, const QString &text);
+
+    // nullptr when the cell holds neither value nor format.
+    const Cell *cell(int row, int column) const;
+    // The text of a text cell, "" otherwise.
+    QString text(int row, int column) const;
+    // What the cell shows: its text, or its number in its number format.
+    QString displayText(int row, int column) const;
+
+    const CellStyle &style(int row, int column) const;
+    void setStyle(int row, int column, const CellStyle &style);
+    // Changes the style of every cell of the range (empty cells get a format of their own).
+    void formatRange(const CellRange &range, const std::function<void(CellStyle &)> &change);
+
+    // Merging keeps the top-left value, clears the others and gives every cell of the range
+    // the top-left cell's style; ranges that overlap the new one are unmerged first.
+    void merge(const CellRange &range);
+    void unmerge(const CellRange &range);
+    const QList<CellRange> &merges() const { return m_merges; }
+
+    // Width in characters of the default font's digits.
+    void setColumnWidth(int column, double characters);
+    std::optional<double> columnWidth(int column) const;
+    const std::map<int, double> &columnWidths() const { return m_columnWidths; }
+    // Fits every column of the range to the widest shown text of the range's cells (merged
+    // cells left out); a column without text keeps its width.
+    void autoFit(const CellRange &range);
+
+    // One past the last row that has a cell; cells of a row, indexed by column.
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    const std::vector<Cell> &rowCells(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+
+private:
+    Cell &cellAt(int row, int column);
+    static void checkPosition(int row, int column);
+
+    Workbook &m_book;
+    QString m_name;
+    std::vector<std::vector<Cell>> m_rows;
+    QList<CellRange> m_merges;
+    std::map<int, double> m_columnWidths;
+};
+
+// A workbook of one or more sheets; styles and texts are kept once in shared tables.
+class Workbook {
+public:
+    explicit Workbook(const QString &firstSheetName = QStringLiteral("Sheet1"));
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    Worksheet &sheet(int index) { return *m_sheets.at(static_cast<size_t>(index)); }
+    const Worksheet &sheet(int index) const { return *m_sheets.at(static_cast<size_t>(index)); }
+    // Sheet names: 1 to 31 characters, none of : \ / ? * [ ], unique without regard to case.
+    Worksheet &addSheet(const QString &name);
+
+    const CellStyle &style(std::uint32_t index) const { return m_styles.at(index); }
+    std::uint32_t styleIndex(const CellStyle &style);
+    int styleCount() const { return static_cast<int>(m_styles.size()); }
+    const QString &string(std::uint32_t index) const { return m_strings.at(index); }
+    std::uint32_t stringIndex(const QString &text);
+
+    // Writes the workbook as a classic .xls file; raises a KrvError when it cannot.
+    void saveAs(const QString &path) const;
+
+private:
+    std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    std::vector<CellStyle> m_styles;
+    QHash<CellStyle, std::uint32_t> m_styleIndex;
+    QStringList m_strings;
+    QHash<QString, std::uint32_t> m_stringIndex;
+};
+
+} // namespace krv::xls

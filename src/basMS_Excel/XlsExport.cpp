@@ -1,0 +1,109 @@
+#include "basMS_Excel/XlsExport.h"
+
+#include "basADODB/SqlText.h"
+#include "basBase/Log.h"
+#include "basMS_Excel/ExportRules.h"
+#include "basMS_Excel/Workbook.h"
+#include "platform/UserInterface.h"
+
+#include <algorithm>
+
+namespace krv {
+
+int exportColumnCount(const ExportRows &lines) {
+    if (lines.columnCount > 0)
+        return lines.columnCount;
+    qsizetype widest = 0;
+    for (const QStringList &line : lines.rows)
+        widest = std::max(widest, line.size());
+    return static_cast<int>(widest);
+}
+
+QString exportCellText(const QString &cell) {
+    return boundText(cell).left(xls::kMaxCellText);
+}
+
+xls::XlsResult tooManyRows(const ExportRows &lines, int firstRow) {
+    const QString count = QString::number(lines.rows.size());
+    const QString message =
+        firstRow > 0
+            ? QStringLiteral("報表共 %1 列, 加上範本已有的 %2 列, 超過 XLS 工作表 65536 列的上限, "
+                             "無法存成 XLS 檔, 請改用「存檔CSV」.")
+                  .arg(count)
+                  .arg(firstRow)
+            : QStringLiteral("報表共 %1 列, 超過 XLS 工作表 65536 列的上限, 無法存成 XLS 檔, "
+                             "請改用「存檔CSV」.")
+                  .arg(count);
+    return {xls::XlsResult::Status::TooManyRows, message,
+            ErrInfo{errnum::kGeneral, QStringLiteral("Too many rows for a sheet: ") + count}};
+}
+
+std::optional<xls::XlsResult> columnLimitRefusal(const ExportRows &lines) {
+    const int columns = exportColumnCount(lines);
+    if (columns <= xls::kMaxColumns)
+        return std::nullopt;
+    const QString message =
+        QStringLiteral(
+            "報表共 %1 欄, 超過 XLS 工作表 256 欄的上限, 無法存成 XLS 檔, 請改用「存檔CSV」.")
+            .arg(columns);
+    return xls::XlsResult{
+        xls::XlsResult::Status::TooManyRows, message,
+        ErrInfo{errnum::kGeneral, QStringLiteral("Too many columns for a sheet")}};
+}
+
+xls::XlsResult Save2XLS(const ExportRows &lines, const QString &psFileName) {
+    ui().processEvents();
+    // the column-name row comes first
+    if (lines.rows.size() + 1 > xls::kMaxRows)
+        return tooManyRows(lines, 0);
+    if (const auto refusal = columnLimitRefusal(lines))
+        return *refusal;
+    try {
+        xls::Workbook book(QStringLiteral("REPORT"));
+        xls::Worksheet &sheet = book.sheet(0);
+        const int columns = exportColumnCount(lines);
+        for (int c = 0; c < columns; ++c)
+            sheet.setText(0, c, QStringLiteral("F") + QString::number(c));
+        int row = 1;
+        for (const QStringList &line : lines.rows) {
+            const int n = std::min(columns, static_cast<int>(line.size()));
+            for (int c = 0; c < n; ++c)
+                sheet.setText(row, c, exportCellText(line.at(c)));
+            ++row;
+        }
+        return xls::saveWorkbook(book, psFileName);
+    } catch (const std::exception &e) {
+        const ErrInfo error = errorOf(e);
+        return {xls::XlsResult::Status::Failed, error.description, error};
+    }
+}
+
+xls::XlsResult Save2SampleXLS(const ExportRows &lines, const QString &psFileName) {
+    ui().processEvents();
+    return appendToTemplate(lines, psFileName, psFileName);
+}
+
+void reportXlsFailure(const xls::XlsResult &result) {
+    switch (result.status) {
+    case xls::XlsResult::Status::Ok:
+        return;
+    case xls::XlsResult::Status::CannotOpen: {
+        WriteLog(result.message + QStringLiteral(" (") + result.error.description +
+                 QStringLiteral(")"));
+        SureRequest request;
+        request.pvMsg = result.message;
+        request.pvTitle = QString();
+        request.pvReturn = QStringLiteral("N");
+        ui().confirm(request);
+        return;
+    }
+    case xls::XlsResult::Status::TooManyRows:
+        ui().messageBox(result.message, {}, BoxIcon::Warning, BoxButtons::Ok);
+        return;
+    case xls::XlsResult::Status::Failed:
+        WriteErrLog(kSave2XlsTag, result.error);
+        return;
+    }
+}
+
+} // namespace krv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace krv::test {
+
+// What an independent reader sees in an .xls file (tests/basMS_Excel/xlsprobe.py): reader
+// "xlrd" or "gnumeric" (ssconvert). Fails the running test when the reader cannot read it.
+struct XlsView {
+    QJsonObject root;
+    QJsonObject sheet(int index) const { return root[u"sheets"].toArray().at(index).toObject(); }
+    QStringList sheetNames() const;
+    // The shown values of a sheet's row ("" past the row's end).
+    QStringList row(int sheetIndex, int row) const;
+    int rowCount(int sheetIndex) const { return sheet(sheetIndex)[u"rows"].toArray().size(); }
+    QStringList merged(int sheetIndex) const;
+    double width(int sheetIndex, const QString &column) const {
+        return sheet(sheetIndex)[u"widths"].toObject()[column].toDouble(-1);
+    }
+    QJsonObject cell(const QString &ref) const { return root[u"cells"].toObject()[ref].toObject(); }
+    // "none" also for a cell the reader does not list
+    QString border(const QString &ref, const QString &edge) const {
+        const QString style = cell(ref)[edge].toObject()[u"style"].toString();
+        return style.isEmpty() ? QStringLiteral("none") : style;
+    }
+    QStringList structureProblems() const;
+};
+
+// Data rows "xlrd" and "gnumeric" for a column "reader".
+void addReaderRows();
+
+XlsView readXls(const QString &file, const QString &reader, const QStringList &cells = {});
+
+// Runs the template fixture (xlwt) that writes a report template to the path.
+void makeXlwtTemplate(const QString &path);
+
+} // namespace krv::test
