@@ -1,0 +1,83 @@
+#include "fmMenuDisp/MenuList.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "platform/Grid.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace krv {
+namespace {
+
+struct MenuType {
+    QString typeNo;
+    QString typeName;
+    QString remark;
+};
+
+QString tabbed(const QStringList &cells) {
+    return cells.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+MenuList::MenuList(platform::Grid &grid) : PickerList(grid, QStringLiteral("fmMenuDisp"), kMode) {}
+
+void MenuList::setupGrid() {
+    grid().setFormatString(QStringLiteral("No|Menu類別|品項名稱|"));
+    grid().setFixedRows(1);
+}
+
+SqlText MenuList::typesQuery() {
+    SqlText sql;
+    sql << "SELECT TypeNo, TypeName, Remark "
+        << " From MENUTYPE "
+        << "   ORDER BY TypeNo";
+    return sql;
+}
+
+SqlText MenuList::itemsQuery(const QString &typeNo) {
+    SqlText sql;
+    sql << "SELECT ItemNo, ItemName, "
+        << "    ItemCode, KPtype , ImgFile, Remark"
+        << "  From MENUITEM"
+        << "  WHERE TypeNo = " << numberText(leadingNumber(typeNo)) << "    ORDER BY ItemNo";
+    return sql;
+}
+
+bool MenuList::fill() {
+    return guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+        const SuspendedDrawing suspended(grid());
+        beginFill();
+        // The types are read to their end first: one open result per connection at a time.
+        std::vector<MenuType> types;
+        {
+            Recordset rs = openQuery(typesQuery());
+            for (; !rs.eof(); rs.moveNext())
+                types.push_back({rs.text(QStringLiteral("TypeNo")),
+                                 rs.text(QStringLiteral("TypeName")),
+                                 rs.text(QStringLiteral("Remark"))});
+            rs.close();
+        }
+        for (const MenuType &type : types) {
+            addGroupRow(tabbed({type.typeNo, type.typeName, type.remark}));
+            Recordset rs = openQuery(itemsQuery(type.typeNo));
+            for (; !rs.eof(); rs.moveNext()) {
+                addItemRow(
+                    tabbed({type.typeNo, rs.text(QStringLiteral("ItemNo")),
+                            rs.text(QStringLiteral("ItemName")), rs.text(QStringLiteral("KPtype")),
+                            rs.text(QStringLiteral("Remark")), rs.text(QStringLiteral("ItemCode")),
+                            rs.text(QStringLiteral("ImgFile"))}) +
+                    QLatin1Char('\t'));
+            }
+            rs.close();
+        }
+        grid().outline(0);
+        grid().autoSize(0, grid().cols() - 1);
+    });
+}
+
+} // namespace krv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "basADODB/SqlText.h"
+#include "fmStoreDisp/PickerList.h"
+
+namespace krv {
+
+// The menu item picker's list: menu types with their items beneath them. An item row shows
+// type number, item number, item name and department code; column 2 holds the item name.
+class MenuList : public PickerList {
+public:
+    static inline const QString kMode = QStringLiteral("SelectItem");
+    static constexpr int kItemNameCol = 2;
+
+    explicit MenuList(platform::Grid &grid);
+
+    // Four columns under the heading "No|Menu類別|品項名稱|".
+    void setupGrid();
+    // ItemDisp: refills the list from the main connection, every type node closed. False
+    // after a failure (reported), the rows read so far staying in the list.
+    bool fill();
+    // The names of the chosen items, in list order.
+    QStringList chosenItemNames() const { return chosenTexts(kItemNameCol); }
+
+    static SqlText typesQuery();
+    // The type number goes in as a plain number ("05" is written 5).
+    static SqlText itemsQuery(const QString &typeNo);
+
+protected:
+    bool okClosesWithoutRow(bool) const override { return false; }
+};
+
+} // namespace krv

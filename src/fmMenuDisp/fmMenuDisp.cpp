@@ -1,0 +1,55 @@
+#include "fmMenuDisp/fmMenuDisp.h"
+
+#include "basBase/Errors.h"
+#include "platform/GridView.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+namespace krv {
+namespace {
+
+constexpr PickerWindow::Sizes kSizes{8145, 6240, 7755, 5535, 555};
+constexpr int kMsgLeft = 90;
+constexpr int kMsgWidth = 6000;
+constexpr int kMsgHeight = 420;
+
+QPointer<fmMenuDisp> theInstance;
+
+} // namespace
+
+fmMenuDisp::fmMenuDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list(fgList()->grid()) {
+    setObjectName(QStringLiteral("fmMenuDisp"));
+    setWindowTitle(QStringLiteral("Menu"));
+    m_elaMsg = new QLabel(elaSBar());
+    m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
+    m_elaMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_elaMsg->setGeometry(tw(kMsgLeft), tw((kSizes.barHeight - kMsgHeight) / 2.0), tw(kMsgWidth),
+                          tw(kMsgHeight));
+    guarded(QStringLiteral("fmMenuDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+}
+
+fmMenuDisp &fmMenuDisp::instance(QWidget *owner) {
+    if (!theInstance)
+        theInstance = new fmMenuDisp(owner);
+    return *theInstance;
+}
+
+// The window stays where the windowing system puts it.
+void fmMenuDisp::Form_Load() {
+    m_list.setupGrid();
+}
+
+bool fmMenuDisp::SelectItem() {
+    bool answer = false;
+    guarded(QStringLiteral("SelectItem"), ErrWriter::Box, [&] {
+        m_list.setMode(MenuList::kMode);
+        m_list.setAnswerWord(QString());
+        m_list.fill();
+        answer = showModal();
+    });
+    return answer;
+}
+
+} // namespace krv

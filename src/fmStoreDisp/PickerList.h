@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+namespace krv::platform {
+class Grid;
+}
+
+namespace krv {
+
+class Recordset;
+class SqlText;
+
+// The list of a picker window (stores by zone, menu items by type): group rows are outline
+// nodes marked "X" with the selectable rows marked "I" beneath them; a selectable row is
+// chosen or not, and a chosen row shows light cyan over all its columns. The list works on a
+// Grid model only, so it runs the same with or without a window.
+class PickerList {
+public:
+    static inline const QString kGroupMark = QStringLiteral("X");
+    static inline const QString kItemMark = QStringLiteral("I");
+    // &H00FFFF80&: the background of a chosen row.
+    static QColor chosenColor();
+
+    // formName prefixes the failure tags of the list's events ("fmStoreDisp_fgList_Click");
+    // modeWord is the window's mode in which a click chooses ("SelectStore").
+    PickerList(platform::Grid &grid, QString formName, QString modeWord);
+    virtual ~PickerList();
+    PickerList(const PickerList &) = delete;
+    PickerList &operator=(const PickerList &) = delete;
+
+    platform::Grid &grid() const { return m_grid; }
+
+    // The window's mode word (its tag); a click chooses only in the picker's own mode.
+    const QString &mode() const { return m_mode; }
+    void setMode(const QString &mode) { m_mode = mode; }
+    // "" after filling, "Y" once the user has chosen something (the select-all box may also
+    // make it "N").
+    const QString &answerWord() const { return m_answer; }
+    void setAnswerWord(const QString &word) { m_answer = word; }
+
+    bool isGroupRow(int row) const;
+    bool isItemRow(int row) const;
+    bool isChosen(int row) const;
+    // Colours the row over all its columns and sets its chosen flag.
+    void setChosen(int row, bool chosen);
+
+    // The list's click at its current row: folds or unfolds a group row; on a selectable row
+    // (in the picker's mode) answers "Y" and toggles the row.
+    void click();
+    // The move notification (old row, old column, new row, new column). When the new row
+    // equals the new row of the previous notification, the row below the old row is chosen,
+    // unless it is a group row; nothing is ever unmarked here.
+    void moveNotification(int first, int second, int third, int fourth);
+    // Whether OK closes the window now (ignoring failures closes nothing).
+    bool okCloses(bool selectAllTicked = false);
+
+    // Grid rows of the chosen rows, in list order.
+    QList<int> chosenRows() const;
+    // The texts of one column over the chosen rows, in list order.
+    QStringList chosenTexts(int col) const;
+
+protected:
+    // The heading row only; the move numbers back to 0.
+    void beginFill();
+    // Appends a row (cells separated by tabs) and marks it; returns its grid row.
+    int addGroupRow(const QString &cells);
+    int addItemRow(const QString &cells);
+    // OK at a current row of 1 or more on a selectable row closes; below 1 the picker decides.
+    virtual bool okClosesWithoutRow(bool selectAllTicked) const = 0;
+    const QString &formName() const { return m_formName; }
+    // Runs a query of the list on the main connection (the statement shown in gSQL).
+    static Recordset openQuery(const SqlText &sql);
+
+private:
+    platform::Grid &m_grid;
+    QString m_formName;
+    QString m_modeWord;
+    QString m_mode;
+    QString m_answer;
+    // The new row of the previous move notification (the rule needs no other number).
+    int m_moveThird = 0;
+};
+
+// Suspends the grid's drawing while a list is filled; drawing resumes however the fill ends.
+class SuspendedDrawing {
+public:
+    explicit SuspendedDrawing(platform::Grid &grid);
+    ~SuspendedDrawing();
+    SuspendedDrawing(const SuspendedDrawing &) = delete;
+    SuspendedDrawing &operator=(const SuspendedDrawing &) = delete;
+
+private:
+    platform::Grid &m_grid;
+    bool m_was;
+};
+
+} // namespace krv

@@ -1,0 +1,119 @@
+#include "fmStoreDisp/StoreList.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "platform/Grid.h"
+
+#include <QStringList>
+
+namespace krv {
+namespace {
+constexpr int kStoreIdCol = 1;
+
+// Reads one column of a whole result, so that the next query never runs while a result of
+// the same connection is still open.
+QStringList readColumn(Recordset rs, const QString &field) {
+    QStringList values;
+    for (; !rs.eof(); rs.moveNext())
+        values.append(rs.text(field));
+    rs.close();
+    return values;
+}
+} // namespace
+
+StoreList::StoreList(platform::Grid &grid)
+    : PickerList(grid, QStringLiteral("fmStoreDisp"), kMode) {}
+
+void StoreList::setupGrid() {
+    grid().setFormatString(QStringLiteral("區域別|店代號"));
+    grid().setFixedRows(1);
+}
+
+SqlText StoreList::zonesQuery() {
+    SqlText sql;
+    sql << "SELECT distinct ZoneNo "
+        << " From Store "
+        << "  where zoneno <> 'XXX' "
+        << "   ORDER BY ZoneNo";
+    return sql;
+}
+
+SqlText StoreList::storesQuery(const QString &zoneNo) {
+    SqlText sql;
+    sql << "SELECT StoreID  From store"
+        << "  WHERE ZoneNo = " << quoted(zoneNo) << "    ORDER BY ZoneNo, listno , storeid ";
+    return sql;
+}
+
+SqlText StoreList::storeRightProbe() {
+    SqlText sql;
+    sql << "Select count(*) from StoreRight "
+        << " Where 1 <> 1 ";
+    return sql;
+}
+
+SqlText StoreList::storeRightQuery(const QString &storeId) {
+    SqlText sql;
+    sql << "select * from StoreRight "
+        << " where storeid = " << quoted(storeId) << "   and apid = " << quoted(g.gAPID)
+        << "   and GrpID = " << quoted(g.gGrpID);
+    return sql;
+}
+
+void StoreList::probeStoreRight() {
+    m_hasStoreRight = gCn && gCn->tryExecute(storeRightProbe());
+}
+
+bool StoreList::hiddenByRight(const QString &storeId) const {
+    if (!m_hasStoreRight)
+        return false;
+    Recordset rs = openQuery(storeRightQuery(storeId));
+    const bool hidden = !rs.eof() && rs.text(QStringLiteral("CFlag")) == u"Y";
+    rs.close();
+    return hidden;
+}
+
+bool StoreList::fill() {
+    return guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+        const SuspendedDrawing suspended(grid());
+        beginFill();
+        const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
+        for (const QString &zone : zones) {
+            addGroupRow(zone);
+            const QStringList stores =
+                readColumn(openQuery(storesQuery(zone)), QStringLiteral("StoreID"));
+            for (const QString &storeId : stores) {
+                if (!hiddenByRight(storeId))
+                    addItemRow(zone + QLatin1Char('\t') + storeId);
+            }
+        }
+        grid().outline(1);
+        grid().autoSize(0, grid().cols() - 1);
+    });
+}
+
+void StoreList::selectAll(bool ticked) {
+    guarded(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ErrWriter::Box, [&] {
+        setAnswerWord(QStringLiteral("Y"));
+        if (grid().rows() > grid().fixedRows())
+            setAnswerWord(ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+        for (int row = grid().fixedRows(); row < grid().rows(); ++row) {
+            if (!isGroupRow(row))
+                setChosen(row, ticked);
+        }
+    });
+}
+
+QStringList StoreList::chosenStoreIDs() const {
+    return chosenTexts(kStoreIdCol);
+}
+
+void StoreList::appendChosenTo(platform::Grid &target) const {
+    for (const QString &storeId : chosenStoreIDs()) {
+        target.addItem(QString());
+        target.setTextMatrix(target.rows() - 1, 0, storeId);
+    }
+}
+
+} // namespace krv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "basADODB/SqlText.h"
+#include "fmStoreDisp/PickerList.h"
+
+namespace krv {
+
+// The store picker's list: zones (column 0) with their stores (column 1) beneath them, less
+// the stores that the user's group may not see.
+class StoreList : public PickerList {
+public:
+    static inline const QString kMode = QStringLiteral("SelectStore");
+
+    explicit StoreList(platform::Grid &grid);
+
+    // Two columns under the heading "區域別|店代號".
+    void setupGrid();
+    // Whether the sales database has a StoreRight table: a failing probe only means none.
+    void probeStoreRight();
+    bool hasStoreRight() const { return m_hasStoreRight; }
+
+    // StoreDisp: refills the list from the main connection, every zone node open. False
+    // after a failure (reported), the rows read so far staying in the list.
+    bool fill();
+    // The select-all box was clicked and is now ticked or cleared.
+    void selectAll(bool ticked);
+    // The chosen store IDs, in list order.
+    QStringList chosenStoreIDs() const;
+    // Appends one row per chosen store ID to the grid.
+    void appendChosenTo(platform::Grid &target) const;
+
+    static SqlText zonesQuery();
+    static SqlText storesQuery(const QString &zoneNo);
+    static SqlText storeRightProbe();
+    static SqlText storeRightQuery(const QString &storeId);
+
+protected:
+    bool okClosesWithoutRow(bool selectAllTicked) const override { return selectAllTicked; }
+
+private:
+    bool hiddenByRight(const QString &storeId) const;
+    bool m_hasStoreRight = false;
+};
+
+} // namespace krv

@@ -1,0 +1,77 @@
+#include "fmStoreDisp/fmStoreDisp.h"
+
+#include "basBase/Errors.h"
+#include "basBase/FormPlacement.h"
+#include "platform/Grid.h"
+#include "platform/GridView.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QPointer>
+
+namespace krv {
+namespace {
+
+constexpr PickerWindow::Sizes kSizes{4560, 6270, 4290, 5565, 555};
+constexpr int kCheckLeft = 90;
+constexpr int kCheckWidth = 2400;
+constexpr int kCheckHeight = 465;
+
+QPointer<fmStoreDisp> theInstance;
+
+} // namespace
+
+fmStoreDisp::fmStoreDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list(fgList()->grid()) {
+    setObjectName(QStringLiteral("fmStoreDisp"));
+    m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"), elaSBar());
+    m_chkSelectStoreAll->setObjectName(QStringLiteral("chkSelectStoreAll"));
+    m_chkSelectStoreAll->setGeometry(tw(kCheckLeft), tw((kSizes.barHeight - kCheckHeight) / 2.0),
+                                     tw(kCheckWidth), tw(kCheckHeight));
+    connect(m_chkSelectStoreAll, &QCheckBox::clicked, this, &fmStoreDisp::chkSelectStoreAll_Click);
+    guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+}
+
+fmStoreDisp &fmStoreDisp::instance(QWidget *owner) {
+    if (!theInstance)
+        theInstance = new fmStoreDisp(owner);
+    return *theInstance;
+}
+
+void fmStoreDisp::Form_Load() {
+    m_list.setupGrid();
+    CornerForm(this);
+    m_list.probeStoreRight();
+}
+
+bool fmStoreDisp::selectAllTicked() const {
+    return m_chkSelectStoreAll->isChecked();
+}
+
+void fmStoreDisp::chkSelectStoreAll_Click() {
+    m_list.selectAll(m_chkSelectStoreAll->isChecked());
+}
+
+bool fmStoreDisp::SelectStore() {
+    bool answer = false;
+    guarded(QStringLiteral("SelectStore"), ErrWriter::Box, [&] {
+        m_list.setMode(StoreList::kMode);
+        m_list.setAnswerWord(QString());
+        m_list.fill();
+        answer = showModal();
+    });
+    return answer;
+}
+
+bool fmStoreDisp::SelectStoreToGrid(platform::Grid &pGrid) {
+    bool result = false;
+    guarded(QStringLiteral("SelectStoreToGrid"), ErrWriter::Box, [&] {
+        pGrid.setRows(pGrid.fixedRows());
+        if (!SelectStore())
+            return;
+        m_list.appendChosenTo(pGrid);
+        result = true;
+    });
+    return result;
+}
+
+} // namespace krv

@@ -1,0 +1,149 @@
+#include "basADODB/Connection.h"
+#include "common/TestSupport.h"
+#include "fmMenuDisp/MenuList.h"
+#include "platform/Grid.h"
+
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const QString &backend) : db(backend, site.root()) {
+        db.createHeadOffice();
+        db.exec({
+            "INSERT INTO menutype VALUES (1, '飯類', 'r1')",
+            "INSERT INTO menutype VALUES (2, '空類', NULL)",
+            "INSERT INTO menutype VALUES (3, '湯類', '')",
+            "INSERT INTO menuitem VALUES (12, '雞腿飯', 'C12', 'K1', 'a.jpg', 'm', 1)",
+            "INSERT INTO menuitem VALUES (11, '排骨飯', 'C11', 'K1', NULL, NULL, 1)",
+            "INSERT INTO menuitem VALUES (31, 'O''Neil湯', 'C31', 'K2', '', '', 3)",
+        });
+        if (!ConnectADO(db.connectionString(), gCn))
+            qFatal("cannot connect");
+        list.setupGrid();
+        list.setMode(MenuList::kMode);
+    }
+    ~Fixture() { gCn.reset(); }
+
+    QStringList rows() const {
+        QStringList out;
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid.cols(); ++c)
+                cells << grid.textMatrix(r, c);
+            out << grid.rowData(r) + ':' + cells.join('|');
+        }
+        return out;
+    }
+    void clickRow(int row) {
+        grid.select(row, 0);
+        list.click();
+    }
+
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+    platform::Grid grid;
+    MenuList list{grid};
+};
+
+} // namespace
+
+class TestMenuList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typesWithTheirItemsClosed_data() { KRV_ADD_BACKEND_ROWS(); }
+    void typesWithTheirItemsClosed() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.cols(), 4);
+        QCOMPARE(f.grid.textMatrix(0, 1), QStringLiteral("Menu類別"));
+        QCOMPARE(f.grid.textMatrix(0, 2), QStringLiteral("品項名稱"));
+        // A type without items is a node with nothing beneath it.
+        QCOMPARE(f.rows(), (QStringList{"X:1|飯類|r1|", "I:1|11|排骨飯|K1", "I:1|12|雞腿飯|K1",
+                                        "X:2|空類||", "X:3|湯類||", "I:3|31|O'Neil湯|K2"}));
+        // Only the type rows show at first.
+        for (int r = 1; r < f.grid.rows(); ++r) {
+            QCOMPARE(f.grid.isSubtotal(r), f.list.isGroupRow(r));
+            QCOMPARE(f.grid.isRowHidden(r), f.list.isItemRow(r));
+            QVERIFY(!f.list.isChosen(r));
+        }
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    void typeNumberIsWrittenAsPlainNumber_data() { KRV_ADD_BACKEND_ROWS(); }
+    void typeNumberIsWrittenAsPlainNumber() {
+        QFETCH(QString, backend);
+        const SqlText sql = MenuList::itemsQuery("05");
+        QCOMPARE(sql.text(), QStringLiteral("SELECT ItemNo, ItemName,     ItemCode, KPtype , "
+                                            "ImgFile, Remark  From MENUITEM  WHERE TypeNo = 5    "
+                                            "ORDER BY ItemNo"));
+        QVERIFY(sql.values().isEmpty());
+        QCOMPARE(
+            MenuList::typesQuery().text(),
+            QStringLiteral("SELECT TypeNo, TypeName, Remark  From MENUTYPE    ORDER BY TypeNo"));
+        // A site whose type numbers are texts with leading zeros still finds its items.
+        Fixture f(backend);
+        f.db.exec({"DROP TABLE menutype",
+                   "CREATE TABLE menutype (TypeNo varchar(10), TypeName varchar(40), "
+                   "Remark varchar(100))",
+                   "INSERT INTO menutype VALUES ('05', '麵類', NULL)",
+                   "INSERT INTO menuitem VALUES (51, '牛肉麵', 'C51', 'K3', NULL, NULL, 5)"});
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.rows(), (QStringList{"X:05|麵類||", "I:05|51|牛肉麵|K3"}));
+    }
+
+    void clicksFoldTypesAndToggleItems() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        f.clickRow(1);
+        QVERIFY(!f.grid.isCollapsed(1));
+        QVERIFY(!f.grid.isRowHidden(2));
+        QCOMPARE(f.list.answerWord(), QString());
+        f.clickRow(3);
+        f.clickRow(6);
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        QCOMPARE(f.grid.cellBackColor(6, 3), MenuList::chosenColor());
+        QCOMPARE(f.list.chosenItemNames(), (QStringList{"雞腿飯", "O'Neil湯"}));
+        f.clickRow(3);
+        f.clickRow(6);
+        QVERIFY(f.list.chosenItemNames().isEmpty());
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        f.clickRow(1);
+        QVERIFY(f.grid.isRowHidden(2));
+    }
+
+    void okRules_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no row") << 0 << false;
+        QTest::newRow("type row") << 1 << false;
+        QTest::newRow("item row") << 2 << true;
+    }
+    void okRules() {
+        QFETCH(int, row);
+        QFETCH(bool, closes);
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.row(), 0);
+        f.grid.select(row, 0);
+        // The select-all box belongs to the store picker alone.
+        QCOMPARE(f.list.okCloses(true), closes);
+    }
+
+    void missingItemTableIsReported() {
+        Fixture f("sqlite");
+        f.db.exec("DROP TABLE menuitem");
+        QVERIFY(!f.list.fill());
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QVERIFY(f.recorder.boxes[0].text.contains("(ItemDisp)"));
+        QCOMPARE(f.rows(), QStringList{"X:1|飯類|r1|"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMenuList)
+#include "tst_menulist.moc"

@@ -1,0 +1,303 @@
+#include "basADODB/Connection.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmStoreDisp/StoreList.h"
+#include "platform/Grid.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace krv;
+
+namespace {
+
+// Zones A, B and C, the hidden zone XXX, and StoreRight rows around the user's application
+// QX and group YGKIT.
+const QStringList kStores = {
+    "INSERT INTO store VALUES ('A01', 'A', 2, '1')",
+    "INSERT INTO store VALUES ('A02', 'A', 1, '1')",
+    "INSERT INTO store VALUES ('A03', 'A', 2, '1')",
+    "INSERT INTO store VALUES ('B01', 'B', 1, '1')",
+    "INSERT INTO store VALUES ('O''K', 'B', 2, '1')",
+    "INSERT INTO store VALUES ('X01', 'XXX', 1, '1')",
+    "INSERT INTO store VALUES ('C01', 'C', 1, '1')",
+    "INSERT INTO store VALUES ('C02', 'C', 2, '1')",
+    "INSERT INTO store VALUES ('C03', 'C', 3, '1')",
+    "INSERT INTO store VALUES ('C04', 'C', 4, '1')",
+    "INSERT INTO store VALUES ('C05', 'C', 5, '1')",
+    "INSERT INTO store VALUES ('C06', 'C', 6, '1')",
+};
+const QStringList kRights = {
+    "INSERT INTO StoreRight VALUES ('C01', 'QX', 'YGKIT', 'Y')",
+    "INSERT INTO StoreRight VALUES ('C02', 'QX', 'YGKIT', 'N')",
+    "INSERT INTO StoreRight VALUES ('C03', 'QX', 'YGKIT', '')",
+    "INSERT INTO StoreRight VALUES ('C04', 'KR', 'YGKIT', 'Y')",
+    "INSERT INTO StoreRight VALUES ('C05', 'QX', 'OTHER', 'Y')",
+    "INSERT INTO StoreRight VALUES ('C06', 'QX', 'YGKIT', NULL)",
+    "INSERT INTO StoreRight VALUES ('O''K', 'QX', 'YGKIT', 'y')",
+};
+
+struct Fixture {
+    explicit Fixture(const QString &backend, bool withStoreRight = true)
+        : db(backend, site.root()) {
+        db.createHeadOffice();
+        db.exec(kStores);
+        if (withStoreRight)
+            db.exec(kRights);
+        else
+            db.exec("DROP TABLE StoreRight");
+        g.gAPID = QStringLiteral("QX");
+        g.gGrpID = QStringLiteral("YGKIT");
+        if (!ConnectADO(db.connectionString(), gCn))
+            qFatal("cannot connect");
+        list.setupGrid();
+        list.probeStoreRight();
+        list.setMode(StoreList::kMode);
+    }
+    ~Fixture() { gCn.reset(); }
+
+    // Every data row as "mark:zone|store".
+    QStringList rows() const {
+        QStringList out;
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+            out << grid.rowData(r) + ':' + grid.textMatrix(r, 0) + '|' + grid.textMatrix(r, 1);
+        return out;
+    }
+    int rowOf(const QString &storeId) const { return grid.findRow(storeId, -1, 1); }
+    int zoneRow(const QString &zone) const {
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+            if (list.isGroupRow(r) && grid.textMatrix(r, 0) == zone)
+                return r;
+        return -1;
+    }
+    void clickRow(int row) {
+        grid.select(row, 0);
+        list.click();
+    }
+
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+    platform::Grid grid;
+    StoreList list{grid};
+};
+
+const QStringList kListedWithRights = {"X:A|",    "I:A|A02", "I:A|A01", "I:A|A03", "X:B|",
+                                       "I:B|B01", "I:B|O'K", "X:C|",    "I:C|C02", "I:C|C03",
+                                       "I:C|C04", "I:C|C05", "I:C|C06"};
+
+} // namespace
+
+class TestStoreList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutStoreRightEveryStoreButZoneXXX_data() { KRV_ADD_BACKEND_ROWS(); }
+    void withoutStoreRightEveryStoreButZoneXXX() {
+        QFETCH(QString, backend);
+        Fixture f(backend, false);
+        QVERIFY(!f.list.hasStoreRight());
+        QVERIFY(f.list.fill());
+        QStringList expected = kListedWithRights;
+        expected.insert(expected.indexOf("I:C|C02"), "I:C|C01");
+        QCOMPARE(f.rows(), expected);
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    void storeRightHidesOnlyFlagYOfUserAndApplication_data() { KRV_ADD_BACKEND_ROWS(); }
+    void storeRightHidesOnlyFlagYOfUserAndApplication() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        QVERIFY(f.list.hasStoreRight());
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.rows(), kListedWithRights);
+        QCOMPARE(f.grid.textMatrix(0, 0), QStringLiteral("區域別"));
+        QCOMPARE(f.grid.textMatrix(0, 1), QStringLiteral("店代號"));
+        // Zones are open nodes, stores unchosen rows with the grid's own background.
+        for (int r = 1; r < f.grid.rows(); ++r) {
+            QCOMPARE(f.grid.isSubtotal(r), f.list.isGroupRow(r));
+            QVERIFY(!f.grid.isCollapsed(r));
+            QVERIFY(!f.grid.isRowHidden(r));
+            QVERIFY(!f.list.isChosen(r));
+            QVERIFY(!f.grid.cellBackColor(r, 1).isValid());
+        }
+        QCOMPARE(f.list.answerWord(), QString());
+    }
+
+    void refillForgetsChoices() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        f.clickRow(f.rowOf("B01"));
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.rows(), kListedWithRights);
+        QVERIFY(f.list.chosenStoreIDs().isEmpty());
+    }
+
+    void missingStoreTableIsReported() {
+        Fixture f("sqlite");
+        f.db.exec("DROP TABLE store");
+        QVERIFY(!f.list.fill());
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QVERIFY(f.recorder.boxes[0].text.contains("(StoreDisp)"));
+        QCOMPARE(f.grid.rows(), 1);
+        QVERIFY(f.grid.redraw());
+    }
+
+    void statementsShowQuotedValuesAndBindThem() {
+        g.gAPID = QStringLiteral("QX");
+        g.gGrpID = QStringLiteral("G'1");
+        const SqlText right = StoreList::storeRightQuery("O'K");
+        QCOMPARE(right.text(), QStringLiteral("select * from StoreRight  where storeid = 'O''K'   "
+                                              "and apid = 'QX'   and GrpID = 'G''1'"));
+        QCOMPARE(right.values(), (QVariantList{"O'K", "QX", "G'1"}));
+        QVERIFY(!right.statement().contains("O'K"));
+        QCOMPARE(StoreList::zonesQuery().text(),
+                 QStringLiteral("SELECT distinct ZoneNo  From Store   where zoneno <> 'XXX'    "
+                                "ORDER BY ZoneNo"));
+        const SqlText stores = StoreList::storesQuery("B");
+        QCOMPARE(stores.text(), QStringLiteral("SELECT StoreID  From store  WHERE ZoneNo = 'B'    "
+                                               "ORDER BY ZoneNo, listno , storeid "));
+        QCOMPARE(stores.values(), QVariantList{"B"});
+        QCOMPARE(StoreList::storeRightProbe().text(),
+                 QStringLiteral("Select count(*) from StoreRight  Where 1 <> 1 "));
+    }
+
+    void quoteInStoreIdReachesTheCaller_data() { KRV_ADD_BACKEND_ROWS(); }
+    void quoteInStoreIdReachesTheCaller() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        QVERIFY(f.list.fill());
+        f.clickRow(f.rowOf("O'K"));
+        f.clickRow(f.rowOf("A01"));
+        platform::Grid target;
+        target.setFormatString("店代號");
+        target.addItem(u"OLD");
+        target.setRows(target.fixedRows());
+        f.list.appendChosenTo(target);
+        // List order, not click order.
+        QCOMPARE(target.rows(), 3);
+        QCOMPARE(target.textMatrix(1, 0), QStringLiteral("A01"));
+        QCOMPARE(target.textMatrix(2, 0), QStringLiteral("O'K"));
+    }
+
+    void clickTogglesStoreAndFoldsZone() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        const int b01 = f.rowOf("B01");
+        f.clickRow(b01);
+        QVERIFY(f.list.isChosen(b01));
+        QCOMPARE(f.grid.cellBackColor(b01, 0), StoreList::chosenColor());
+        QCOMPARE(f.grid.cellBackColor(b01, 1), QColor(0x80, 0xFF, 0xFF));
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        f.clickRow(b01);
+        // Twice: nothing chosen, the answer stays "Y", the caller's grid gets nothing.
+        QVERIFY(!f.list.isChosen(b01));
+        QVERIFY(!f.grid.cellBackColor(b01, 1).isValid());
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        platform::Grid target;
+        target.setFormatString("店代號");
+        f.list.appendChosenTo(target);
+        QCOMPARE(target.rows(), 1);
+
+        const int zoneB = f.zoneRow("B");
+        f.list.setAnswerWord(QString());
+        f.clickRow(zoneB);
+        QVERIFY(f.grid.isCollapsed(zoneB));
+        QVERIFY(f.grid.isRowHidden(b01));
+        QVERIFY(!f.list.isChosen(zoneB));
+        QVERIFY(!f.grid.cellBackColor(zoneB, 0).isValid());
+        QCOMPARE(f.list.answerWord(), QString());
+        f.clickRow(zoneB);
+        QVERIFY(!f.grid.isCollapsed(zoneB));
+
+        // The heading row and another mode choose nothing.
+        f.clickRow(0);
+        QCOMPARE(f.list.answerWord(), QString());
+        f.list.setMode("SelectItem");
+        f.clickRow(b01);
+        QVERIFY(!f.list.isChosen(b01));
+        QCOMPARE(f.list.answerWord(), QString());
+    }
+
+    void selectAllMarksStoresOnly() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        f.list.selectAll(true);
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        for (int r = 1; r < f.grid.rows(); ++r) {
+            QCOMPARE(f.list.isChosen(r), !f.list.isGroupRow(r));
+            QCOMPARE(f.grid.cellBackColor(r, 0).isValid(), !f.list.isGroupRow(r));
+        }
+        QCOMPARE(f.list.chosenStoreIDs().size(), 10);
+        f.list.selectAll(false);
+        QCOMPARE(f.list.answerWord(), QStringLiteral("N"));
+        QVERIFY(f.list.chosenStoreIDs().isEmpty());
+        QVERIFY(!f.grid.cellBackColor(f.rowOf("A01"), 0).isValid());
+        // A store clicked afterwards makes the answer "Y" again.
+        f.clickRow(f.rowOf("C02"));
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        QCOMPARE(f.list.chosenStoreIDs(), QStringList{"C02"});
+    }
+
+    void selectAllOnEmptyListAnswersY() {
+        Fixture f("sqlite");
+        f.db.exec("DELETE FROM store");
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.rows(), 1);
+        f.list.selectAll(false);
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+    }
+
+    void okRules_data() {
+        QTest::addColumn<QString>("current"); // "heading", a zone or a store
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no row, box clear") << "heading" << false << false;
+        QTest::newRow("no row, box ticked") << "heading" << true << true;
+        QTest::newRow("zone row") << "zone" << false << false;
+        QTest::newRow("zone row, box ticked") << "zone" << true << false;
+        QTest::newRow("store row") << "A01" << false << true;
+    }
+    void okRules() {
+        QFETCH(QString, current);
+        QFETCH(bool, ticked);
+        QFETCH(bool, closes);
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.row(), 0); // a filled list has no current row
+        if (current == "zone")
+            f.grid.select(f.zoneRow("B"), 0);
+        else if (current != "heading")
+            f.grid.select(f.rowOf(current), 1);
+        QCOMPARE(f.list.okCloses(ticked), closes);
+    }
+
+    // The move notification: when the new row repeats the previous new row, the row below
+    // the old row is chosen (never a zone row, never unmarked).
+    void moveNotification() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        const int a02 = f.rowOf("A02");
+        const int a01 = f.rowOf("A01");
+        f.list.moveNotification(a02, 0, 3, 0); // remembered third 0: nothing
+        QVERIFY(f.list.chosenStoreIDs().isEmpty());
+        f.list.moveNotification(a02, 0, 3, 1); // third repeats: row a02 + 1 = A01
+        QCOMPARE(f.list.chosenStoreIDs(), QStringList{"A01"});
+        QCOMPARE(f.grid.cellBackColor(a01, 1), StoreList::chosenColor());
+        f.list.moveNotification(a02, 0, 3, 1); // again: stays chosen
+        QCOMPARE(f.list.chosenStoreIDs(), QStringList{"A01"});
+        const int zoneB = f.zoneRow("B");
+        f.list.moveNotification(zoneB - 1, 0, 3, 0); // the row below is a zone row
+        QVERIFY(!f.list.isChosen(zoneB));
+        f.list.moveNotification(f.grid.rows() - 1, 0, 3, 0); // below the last row: nothing
+        // Filling forgets the remembered numbers.
+        QVERIFY(f.list.fill());
+        f.list.moveNotification(a02, 0, 3, 0);
+        QVERIFY(f.list.chosenStoreIDs().isEmpty());
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreList)
+#include "tst_storelist.moc"
