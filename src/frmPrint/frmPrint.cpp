@@ -3,6 +3,7 @@
 #include "basBase/Errors.h"
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/Printing.h"
+#include "frmPrint/ReportExport.h"
 #include "platform/Colors.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
@@ -91,6 +92,9 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     setAutoFillBackground(true);
 
     usePrinterPaper();
+    saveXls = [](const platform::Grid &grid, const QString &fileName) {
+        saveReportXls(grid, fileName);
+    };
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -394,8 +394,11 @@ void TestFrmPrint::xlsHook() {
         filter = f;
         return QStringLiteral("/somewhere/x.xls");
     };
+    // The workbook writer is wired by default: a target it cannot write is said, not silent.
     window.cmdSaveXLS()->click();
-    QCOMPARE(m_ui->boxes.size(), 1); // no writer wired: said, not silent
+    QCOMPARE(m_ui->confirms.size(), 1);
+    QCOMPARE(m_ui->confirms[0].pvMsg, QStringLiteral("無法開啟輸出檔:/somewhere/x.xls"));
+    QCOMPARE(m_ui->confirms[0].pvReturn, QStringLiteral("N"));
     int rows = -1;
     QString target;
     window.saveXls = [&](const krv::platform::Grid &grid, const QString &name) {
