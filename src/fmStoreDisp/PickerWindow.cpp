@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,21 +22,6 @@ constexpr int kBarMargin = 75;
 // Room in the first column for the open/closed mark of a group row.
 constexpr int kMarkTwips = 240;
 constexpr int kHeadingHeight = 300;
-
-// Group rows show whether they are open or closed in front of their first cell.
-class OutlineMarks : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() != 0 || !index.data(platform::GridItemModel::NodeRole).toBool())
-            return;
-        const bool collapsed = index.data(platform::GridItemModel::CollapsedRole).toBool();
-        option->text = (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + option->text;
-    }
-};
 
 } // namespace
 
@@ -62,7 +46,6 @@ PickerWindow::PickerWindow(const Sizes &sizes, QWidget *parent)
     m_fgList = new platform::GridView(page0);
     m_fgList->setObjectName(QStringLiteral("fgList"));
     m_fgList->setFixedSize(tw(sizes.listWidth), tw(sizes.listHeight));
-    m_fgList->setItemDelegate(new OutlineMarks(m_fgList));
     // The heading row takes no height of its own from the grid's view.
     m_fgList->horizontalHeader()->setMinimumHeight(tw(kHeadingHeight));
     auto *pageLayout = new QVBoxLayout(page0);

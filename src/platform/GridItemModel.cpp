@@ -174,8 +174,6 @@ QVariant GridItemModel::headerData(int section, Qt::Orientation orientation, int
             lines.append(m_grid->cell(r, section));
         return lines.join(QLatin1Char('\n'));
     }
-    case Qt::SizeHintRole:
-        return QSize(twipsToPixels(m_grid->colWidth(section)), -1);
     case Qt::TextAlignmentRole:
         return static_cast<int>(Qt::AlignCenter);
     default:

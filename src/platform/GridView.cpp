@@ -5,15 +5,38 @@
 #include "platform/Twips.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace krv::platform {
+namespace {
+// Group rows show whether they are open or closed in front of their first cell; without the
+// highlight, a selected row keeps its own background (the colour that marks chosen rows).
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool highlight = true;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!highlight)
+            option->state &= ~QStyle::State_Selected;
+        if (index.column() != 0 || !index.data(GridItemModel::NodeRole).toBool())
+            return;
+        const bool collapsed = index.data(GridItemModel::CollapsedRole).toBool();
+        option->text = (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + option->text;
+    }
+};
+} // namespace
 
 GridView::GridView(QWidget *parent) : QTableView(parent) {
     m_grid = new Grid(this);
     m_model = new GridItemModel(m_grid, this);
     setModel(m_model);
+    m_delegate = new GridCellDelegate(this);
+    setItemDelegate(m_delegate);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(twipsToPixels(300, logicalDpiY()));
     verticalHeader()->setMinimumSectionSize(1);
@@ -37,6 +60,17 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
             [this] { selectionToModel(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { currentToModel(current); });
+    // The program moving the current cell moves the view's, so keys go on from there.
+    connect(m_grid, &Grid::currentCellChanged, this, [this](int, int, int row, int col) {
+        if (m_syncing)
+            return;
+        const int viewRow = m_model->modelRow(row);
+        if (viewRow < 0 || col < 0 || col >= m_model->columnCount())
+            return;
+        m_syncing = true;
+        selectionModel()->setCurrentIndex(m_model->index(viewRow, col), QItemSelectionModel::NoUpdate);
+        m_syncing = false;
+    });
 }
 
 GridView::~GridView() = default;
@@ -47,13 +81,8 @@ void GridView::setMultiRowListSelection(bool on) {
 }
 
 void GridView::setHighlight(bool on) {
-    if (on) {
-        setStyleSheet(QString());
-        return;
-    }
-    // The chosen rows carry their own background colour: the selection must not paint over it.
-    setStyleSheet(QStringLiteral("QTableView { selection-background-color: transparent; "
-                                 "selection-color: palette(text); }"));
+    static_cast<GridCellDelegate *>(m_delegate)->highlight = on;
+    viewport()->update();
 }
 
 int GridView::gridRowAt(const QPoint &position) const {
@@ -101,11 +130,14 @@ void GridView::modelToSelection() {
 }
 
 void GridView::currentToModel(const QModelIndex &current) {
-    if (!current.isValid())
+    if (!current.isValid() || m_syncing)
         return;
     const int row = m_model->gridRow(current.row());
-    if (row >= 0 && row < m_grid->rows() && current.column() < m_grid->cols())
+    if (row >= 0 && row < m_grid->rows() && current.column() < m_grid->cols()) {
+        m_syncing = true;
         m_grid->select(row, current.column());
+        m_syncing = false;
+    }
 }
 
 void GridView::keyPressEvent(QKeyEvent *event) {

@@ -46,6 +46,7 @@ private:
 
     Grid *m_grid = nullptr;
     GridItemModel *m_model = nullptr;
+    QAbstractItemDelegate *m_delegate = nullptr;
     bool m_syncing = false;
     bool m_multiSelection = false;
 };
