@@ -1,4 +1,5 @@
 #include "bmKRV0402/Cli.h"
+#include "bmKRV0402/Commands.h"
 #include "bmKRV0402/WindowedStartup.h"
 #include "platform/Fonts.h"
 
@@ -12,7 +13,9 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     krv::platform::installFontSubstitutions();
-    if (commandLine)
+    if (commandLine) {
+        krv::registerCommands();
         return krv::runCommandLine(QApplication::arguments().mid(1));
+    }
     return krv::runWindowed();
 }

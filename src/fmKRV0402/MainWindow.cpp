@@ -11,6 +11,8 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmStoreDisp/fmStoreDisp.h"
+#include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Colors.h"
@@ -122,6 +124,16 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
 
     endProgram = [] { QCoreApplication::exit(0); };
     showReportPreview = [] { frmPrint::instance().showModal(); };
+    selectStores = [this](platform::Grid &stores) {
+        return fmStoreDisp::instance(this).SelectStoreToGrid(stores);
+    };
+    pickDate = [this](QString &picked) {
+        frmFgDate &calendar = frmFgDate::instance(this);
+        if (!calendar.PickDate())
+            return false;
+        picked = calendar.DATEPICKED;
+        return true;
+    };
 }
 
 MainWindow::~MainWindow() = default;

@@ -109,6 +109,14 @@ QStringList StoreList::chosenStoreIDs() const {
     return chosenTexts(kStoreIdCol);
 }
 
+QStringList StoreList::listedStoreIDs() const {
+    QStringList ids;
+    for (int row = grid().fixedRows(); row < grid().rows(); ++row)
+        if (grid().rowData(row) == kItemMark)
+            ids.append(grid().cell(row, kStoreIdCol));
+    return ids;
+}
+
 void StoreList::appendChosenTo(platform::Grid &target) const {
     for (const QString &storeId : chosenStoreIDs()) {
         target.addItem(QString());

@@ -5,9 +5,9 @@
 #include "platform/Twips.h"
 
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace krv::platform {
 namespace {
@@ -68,7 +68,8 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
         if (viewRow < 0 || col < 0 || col >= m_model->columnCount())
             return;
         m_syncing = true;
-        selectionModel()->setCurrentIndex(m_model->index(viewRow, col), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(viewRow, col),
+                                          QItemSelectionModel::NoUpdate);
         m_syncing = false;
     });
 }

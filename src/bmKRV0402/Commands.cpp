@@ -1,0 +1,25 @@
+#include "bmKRV0402/Commands.h"
+
+#include "bmKRV0402/Cli.h"
+#include "fmKRV0402/ReportCommand.h"
+#include "frmPrint/Printing.h"
+#include "frmPrint/ReportDocument.h"
+
+#include <QPrinter>
+
+namespace krv {
+
+void registerCommands() {
+    registerCliCommand(QStringLiteral("report"), reportUsage(), &runReportCommand);
+    setReportPrinter([](const ReportDocument &document, QString &message) {
+        const std::unique_ptr<QPrinter> printer = installedPrinter();
+        if (!printer) {
+            message = noPrinterMessage();
+            return false;
+        }
+        return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
+                             document.fvHeader, message);
+    });
+}
+
+} // namespace krv

@@ -1,0 +1,233 @@
+#include "fmKRV0402/ReportCommand.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Log.h"
+#include "bmKRV0402/Cli.h"
+#include "fmKRV0402/DateRules.h"
+#include "fmKRV0402/DeptReports.h"
+#include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportC.h"
+#include "fmStoreDisp/StoreList.h"
+#include "frmPrint/ReportDocument.h"
+#include "frmPrint/ReportExport.h"
+#include "platform/Grid.h"
+#include "platform/UserInterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace krv {
+namespace {
+ReportPrinter &printer() {
+    static ReportPrinter instance;
+    return instance;
+}
+
+QString absolute(const QString &path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QStringList splitList(const QString &text) {
+    QStringList items;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        if (!item.isEmpty())
+            items << item;
+    }
+    return items;
+}
+
+int wrongCommandLine(const QString &message) {
+    ui().messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
+    return 2;
+}
+
+// The department list as the main window loads it.
+QList<Department> departmentList() {
+    platform::Grid grid;
+    grid.setRows(1);
+    grid.setFixedRows(1);
+    grid.setCols(2);
+    LoadFG(grid, SqlText() << "Select Code ,Dscp from xxCode "
+                           << " Where codeType = 'KPTYPE' "
+                           << " Order by code ");
+    QList<Department> departments;
+    for (int r = 1; r < grid.rows(); ++r)
+        departments.append({grid.cell(r, 0), grid.cols() > 1 ? grid.cell(r, 1) : QString(), false});
+    return departments;
+}
+
+// The stores the store picker would list for this user.
+QStringList listedStores() {
+    platform::Grid grid;
+    StoreList list(grid);
+    list.setupGrid();
+    list.probeStoreRight();
+    list.fill();
+    return list.listedStoreIDs();
+}
+
+// The date fields' own check; the accepted text is what the field would then hold.
+bool checkDateArgument(QString &text) {
+    const DateCheck check = departmentDateCheck(text);
+    if (!check.accepted) {
+        DispElaMsg(check.message);
+        return false;
+    }
+    text = check.text;
+    return true;
+}
+
+bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
+    bool ok = true;
+    if (!request.pdf.isEmpty()) {
+        QString message;
+        if (!document.savePdf(request.pdf, message)) {
+            ui().messageBox(message, {}, BoxIcon::Warning, BoxButtons::Ok);
+            ok = false;
+        }
+    }
+    if (!request.csv.isEmpty()) {
+        ok = guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::Box,
+                     [&] { document.saveCsv(request.csv); }) &&
+             ok;
+    }
+    if (!request.xls.isEmpty())
+        ok = saveReportXls(document.fgList(), request.xls).ok() && ok;
+    if (request.print) {
+        QString message;
+        if (!printer() || !printer()(document, message)) {
+            ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
+                            BoxIcon::Warning, BoxButtons::Ok);
+            ok = false;
+        }
+    }
+    return ok;
+}
+} // namespace
+
+void setReportPrinter(ReportPrinter reportPrinter) {
+    printer() = std::move(reportPrinter);
+}
+
+QString reportUsage() {
+    return QStringLiteral(
+        "report B|C|D|E --from TEXT --to TEXT --stores ID,ID,... [--depts all|CODE,CODE,...]\n"
+        "                  [--by amount|quantity] [--zero-items] [--pdf FILE] [--csv FILE] [--xls "
+        "FILE] [--print]");
+}
+
+bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
+    request = ReportRequest{};
+    request.letter = arguments.value(0).toUpper();
+    if (!QStringList{"B", "C", "D", "E"}.contains(request.letter)) {
+        error = QStringLiteral("報表代號必須是 B、C、D 或 E: ") + arguments.value(0);
+        return false;
+    }
+    bool fromGiven = false;
+    bool toGiven = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString option = arguments.at(i);
+        auto value = [&](QString &target) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("選項缺少值: ") + option;
+                return false;
+            }
+            target = arguments.at(++i);
+            return true;
+        };
+        QString text;
+        if (option == u"--from") {
+            if (!value(request.from))
+                return false;
+            fromGiven = true;
+        } else if (option == u"--to") {
+            if (!value(request.to))
+                return false;
+            toGiven = true;
+        } else if (option == u"--stores") {
+            if (!value(text))
+                return false;
+            request.stores = splitList(text);
+        } else if (option == u"--depts") {
+            if (!value(text))
+                return false;
+            request.allDepartments = text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+            request.departments = request.allDepartments ? QStringList() : splitList(text);
+        } else if (option == u"--by") {
+            if (!value(text))
+                return false;
+            if (text != u"amount" && text != u"quantity") {
+                error = QStringLiteral("--by 必須是 amount 或 quantity: ") + text;
+                return false;
+            }
+            request.byAmount = text == u"amount";
+        } else if (option == u"--zero-items") {
+            request.zeroItems = true;
+        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls") {
+            if (!value(text))
+                return false;
+            QString &target = option == u"--pdf"   ? request.pdf
+                              : option == u"--csv" ? request.csv
+                                                   : request.xls;
+            target = absolute(text);
+        } else if (option == u"--print") {
+            request.print = true;
+        } else {
+            error = QStringLiteral("無法辨識的選項: ") + option;
+            return false;
+        }
+    }
+    if (!fromGiven || !toGiven) {
+        error = QStringLiteral("必須指定 --from 與 --to");
+        return false;
+    }
+    if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() && !request.print) {
+        error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls 或 --print");
+        return false;
+    }
+    return true;
+}
+
+int runReportCommand(const QStringList &arguments) {
+    ReportRequest request;
+    QString error;
+    if (!parseReportArguments(arguments, request, error))
+        return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
+    if (request.letter != u"C")
+        return wrongCommandLine(QStringLiteral("這個版本只提供報表 C (部門銷售金額統計表)"));
+
+    const int started = windowlessStartup();
+    if (started != 0)
+        return started;
+
+    const QStringList listed = listedStores();
+    for (const QString &store : request.stores) {
+        if (!listed.contains(store))
+            return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
+    }
+    DeptReportInputs inputs;
+    inputs.departments = departmentList();
+    inputs.selectAllDepts = request.allDepartments;
+    for (const QString &code : request.departments) {
+        const auto found = std::find_if(inputs.departments.begin(), inputs.departments.end(),
+                                        [&](const Department &d) { return d.code == code; });
+        if (found == inputs.departments.end())
+            return wrongCommandLine(QStringLiteral("沒有這個部門: ") + code);
+        found->selected = true;
+    }
+    inputs.stores = request.stores;
+    inputs.byAmount = request.byAmount;
+    inputs.zeroItems = request.zeroItems;
+    if (!checkDateArgument(request.from) || !checkDateArgument(request.to))
+        return 1;
+    inputs.dateBText = request.from;
+    inputs.dateEText = request.to;
+
+    platform::Grid fgList;
+    ReportDocument document;
+    if (runReportC(inputs, fgList, document) != ReportOutcome::Composed)
+        return 1;
+    return writeOutputs(request, document) ? 0 : 1;
+}
+
+} // namespace krv

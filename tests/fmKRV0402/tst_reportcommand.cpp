@@ -1,0 +1,282 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basADODB/MsgCatalogue.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/DateField.h"
+#include "fmKRV0402/MainWindow.h"
+#include "frmPrint/frmPrint.h"
+#include "platform/Fonts.h"
+#include "platform/Grid.h"
+#include "platform/GridView.h"
+#include "platform/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+// A site the suite's main menu prepared: head office, main-menu database, catalogue.
+struct Site {
+    Site()
+        : hq(QStringLiteral("sqlite"), site.root()), menu(QStringLiteral("sqlite"), site.root()) {
+        hq.createHeadOffice();
+        hq.exec(
+            {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
+             "INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類, 特價')",
+             "INSERT INTO store VALUES ('A01', '01', 1, '001')",
+             "INSERT INTO store VALUES ('A''2', '01', 2, '002')",
+             "INSERT INTO store VALUES ('B01', '02', 1, '003')",
+             "INSERT INTO store VALUES ('H01', '02', 2, '004')",
+             "INSERT INTO store VALUES ('X01', 'XXX', 1, '005')",
+             "INSERT INTO StoreRight VALUES ('H01', 'KRV', 'G1', 'Y')",
+             "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
+             "1234567.4)",
+             "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A''2', 'D2', '牛肉麵', 5, "
+             "750.5)",
+             "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'B01', 'D1', '雞肉飯', 3, 90)"});
+        menu.createMenu();
+        menu.exec(
+            {"INSERT INTO YG_User VALUES ('U01', 'x')",
+             "INSERT INTO YG_Right VALUES ('G1', 'KRV', 'KRV0402', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"});
+        test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ProgStopRun", "程式停止執行"}});
+        platform::SaveSetting("SYS", "YG", "APID", "KRV");
+        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
+        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", QString());
+    }
+    void handOver() const {
+        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
+        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
+        platform::SaveSetting("SYS", "YG", "UserID", "U01");
+    }
+    struct Run {
+        int status;
+        QString err;
+    };
+    Run report(const QStringList &arguments, bool withHandOff = true) const {
+        if (withHandOff)
+            handOver();
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KRV_PROGRAM_DIR", site.bin());
+        env.insert("KRV_SETTINGS_DIR", site.settings());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(site.root());
+        process.start(QStringLiteral(KRV0402_EXE), QStringList{"report"} + arguments);
+        process.waitForFinished(120000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString path(const QString &name) const { return site.root() + QLatin1Char('/') + name; }
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase hq;
+    test::TestDatabase menu;
+};
+
+const QStringList kArgs = {"C",          "--from",   "20240501",   "--to",
+                           "2024/05/31", "--stores", "A01,A'2,B01"};
+
+// Rows of a workbook's sheet through xlrd, or of a CSV file through Python's csv reader:
+// readers this program did not write.
+QList<QStringList> readWithPython(const QString &kind, const QString &file) {
+    const QString script =
+        kind == u"xls"
+            ? QStringLiteral(
+                  "import sys,json,xlrd\n"
+                  "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT')\n"
+                  "print(json.dumps([[str(c.value) for c in s.row(r)] for r in range(s.nrows)]))\n")
+            : QStringLiteral("import sys,json,csv\n"
+                             "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='utf-8-"
+                             "sig',newline='')))))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    python.waitForFinished(60000);
+    QList<QStringList> rows;
+    const QJsonArray array = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    for (const auto &row : array) {
+        QStringList cells;
+        for (const auto &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    if (rows.isEmpty())
+        qWarning() << python.readAllStandardError();
+    return rows;
+}
+
+QList<QStringList> trimmedRows(QList<QStringList> rows) {
+    for (QStringList &row : rows)
+        for (QString &cell : row)
+            cell = cell.trimmed();
+    return rows;
+}
+} // namespace
+
+class TestReportCommand : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { platform::installFontSubstitutions(); }
+
+    void filesReadBackAlike() {
+        Site s;
+        const Site::Run run = s.report(
+            kArgs + QStringList{"--csv", "out.csv", "--xls", "out.xls", "--pdf", "out.pdf"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.contains(QStringLiteral("KRV0402: 開始列印...")));
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("out.csv"));
+        QCOMPARE(csv.value(0).value(0), QStringLiteral("部門銷售金額統計表"));
+        QCOMPARE(csv.value(1).value(0), QStringLiteral("統計日期：2024/05/01 - 2024/05/31"));
+        QCOMPARE(csv.value(2).value(0), QStringLiteral("分店別：A01,A2,B01"));
+        QCOMPARE(csv.value(3), (QStringList{"部門", "A01", "A'2", "B01", "合計"}));
+        QCOMPARE(csv.value(4), (QStringList{"飯類", "1,234,567", "", "90", "1,234,657"}));
+        QCOMPARE(csv.value(5), (QStringList{"麵類, 特價", "", "751", "", "751"}));
+        QCOMPARE(csv.value(6), (QStringList{"總計", "1,234,567", "751", "90", "1,235,408"}));
+        // The workbook: the column names, then exactly the CSV's lines.
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("out.xls"));
+        QCOMPARE(xls.value(0), (QStringList{"F0", "F1", "F2", "F3", "F4"}));
+        QCOMPARE(xls.mid(1), trimmedRows(csv));
+        // Gnumeric reads the workbook the same way.
+        QProcess ssconvert;
+        ssconvert.start(QStringLiteral("ssconvert"), {s.path("out.xls"), s.path("ss.csv")});
+        QVERIFY(ssconvert.waitForFinished(60000));
+        QCOMPARE(readWithPython(QStringLiteral("csv"), s.path("ss.csv")).mid(1), trimmedRows(csv));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY(pdf.contains(QStringLiteral("1,234,657")));
+        QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(C)")));
+        QVERIFY(pdf.contains(QStringLiteral("頁次:1/1")));
+    }
+
+    void templateWorkbookKeepsItsHeading() {
+        Site s;
+        const QString templ = s.site.bin() + QStringLiteral("/Report.xls");
+        QProcess xlwt;
+        xlwt.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys,xlwt\nb=xlwt.Workbook(encoding='utf-8')\ns=b.add_sheet('REPORT')\n"
+                 "s.write(0,0,'龍興餐飲 報表',xlwt.easyxf('font: bold "
+                 "on'))\nb.add_sheet('說明').write(0,0,'x')\n"
+                 "b.save(sys.argv[1])\n"),
+             templ});
+        QVERIFY(xlwt.waitForFinished(60000));
+        QCOMPARE(xlwt.exitCode(), 0);
+        QCOMPARE(s.report(kArgs + QStringList{"--csv", "t.csv", "--xls", "t.xls"}).status, 0);
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("t.csv"));
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("t.xls"));
+        QCOMPARE(xls.value(0).value(0), QStringLiteral("龍興餐飲 報表"));
+        QList<QStringList> lines = xls.mid(1);
+        for (QStringList &row : lines)
+            row = row.mid(0, 5);
+        QCOMPARE(lines, trimmedRows(csv));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no output")
+            << QStringList{"C", "--from", "20240501", "--to", "20240531", "--stores", "A01"} << 2
+            << "至少要指定一種輸出";
+        QTest::newRow("unknown option")
+            << QStringList{"C", "--frm", "x", "--csv", "o.csv"} << 2 << "無法辨識的選項: --frm";
+        QTest::newRow("zone XXX") << QStringList{"C",       "--from",   "20240501",
+                                                 "--to",    "20240531", "--stores",
+                                                 "A01,X01", "--csv",    "o.csv"}
+                                  << 2 << "分店不在可選擇的分店之中: X01";
+        QTest::newRow("hidden by rights")
+            << QStringList{"C",        "--from", "20240501", "--to", "20240531",
+                           "--stores", "H01",    "--csv",    "o.csv"}
+            << 2 << "分店不在可選擇的分店之中: H01";
+        QTest::newRow("unknown store")
+            << QStringList{"C",        "--from", "20240501", "--to", "20240531",
+                           "--stores", "ZZZ",    "--csv",    "o.csv"}
+            << 2 << "分店不在可選擇的分店之中: ZZZ";
+        QTest::newRow("unknown department")
+            << QStringList{"C",   "--from",  "20240501", "--to",  "20240531", "--stores",
+                           "A01", "--depts", "D9",       "--csv", "o.csv"}
+            << 2 << "沒有這個部門: D9";
+        QTest::newRow("field check")
+            << QStringList{"C",        "--from", "20241301", "--to", "20240531",
+                           "--stores", "A01",    "--csv",    "o.csv"}
+            << 1 << "KRV0402: 日期格式錯誤";
+        QTest::newRow("begin after end")
+            << QStringList{"C",        "--from", "20240601", "--to", "20240531",
+                           "--stores", "A01",    "--csv",    "o.csv"}
+            << 1 << "KRV0402: 統計日期輸入錯誤";
+        QTest::newRow("no store") << QStringList{"C",        "--from", "20240501", "--to",
+                                                 "20240531", "--csv",  "o.csv"}
+                                  << 1 << "KRV0402: 請選擇要統計的分店";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        Site s;
+        const Site::Run run = s.report(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(s.path("o.csv")));
+    }
+
+    void noHandOffRefusesToStart() {
+        Site s;
+        const Site::Run run = s.report(kArgs + QStringList{"--csv", "o.csv"}, false);
+        QCOMPARE(run.status, 3);
+        QVERIFY(!QFile::exists(s.path("o.csv")));
+    }
+
+    void windowAndCommandLineWriteTheSameCsv() {
+        Site s;
+        QCOMPARE(s.report(kArgs + QStringList{"--depts", "D2", "--csv", "cli.csv"}).status, 0);
+
+        // The same inputs through the main window, the preview and its "存檔CSV".
+        InitGlobal();
+        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
+        basADODB_SetDBType();
+        MainWindow window;
+        window.ensureLoaded();
+        window.showReportPreview = [&] {
+            frmPrint &preview = frmPrint::instance();
+            preview.saveFileDialog = [&](const QString &, const QString &) {
+                return s.path("window.csv");
+            };
+            preview.cmdSaveDoc_Click();
+        };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "A'2", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.fgDept->grid().setSelected(2, true); // D2
+        window.cmdPrintRptC->click();
+        QFile cli(s.path("cli.csv"));
+        QFile win(s.path("window.csv"));
+        QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));
+        const QByteArray bytes = cli.readAll();
+        QCOMPARE(win.readAll(), bytes);
+        QVERIFY(bytes.contains("麵類"));
+        QVERIFY(!bytes.contains("飯類,"));
+        gCn.reset();
+    }
+};
+
+QTEST_MAIN(TestReportCommand)
+#include "tst_reportcommand.moc"
