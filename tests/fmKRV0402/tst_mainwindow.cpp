@@ -150,6 +150,44 @@ private Q_SLOTS:
         QVERIFY(w->txtDeptDateE->hasFocus());
     }
 
+    void rocDateTypedWithoutSeparators() {
+        Fixture f;
+        g.gCalendar = QStringLiteral("CC/MM/DD");
+        auto w = f.open();
+        w->tabPage->setCurrentIndex(1);
+        w->txtDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDateB->hasFocus(); }));
+        w->txtDateB->clear();
+        QTest::keyClicks(w->txtDateB, QStringLiteral("891212"));
+        QTest::keyClick(w->txtDateB, Qt::Key_Return);
+        QCOMPARE(w->txtDateB->text(), QStringLiteral("89/12/12"));
+        QVERIFY(w->txtDateE->hasFocus());
+        w->txtDateE->clear();
+        QTest::keyClicks(w->txtDateE, QStringLiteral("1151211"));
+        QTest::keyClick(w->txtDateE, Qt::Key_Return);
+        QCOMPARE(w->txtDateE->text(), QStringLiteral("115/12/11"));
+        QVERIFY(!w->txtDateE->hasFocus());
+    }
+
+    void calendarOnF8AndDoubleClick() {
+        Fixture f;
+        auto w = f.open();
+        int asked = 0;
+        w->pickDate = [&](QString &picked) {
+            ++asked;
+            picked = QStringLiteral("2024/02/29");
+            return asked == 1; // the second time the user leaves the calendar
+        };
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_F8);
+        QCOMPARE(w->txtDeptDateB->text(), QStringLiteral("2024/02/29"));
+        w->txtDeptDateB->setText(QStringLiteral("2024/01/01"));
+        QTest::mouseDClick(w->txtDeptDateB, Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QCOMPARE(w->txtDeptDateB->text(), QStringLiteral("2024/01/01")); // no pick: unchanged
+    }
+
     void refusedCheckKeepsFocus_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
