@@ -78,11 +78,18 @@ QGroupBox *frame(const QString &name, const QString &caption, const QColor &capt
                  QWidget *parent) {
     auto *box = new QGroupBox(caption, parent);
     box->setObjectName(name);
-    box->setStyleSheet(
-        QStringLiteral("QGroupBox#%1 { color: %2; }").arg(name, captionColor.name()));
-    // A widget with a style sheet no longer takes its parent's font: give it the window's.
-    box->setFont(mingFont(11.25));
+    // The caption takes the frame's text colour; what the frame holds keeps the page's.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, captionColor);
+    box->setPalette(palette);
     return box;
+}
+
+// A control inside a coloured frame, in the page's colours.
+template <class Widget>
+Widget *inFrame(Widget *widget, const QWidget *page) {
+    widget->setPalette(page->palette());
+    return widget;
 }
 
 QString programSection() {
@@ -215,7 +222,7 @@ QWidget *MainWindow::buildDeptPage() {
     fgDept = new platform::GridView(Frame1);
     fgDept->setObjectName(QStringLiteral("fgDept"));
     deptColumn->addWidget(fgDept);
-    chkSelectAllDept = new QCheckBox(QStringLiteral("選擇全部的部門"), Frame1);
+    chkSelectAllDept = inFrame(new QCheckBox(QStringLiteral("選擇全部的部門"), Frame1), page);
     chkSelectAllDept->setObjectName(QStringLiteral("chkSelectAllDept"));
     deptColumn->addWidget(chkSelectAllDept);
     grid->addWidget(Frame1, 1, 1);
@@ -252,9 +259,9 @@ QWidget *MainWindow::buildPeriodPage() {
             f->setCalendarKey(true);
             f->setFont(mingFont(11.25));
         }
-        row->addWidget(label(l1, QStringLiteral("統計日期"), box));
+        row->addWidget(inFrame(label(l1, QStringLiteral("統計日期"), box), page));
         row->addWidget(begin);
-        row->addWidget(label(l2, QStringLiteral("-至-"), box));
+        row->addWidget(inFrame(label(l2, QStringLiteral("-至-"), box), page));
         row->addWidget(end);
         row->addStretch(1);
         column->addWidget(box);
