@@ -1,10 +1,12 @@
 #include "basADODB/Connection.h"
 
+#include "basADODB/MsgCatalogue.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -64,11 +66,28 @@ QString nextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("krv-%1").arg(counter.fetchAndAddRelaxed(1));
 }
+
+// Qt runs its post routines once, when the application object is destroyed, and forgets
+// them: the release is registered again for a later application object.
+QAtomicInt releaseRegistered;
+void registerRelease() {
+    if (releaseRegistered.testAndSetOrdered(0, 1))
+        qAddPostRoutine(releaseProcessConnections);
+}
 } // namespace
+
+void releaseProcessConnections() {
+    releaseRegistered.storeRelease(0);
+    closeMsgDB();
+    gStoreCn.reset();
+    gCn.reset();
+}
 
 AdoConnection::AdoConnection(QString connectionString)
     : m_connectionString(std::move(connectionString)), m_name(nextConnectionName()),
-      m_setup(driverSetupFor(m_connectionString)) {}
+      m_setup(driverSetupFor(m_connectionString)) {
+    registerRelease();
+}
 
 AdoConnection::~AdoConnection() {
     close();

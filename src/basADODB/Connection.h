@@ -88,4 +88,9 @@ bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> 
 inline std::unique_ptr<AdoConnection> gCn;
 inline std::unique_ptr<AdoConnection> gStoreCn;
 
+// Closes the process-wide connections (main, store, catalogue). Runs by itself when the
+// application object goes: left to the static destructors, they would outlive Qt's registry
+// of database connections and crash the process on its way out.
+void releaseProcessConnections();
+
 } // namespace krv
