@@ -544,10 +544,10 @@ void TestDemoData::doctorAcceptsTheDemoSite() {
     const Run second = site.doctor();
     QCOMPARE(second.exitCode, 3);
     QVERIFY(doctorFacts(second.out).value(QStringLiteral("rights")) != u"ok");
-    // ...until the hand-off is written again.
-    QStringList handOff = arguments;
-    handOff << QStringLiteral("--handoff-only");
-    QCOMPARE(site.generate(handOff).exitCode, 0);
+    // ...until the hand-off is written again; the data stays as it is.
+    const Run again = site.generate(arguments);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains(QStringLiteral("data: up to date")), qPrintable(again.out));
     const Run third = site.doctor();
     QVERIFY2(third.exitCode == 0, qPrintable(third.out + third.err));
 }

@@ -43,6 +43,18 @@ std::unique_ptr<Database> Database::createSqlite(const QString &path) {
     return db;
 }
 
+std::unique_ptr<Database> Database::openSqlite(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
+        return nullptr;
+    std::unique_ptr<Database> db(new Database(nextName(), false));
+    db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_name);
+    db->m_db.setDatabaseName(path);
+    if (!db->m_db.open())
+        return nullptr;
+    return db;
+}
+
 std::unique_ptr<Database> Database::openPostgres(const PgServer &server, const QString &name) {
     std::unique_ptr<Database> db(new Database(nextName(), true));
     db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_name);

@@ -31,6 +31,8 @@ class Database {
 public:
     // A new SQLite file (an existing one is replaced), set up for fast bulk writing.
     static std::unique_ptr<Database> createSqlite(const QString &path);
+    // An existing SQLite file, or nullptr when there is none.
+    static std::unique_ptr<Database> openSqlite(const QString &path);
     // An existing PostgreSQL database.
     static std::unique_ptr<Database> openPostgres(const PgServer &server, const QString &name);
     ~Database();

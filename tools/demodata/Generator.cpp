@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <memory>
@@ -31,6 +32,7 @@ public:
     virtual void removeData() = 0;
     virtual bool dataPresent(const Catalog &catalog) = 0;
     virtual std::unique_ptr<Database> createHeadOffice() = 0;
+    virtual std::unique_ptr<Database> openHeadOffice() = 0; // nullptr when there is none
     virtual std::unique_ptr<Database> createMenu() = 0;
     virtual std::unique_ptr<Database> createStore(const QString &compNo) = 0;
     virtual QString headOfficeConnection() const = 0; // without password: it is appended
@@ -64,6 +66,9 @@ public:
     }
     std::unique_ptr<Database> createHeadOffice() override {
         return Database::createSqlite(file(QStringLiteral("KRVHQ.DB")));
+    }
+    std::unique_ptr<Database> openHeadOffice() override {
+        return Database::openSqlite(file(QStringLiteral("KRVHQ.DB")));
     }
     std::unique_ptr<Database> createMenu() override {
         return Database::createSqlite(file(QStringLiteral("YGMENU.DB")));
@@ -129,6 +134,11 @@ public:
         return true;
     }
     std::unique_ptr<Database> createHeadOffice() override { return create(headOfficeName()); }
+    std::unique_ptr<Database> openHeadOffice() override {
+        if (!existingDatabases().contains(headOfficeName()))
+            return nullptr;
+        return Database::openPostgres(m_server, headOfficeName());
+    }
     std::unique_ptr<Database> createMenu() override { return create(menuName()); }
     std::unique_ptr<Database> createStore(const QString &compNo) override {
         return create(storeName(compNo));
@@ -341,10 +351,13 @@ void writeStore(std::size_t index, const Catalog &catalog, const SalesModel &sal
     db->commit();
 }
 
-Stamp stampFor(const Options &o, const Backend &backend, const QDate &first, const QDate &last) {
+// What the data was generated from, kept in the head office itself and written last, so that
+// an interrupted run or another run on the same databases is noticed.
+using Stamp = QMap<QString, QString>;
+
+Stamp stampFor(const Options &o, const QDate &first, const QDate &last) {
     return {
         {QStringLiteral("format"), QStringLiteral("1")},
-        {QStringLiteral("backend"), backend.describe()},
         {QStringLiteral("seed"), QString::number(o.seed)},
         {QStringLiteral("stores"), QString::number(o.stores)},
         {QStringLiteral("items"), QString::number(o.items)},
@@ -353,8 +366,32 @@ Stamp stampFor(const Options &o, const Backend &backend, const QDate &first, con
         {QStringLiteral("detail_days"), QString::number(o.detailDays < 0 ? o.days : o.detailDays)}};
 }
 
+Stamp readStamp(Backend &backend) {
+    Stamp stamp;
+    try {
+        const auto hq = backend.openHeadOffice();
+        if (!hq)
+            return stamp;
+        QSqlQuery q(hq->handle());
+        if (q.exec(QStringLiteral("SELECT InfoKey, InfoValue FROM krvdemo_info")))
+            while (q.next())
+                stamp.insert(q.value(0).toString(), q.value(1).toString());
+    } catch (const GenerationError &) {
+        stamp.clear();
+    }
+    return stamp;
+}
+
+void writeStamp(Database &hq, const Stamp &stamp) {
+    hq.exec(QStringLiteral(
+        "CREATE TABLE krvdemo_info (InfoKey varchar(20) PRIMARY KEY, InfoValue varchar(40))"));
+    for (auto it = stamp.cbegin(); it != stamp.cend(); ++it)
+        hq.exec(QStringLiteral("INSERT INTO krvdemo_info (InfoKey, InfoValue) VALUES (?, ?)"),
+                {it.key(), it.value()});
+}
+
 void generateData(const Options &o, const Catalog &catalog, Backend &backend, const QDate &first,
-                  const QDate &last, QTextStream &out) {
+                  const QDate &last, const Stamp &stamp, QTextStream &out) {
     QElapsedTimer timer;
     timer.start();
     backend.removeData();
@@ -391,6 +428,7 @@ void generateData(const Options &o, const Catalog &catalog, Backend &backend, co
     hq->exec(schema.indexes);
     if (hq->isPostgres())
         hq->exec(QStringLiteral("ANALYZE"));
+    writeStamp(*hq, stamp);
     out << QStringLiteral(
                "data: %1 ordersum rows, %2 checks with %3 lines in %4 store databases, %5 s\n")
                .arg(counts.summaryRows)
@@ -450,9 +488,9 @@ void generate(const Options &o, QTextStream &out) {
     if (!o.handoffOnly) {
         writeSiteFiles(o, site);
         const Catalog catalog = buildCatalog(o.seed, o.stores, o.items, first, last);
-        const Stamp wanted = stampFor(o, *backend, first, last);
+        const Stamp wanted = stampFor(o, first, last);
         out << QStringLiteral("site: %1 (%2)\n").arg(site.root, backend->describe());
-        if (!o.force && readStamp(site) == wanted && backend->dataPresent(catalog)) {
+        if (!o.force && readStamp(*backend) == wanted && backend->dataPresent(catalog)) {
             out << QStringLiteral("data: up to date (seed %1, %2 stores, %3 to %4, %5 items); "
                                   "--force regenerates\n")
                        .arg(o.seed)
@@ -468,9 +506,7 @@ void generate(const Options &o, QTextStream &out) {
                        .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate))
                        .arg(o.items)
                 << Qt::flush;
-            removeStamp(site);
-            generateData(o, catalog, *backend, first, last, out);
-            writeStamp(site, wanted);
+            generateData(o, catalog, *backend, first, last, wanted, out);
         }
     }
     // The program takes these at every start and wipes part of them: always written again.

@@ -12,14 +12,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
 
 namespace krv::demo {
 namespace {
 const QString kScrambleKey = QStringLiteral("MQ_ZEV");
-QString stampPath(const SitePaths &site) {
-    return site.dat + QStringLiteral("/KRVDEMO.STAMP");
-}
 
 void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -128,32 +124,6 @@ void writeHandOff(const HandOff &h) {
     SaveSetting(sys, yg, QStringLiteral("YGMENUCNTSTR"), h.menuConnectionString);
     SaveSetting(sys, yg, QStringLiteral("GrpID"), h.groupId);
     SaveSetting(sys, yg, QStringLiteral("UserID"), h.userId);
-}
-
-Stamp readStamp(const SitePaths &site) {
-    Stamp stamp;
-    QFile file(stampPath(site));
-    if (!file.open(QIODevice::ReadOnly))
-        return stamp;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            stamp.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return stamp;
-}
-
-void writeStamp(const SitePaths &site, const Stamp &stamp) {
-    QString text;
-    for (auto it = stamp.cbegin(); it != stamp.cend(); ++it)
-        text += it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n');
-    writeFile(stampPath(site), text.toUtf8());
-}
-
-void removeStamp(const SitePaths &site) {
-    QFile::remove(stampPath(site));
 }
 
 } // namespace krv::demo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 
 namespace krv::demo {
@@ -38,11 +37,5 @@ struct HandOff {
 void writeHandOff(const HandOff &handOff);
 // The scrambling of passwords in the settings store and in yg_apsys.
 QString scrambled(const QString &password);
-
-// What the data of a site was generated from; regenerated when it differs.
-using Stamp = QMap<QString, QString>;
-Stamp readStamp(const SitePaths &site);
-void writeStamp(const SitePaths &site, const Stamp &stamp);
-void removeStamp(const SitePaths &site);
 
 } // namespace krv::demo
