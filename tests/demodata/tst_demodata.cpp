@@ -256,6 +256,7 @@ private Q_SLOTS:
     void regeneratesOnlyWhenNeeded();
     void doctorAcceptsTheDemoSite_data();
     void doctorAcceptsTheDemoSite();
+    void postgresHoldsTheSameDataAsSqlite();
     void calendarOptionReachesTheProgram();
     void wrongArgumentsAreRefused_data();
     void wrongArgumentsAreRefused();
@@ -550,6 +551,74 @@ void TestDemoData::doctorAcceptsTheDemoSite() {
     QVERIFY2(again.out.contains(QStringLiteral("data: up to date")), qPrintable(again.out));
     const Run third = site.doctor();
     QVERIFY2(third.exitCode == 0, qPrintable(third.out + third.err));
+}
+
+void TestDemoData::postgresHoldsTheSameDataAsSqlite() {
+    if (!krv::test::postgresConfigured())
+        QSKIP("no PostgreSQL server configured (KRV_TEST_PG_HOST)");
+    const Site lite;
+    const Site pg;
+    const QString prefix =
+        QStringLiteral("krv_t_same_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const PgDemoCleanup cleanup(prefix);
+    Run run = lite.generate(kSmall);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = pg.generate(kSmall + QStringList{QStringLiteral("--pg"), pgServer(),
+                                           QStringLiteral("--pg-prefix"), prefix});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const QString summary =
+        QStringLiteral("SELECT %1, StoreID, KPType, ItemName, Qty, Amt FROM ordersum");
+    const QString lines = QStringLiteral(
+        "SELECT refcheckno, rno, ItemName, TypeNo, Qty, price, Amt, ServType FROM orderi");
+    const QString checks =
+        QStringLiteral("SELECT checkno, shiftID, CheckAmt, delmark, %1 FROM ocheck");
+    QStringList fromSqlite[3];
+    {
+        const Reader hq(lite.path(QStringLiteral("DAT/KRVHQ.DB")));
+        fromSqlite[0] = hq.rows(summary.arg(QStringLiteral("OPDate")));
+        const Reader store(lite.path(QStringLiteral("DAT/STORE004.DB")));
+        fromSqlite[1] = store.rows(lines);
+        fromSqlite[2] = store.rows(checks.arg(QStringLiteral("opdate")));
+    }
+    QStringList fromPostgres[3];
+    const auto readPg = [&](const QString &database, const QStringList &statements,
+                            QStringList *out) {
+        const QString name = QStringLiteral("tst-demodata-same");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(qEnvironmentVariable("KRV_TEST_PG_HOST"));
+            db.setPort(qEnvironmentVariable("KRV_TEST_PG_PORT", QStringLiteral("5432")).toInt());
+            db.setUserName(qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres")));
+            db.setDatabaseName(database);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(statements.at(i)), qPrintable(q.lastError().text()));
+                while (q.next()) {
+                    QStringList cells;
+                    for (int c = 0; c < q.record().count(); ++c)
+                        cells << (q.value(c).metaType().id() == QMetaType::QString
+                                      ? q.value(c).toString()
+                                      : QString::number(q.value(c).toDouble()));
+                    out[i] << cells.join(QLatin1Char('|'));
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    const QString isoDate = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')");
+    readPg(prefix + QStringLiteral("_hq"), {summary.arg(isoDate.arg(QStringLiteral("OPDate")))},
+           fromPostgres);
+    readPg(prefix + QStringLiteral("_store004"),
+           {lines, checks.arg(isoDate.arg(QStringLiteral("opdate")))}, fromPostgres + 1);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!fromSqlite[i].isEmpty());
+        fromSqlite[i].sort();
+        fromPostgres[i].sort();
+        QCOMPARE(fromPostgres[i], fromSqlite[i]);
+    }
 }
 
 void TestDemoData::calendarOptionReachesTheProgram() {

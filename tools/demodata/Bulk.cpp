@@ -15,8 +15,22 @@ QString nextName() {
     throw GenerationError(what + QStringLiteral("\n  -> ") + error.text().trimmed());
 }
 
-// SQLite allows 32766 bound values in a statement, PostgreSQL 65535; both stay well below.
+// SQLite allows 32766 bound values in a statement; its batches stay well below. PostgreSQL
+// binds one array per column, whatever the number of rows.
 constexpr int kValuesPerStatement = 3000;
+constexpr int kRowsPerArrayBatch = 5000;
+
+// One element of an array literal: in double quotes, with backslashes and quotes escaped.
+void appendArrayElement(QString &array, const QVariant &value) {
+    if (value.isNull()) {
+        array += QStringLiteral("NULL");
+        return;
+    }
+    QString text = value.toString();
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    array += QLatin1Char('"') + text + QLatin1Char('"');
+}
 } // namespace
 
 Database::Database(QString connectionName, bool postgres)
@@ -116,9 +130,47 @@ void Database::commit() {
 
 BulkInsert::BulkInsert(Database &db, const QString &table, const QStringList &columns)
     : m_db(db), m_table(table), m_columns(columns) {
-    m_batchRows = std::max<int>(1, kValuesPerStatement / static_cast<int>(columns.size()));
+    if (db.isPostgres()) {
+        for (const QString &column : columns) {
+            const QString type =
+                db.scalar(
+                      QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                     "WHERE attrelid = ?::regclass AND attname = ?"),
+                      {table.toLower(), column.toLower()})
+                    .toString();
+            if (type.isEmpty())
+                throw GenerationError(QStringLiteral("no column %1 in %2").arg(column, table));
+            m_arrayTypes << type + QStringLiteral("[]");
+        }
+        m_batchRows = kRowsPerArrayBatch;
+    } else {
+        m_batchRows = std::max<int>(1, kValuesPerStatement / static_cast<int>(columns.size()));
+    }
     m_batchValues = static_cast<qsizetype>(m_batchRows) * columns.size();
     m_pending.reserve(m_batchValues);
+}
+
+QString BulkInsert::unnestStatement() const {
+    QStringList arrays;
+    for (const QString &type : m_arrayTypes)
+        arrays << QStringLiteral("?::") + type;
+    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+           m_columns.join(QLatin1Char(',')) + QStringLiteral(") SELECT * FROM unnest(") +
+           arrays.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+void BulkInsert::bindArrays(QSqlQuery &query) const {
+    const qsizetype columns = m_columns.size();
+    for (qsizetype c = 0; c < columns; ++c) {
+        QString array = QStringLiteral("{");
+        for (qsizetype i = c; i < m_pending.size(); i += columns) {
+            if (i > c)
+                array += QLatin1Char(',');
+            appendArrayElement(array, m_pending.at(i));
+        }
+        array += QLatin1Char('}');
+        query.bindValue(static_cast<int>(c), array);
+    }
 }
 
 QString BulkInsert::statementFor(int rowCount) const {
@@ -138,8 +190,11 @@ QString BulkInsert::statementFor(int rowCount) const {
 }
 
 void BulkInsert::run(QSqlQuery &query, int rowCount) {
-    for (qsizetype i = 0; i < m_pending.size(); ++i)
-        query.bindValue(static_cast<int>(i), m_pending.at(i));
+    if (!m_arrayTypes.isEmpty())
+        bindArrays(query);
+    else
+        for (qsizetype i = 0; i < m_pending.size(); ++i)
+            query.bindValue(static_cast<int>(i), m_pending.at(i));
     if (!query.exec())
         fail(QStringLiteral("INSERT INTO ") + m_table, query.lastError());
     m_rows += rowCount;
@@ -152,10 +207,11 @@ void BulkInsert::flush() {
     if (m_pending.size() % m_columns.size() != 0)
         throw GenerationError(QStringLiteral("wrong number of values for ") + m_table);
     const int rowCount = static_cast<int>(m_pending.size() / m_columns.size());
-    if (rowCount == m_batchRows) {
+    if (!m_arrayTypes.isEmpty() || rowCount == m_batchRows) {
         if (!m_full) {
             m_full = std::make_unique<QSqlQuery>(m_db.handle());
-            if (!m_full->prepare(statementFor(rowCount)))
+            if (!m_full->prepare(m_arrayTypes.isEmpty() ? statementFor(rowCount)
+                                                        : unnestStatement()))
                 fail(QStringLiteral("INSERT INTO ") + m_table, m_full->lastError());
         }
         run(*m_full, rowCount);

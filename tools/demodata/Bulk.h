@@ -56,8 +56,10 @@ private:
     bool m_postgres = false;
 };
 
-// Rows gathered into multi-row INSERT ... VALUES statements that are prepared once and bound
-// for every batch: the way large tables load quickly on both SQLite and PostgreSQL.
+// Rows gathered into batches, each written by one statement that is prepared once and bound for
+// every batch: a multi-row INSERT ... VALUES on SQLite; on PostgreSQL an INSERT ... SELECT from
+// unnest() of one array per column, which the server reads far faster than thousands of
+// separate values.
 class BulkInsert {
 public:
     BulkInsert(Database &db, const QString &table, const QStringList &columns);
@@ -76,10 +78,13 @@ public:
 
 private:
     QString statementFor(int rowCount) const;
+    QString unnestStatement() const;
     void run(QSqlQuery &query, int rowCount);
+    void bindArrays(QSqlQuery &query) const;
     Database &m_db;
     QString m_table;
     QStringList m_columns;
+    QStringList m_arrayTypes; // PostgreSQL: the array type of each column ("numeric(14,2)[]")
     int m_batchRows = 0;
     qsizetype m_batchValues = 0;
     QVariantList m_pending;

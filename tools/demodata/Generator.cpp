@@ -111,6 +111,8 @@ public:
         if (m_server.user.isEmpty())
             m_server.user = QStringLiteral("postgres");
         m_maintenance = Database::openPostgres(m_server, QStringLiteral("postgres"));
+        // "database ... does not exist, skipping" is no news here.
+        m_maintenance->exec(QStringLiteral("SET client_min_messages = warning"));
     }
     QString describe() const override {
         return QStringLiteral("postgresql %1:%2 %3")
