@@ -567,23 +567,39 @@ void TestDemoData::postgresHoldsTheSameDataAsSqlite() {
                                            QStringLiteral("--pg-prefix"), prefix});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
+    // The same statements on both, dates in ISO text and NULLs made visible.
     const QString summary =
         QStringLiteral("SELECT %1, StoreID, KPType, ItemName, Qty, Amt FROM ordersum");
-    const QString lines = QStringLiteral(
-        "SELECT refcheckno, rno, ItemName, TypeNo, Qty, price, Amt, ServType FROM orderi");
+    const QStringList masters = {
+        QStringLiteral("SELECT TypeNo, TypeName, coalesce(Remark, '<null>') FROM menutype"),
+        QStringLiteral("SELECT ItemNo, ItemName, ItemCode, KPtype, ImgFile, coalesce(Remark, "
+                       "'<null>'), TypeNo, Price FROM menuitem"),
+        QStringLiteral("SELECT StoreID, ZoneNo, listno, CompNo, StoreName FROM store"),
+        QStringLiteral("SELECT storeid, apid, GrpID, coalesce(CFlag, '<null>') FROM StoreRight"),
+        QStringLiteral("SELECT CodeType, Code, Dscp FROM xxCode"),
+    };
     const QString checks =
         QStringLiteral("SELECT checkno, shiftID, CheckAmt, delmark, %1 FROM ocheck");
-    QStringList fromSqlite[3];
+    const QString lines = QStringLiteral(
+        "SELECT refcheckno, rno, ItemName, TypeNo, Qty, price, Amt, ServType FROM orderi");
+    const QString isoDate = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')");
+    const QStringList liteHq = QStringList{summary.arg(QStringLiteral("OPDate"))} + masters;
+    const QStringList pgHq =
+        QStringList{summary.arg(isoDate.arg(QStringLiteral("OPDate")))} + masters;
+    const QStringList liteStore = {checks.arg(QStringLiteral("opdate")), lines};
+    const QStringList pgStore = {checks.arg(isoDate.arg(QStringLiteral("opdate"))), lines};
+
+    QList<QStringList> fromSqlite;
     {
         const Reader hq(lite.path(QStringLiteral("DAT/KRVHQ.DB")));
-        fromSqlite[0] = hq.rows(summary.arg(QStringLiteral("OPDate")));
+        for (const QString &statement : liteHq)
+            fromSqlite << hq.rows(statement);
         const Reader store(lite.path(QStringLiteral("DAT/STORE004.DB")));
-        fromSqlite[1] = store.rows(lines);
-        fromSqlite[2] = store.rows(checks.arg(QStringLiteral("opdate")));
+        for (const QString &statement : liteStore)
+            fromSqlite << store.rows(statement);
     }
-    QStringList fromPostgres[3];
-    const auto readPg = [&](const QString &database, const QStringList &statements,
-                            QStringList *out) {
+    QList<QStringList> fromPostgres;
+    const auto readPg = [&](const QString &database, const QStringList &statements) {
         const QString name = QStringLiteral("tst-demodata-same");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -592,28 +608,28 @@ void TestDemoData::postgresHoldsTheSameDataAsSqlite() {
             db.setUserName(qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres")));
             db.setDatabaseName(database);
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            for (qsizetype i = 0; i < statements.size(); ++i) {
+            for (const QString &statement : statements) {
                 QSqlQuery q(db);
-                QVERIFY2(q.exec(statements.at(i)), qPrintable(q.lastError().text()));
+                QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+                QStringList rows;
                 while (q.next()) {
                     QStringList cells;
                     for (int c = 0; c < q.record().count(); ++c)
                         cells << (q.value(c).metaType().id() == QMetaType::QString
                                       ? q.value(c).toString()
                                       : QString::number(q.value(c).toDouble()));
-                    out[i] << cells.join(QLatin1Char('|'));
+                    rows << cells.join(QLatin1Char('|'));
                 }
+                fromPostgres << rows;
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
     };
-    const QString isoDate = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')");
-    readPg(prefix + QStringLiteral("_hq"), {summary.arg(isoDate.arg(QStringLiteral("OPDate")))},
-           fromPostgres);
-    readPg(prefix + QStringLiteral("_store004"),
-           {lines, checks.arg(isoDate.arg(QStringLiteral("opdate")))}, fromPostgres + 1);
-    for (int i = 0; i < 3; ++i) {
+    readPg(prefix + QStringLiteral("_hq"), pgHq);
+    readPg(prefix + QStringLiteral("_store004"), pgStore);
+    QCOMPARE(fromPostgres.size(), fromSqlite.size());
+    for (qsizetype i = 0; i < fromSqlite.size(); ++i) {
         QVERIFY(!fromSqlite[i].isEmpty());
         fromSqlite[i].sort();
         fromPostgres[i].sort();

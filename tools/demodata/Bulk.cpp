@@ -20,9 +20,11 @@ QString nextName() {
 constexpr int kValuesPerStatement = 3000;
 constexpr int kRowsPerArrayBatch = 5000;
 
-// One element of an array literal: in double quotes, with backslashes and quotes escaped.
+// One element of an array literal: in double quotes, with backslashes and quotes escaped. A
+// null text is NULL, as when it is bound on its own.
 void appendArrayElement(QString &array, const QVariant &value) {
-    if (value.isNull()) {
+    if (value.isNull() ||
+        (value.metaType().id() == QMetaType::QString && value.toString().isNull())) {
         array += QStringLiteral("NULL");
         return;
     }
