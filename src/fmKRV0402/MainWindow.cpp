@@ -85,10 +85,11 @@ QGroupBox *frame(const QString &name, const QString &caption, const QColor &capt
     return box;
 }
 
-// A control inside a coloured frame, in the page's colours.
-template <class Widget>
-Widget *inFrame(Widget *widget, const QWidget *page) {
-    widget->setPalette(page->palette());
+// A control inside a coloured frame keeps the ordinary text colour.
+template <class Widget> Widget *inFrame(Widget *widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    widget->setPalette(palette);
     return widget;
 }
 
@@ -222,7 +223,7 @@ QWidget *MainWindow::buildDeptPage() {
     fgDept = new platform::GridView(Frame1);
     fgDept->setObjectName(QStringLiteral("fgDept"));
     deptColumn->addWidget(fgDept);
-    chkSelectAllDept = inFrame(new QCheckBox(QStringLiteral("選擇全部的部門"), Frame1), page);
+    chkSelectAllDept = inFrame(new QCheckBox(QStringLiteral("選擇全部的部門"), Frame1));
     chkSelectAllDept->setObjectName(QStringLiteral("chkSelectAllDept"));
     deptColumn->addWidget(chkSelectAllDept);
     grid->addWidget(Frame1, 1, 1);
@@ -259,9 +260,9 @@ QWidget *MainWindow::buildPeriodPage() {
             f->setCalendarKey(true);
             f->setFont(mingFont(11.25));
         }
-        row->addWidget(inFrame(label(l1, QStringLiteral("統計日期"), box), page));
+        row->addWidget(inFrame(label(l1, QStringLiteral("統計日期"), box)));
         row->addWidget(begin);
-        row->addWidget(inFrame(label(l2, QStringLiteral("-至-"), box), page));
+        row->addWidget(inFrame(label(l2, QStringLiteral("-至-"), box)));
         row->addWidget(end);
         row->addStretch(1);
         column->addWidget(box);

@@ -122,7 +122,11 @@ void ReportDocument::AddFGLine(const QString &pvLine) {
 }
 
 QString ReportDocument::generalDateTime(const QDateTime &when) {
-    const QLocale locale = QLocale::system();
+    // The office's systems run in Traditional Chinese; a system without a locale of its own
+    // (the "C" locale of servers and test machines) writes the date the same way.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            when.time().toString(QStringLiteral("HH:mm:ss"));
 }

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -208,6 +209,10 @@ void frmPrint::buildToolbar() {
 void frmPrint::showModal() {
     m_cmdSaveDoc->setVisible(m_report.exportReady());
     m_cmdSaveXLS->setVisible(m_report.exportReady());
+    // Maximised; without a window manager to honour the state, the screen's free area is
+    // given as the window's geometry as well.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

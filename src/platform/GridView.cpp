@@ -41,6 +41,12 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(twipsToPixels(300, logicalDpiY()));
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
+    // The heading band beyond the last column is painted like the heading, not like the
+    // window behind the grid.
+    QPalette heading = horizontalHeader()->palette();
+    heading.setColor(QPalette::Window, heading.color(QPalette::Button));
+    horizontalHeader()->setPalette(heading);
+    horizontalHeader()->setAutoFillBackground(true);
     horizontalHeader()->setMinimumSectionSize(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

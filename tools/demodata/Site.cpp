@@ -69,39 +69,28 @@ void writeMessageCatalogue(const SitePaths &site) {
 }
 
 void drawLogo(const SitePaths &site) {
-    QImage image(600, 180, QImage::Format_ARGB32_Premultiplied);
+    // The company seal, drawn finely and stored at 400 dots per inch: the reports draw a logo
+    // at its own size, and this one fits left of the title (about 0.45 inch across).
+    QImage image(180, 180, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    constexpr int kDotsPerMeter = 15748; // 400 dpi
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QColor red(0xb2, 0x1e, 0x23);
         const QColor gold(0xd4, 0xa0, 0x17);
-        // The round seal with the first character of the name.
-        p.setPen(QPen(gold, 6));
+        p.setPen(QPen(gold, 8));
         p.setBrush(red);
-        p.drawEllipse(QRectF(10, 10, 160, 160));
+        p.drawEllipse(QRectF(6, 6, 168, 168));
         QFont seal(QStringLiteral("AR PL UKai TW"));
-        seal.setPixelSize(104);
+        seal.setPixelSize(110);
         seal.setBold(true);
         p.setFont(seal);
         p.setPen(Qt::white);
-        p.drawText(QRectF(10, 10, 160, 160), Qt::AlignCenter, QStringLiteral("龍"));
-        // The name and a rule below it.
-        QFont name(QStringLiteral("AR PL UKai TW"));
-        name.setPixelSize(72);
-        p.setFont(name);
-        p.setPen(red);
-        p.drawText(QRectF(190, 14, 400, 96), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("龍興餐飲"));
-        p.fillRect(QRectF(192, 112, 396, 4), gold);
-        QFont latin(QStringLiteral("DejaVu Sans"));
-        latin.setPixelSize(24);
-        latin.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-        p.setFont(latin);
-        p.setPen(QColor(0x40, 0x40, 0x40));
-        p.drawText(QRectF(192, 122, 400, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("LUNG HSING FOODS"));
+        p.drawText(QRectF(6, 6, 168, 168), Qt::AlignCenter, QStringLiteral("龍"));
     }
     const QString path = site.dat + QLatin1Char('/') + QLatin1String(kLogoFile);
     if (!image.save(path, "PNG"))
