@@ -2,6 +2,7 @@
 #include "bmKRV0402/Commands.h"
 #include "bmKRV0402/WindowedStartup.h"
 #include "platform/Fonts.h"
+#include "platform/SystemInfo.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[]) {
     if (commandLine && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    krv::platform::ensureRuntimeFolder();
     QApplication app(argc, argv);
     krv::platform::installFontSubstitutions();
     if (commandLine) {

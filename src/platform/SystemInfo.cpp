@@ -6,6 +6,7 @@
 
 #ifndef Q_OS_WIN
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -40,6 +41,22 @@ bool networkAlive() {
             return true;
     }
     return false;
+}
+
+void ensureRuntimeFolder() {
+#ifndef Q_OS_WIN
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray tmp =
+        qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    const QByteArray folder = tmp + "/krv-runtime-" + QByteArray::number(geteuid());
+    struct stat info {};
+    if (mkdir(folder.constData(), 0700) != 0 &&
+        (stat(folder.constData(), &info) != 0 || info.st_uid != geteuid() ||
+         (info.st_mode & 077) != 0))
+        return;
+    qputenv("XDG_RUNTIME_DIR", folder);
+#endif
 }
 
 void sleepMilliseconds(int milliseconds) {

@@ -33,7 +33,6 @@ QString ConsoleUserInterface::oneLine(const QString &text) {
 }
 
 void ConsoleUserInterface::report(const QString &text) {
-    ++m_reported;
     const QByteArray line =
         (platform::programNumber() + QStringLiteral(": ") + oneLine(text) + QLatin1Char('\n'))
             .toUtf8();

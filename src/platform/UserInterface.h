@@ -60,13 +60,10 @@ public:
     void setBusy(bool) override {}
     void processEvents() override {}
 
-    // Number of texts written so far (a run that reported something failed its check).
-    int reportedCount() const { return m_reported; }
     static QString oneLine(const QString &text);
 
 private:
     void report(const QString &text);
-    int m_reported = 0;
 };
 
 } // namespace krv
