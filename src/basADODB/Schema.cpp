@@ -56,7 +56,8 @@ QStringList headOfficeSchema(SchemaDialect d) {
             "RETURNING NoNext - 1 INTO pnonext; "
             "IF NOT FOUND THEN INSERT INTO xxNO VALUES (pcode, pby, 2, now(), now()); pnonext := "
             "1; END IF; "
-            "pnonextstr := pby || '-' || lpad(pnonext::text, 3, '0'); "
+            "pnonextstr := pby || CASE WHEN pnonext <= 999 THEN '-' || lpad(pnonext::text, 3, "
+            "'0') ELSE pnonext::text END; "
             "END; $$ LANGUAGE plpgsql");
     }
     return ddl;

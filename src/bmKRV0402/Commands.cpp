@@ -1,6 +1,7 @@
 #include "bmKRV0402/Commands.h"
 
 #include "bmKRV0402/Cli.h"
+#include "fmKRV0402/CompareCommand.h"
 #include "fmKRV0402/ReportCommand.h"
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportDocument.h"
@@ -11,6 +12,7 @@ namespace krv {
 
 void registerCommands() {
     registerCliCommand(QStringLiteral("report"), reportUsage(), &runReportCommand);
+    registerCliCommand(QStringLiteral("compare"), compareUsage(), &runCompareCommand);
     setReportPrinter([](const ReportDocument &document, QString &message) {
         const std::unique_ptr<QPrinter> printer = installedPrinter();
         if (!printer) {

@@ -11,6 +11,7 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -134,6 +135,13 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     showReportPreview = [] { frmPrint::instance().showModal(); };
     selectStores = [this](platform::Grid &stores) {
         return fmStoreDisp::instance(this).SelectStoreToGrid(stores);
+    };
+    selectMenuItems = [this](QStringList &items) {
+        fmMenuDisp &picker = fmMenuDisp::instance(this);
+        if (!picker.SelectItem())
+            return false;
+        items = picker.chosenItemNames();
+        return true;
     };
     pickDate = [this](QString &picked) {
         frmFgDate &calendar = frmFgDate::instance(this);
@@ -306,7 +314,7 @@ QWidget *MainWindow::buildPeriodPage() {
     FrameMenuItem1->hide();
     column->addStretch(1);
 
-    connect(cmdEXECMenuItem, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
+    connect(cmdEXECMenuItem, &QPushButton::clicked, this, &MainWindow::cmdEXECMenuItem_Click);
     connect(chkAutoSave, &QCheckBox::toggled, this, &MainWindow::chkAutoSave_Click);
     for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE})
         connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
@@ -521,6 +529,43 @@ void MainWindow::cmdPrintRptC_Click() {
     runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
         return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), host);
     });
+}
+
+ComparisonInputs MainWindow::comparisonInputs() const {
+    ComparisonInputs inputs;
+    inputs.dateB = txtDateB->text();
+    inputs.dateE = txtDateE->text();
+    inputs.dateBB = txtDateBB->text();
+    inputs.dateEE = txtDateEE->text();
+    inputs.byQuantity = optQty->isChecked();
+    const platform::Grid &stores = fgStore->grid();
+    for (int r = 1; r < stores.rows(); ++r)
+        inputs.stores << stores.cell(r, 0);
+    return inputs;
+}
+
+void MainWindow::cmdEXECMenuItem_Click() {
+    guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
+        setEnabled(false);
+        if (!fmKRV0402_QryData(comparisonInputs(), selectMenuItems, fgList->grid()))
+            return;
+        ComparisonWorkbookOptions options;
+        options.dateB = txtDateB->text();
+        options.oneFile = chkAutoSave->isChecked();
+        ComparisonWorkbookHost host;
+        host.beginWork = [this] {
+            ui().setBusy(true);
+            setEnabled(false);
+        };
+        host.endWork = [this] {
+            ui().setBusy(false);
+            setEnabled(true);
+            raise();
+        };
+        QString saved;
+        fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host);
+    });
+    setEnabled(true);
 }
 
 void MainWindow::cmdExit_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fmKRV0402/Comparison.h"
 #include "fmKRV0402/DeptReports.h"
 
 #include <QWidget>
@@ -45,11 +46,14 @@ public:
 
     // What the department reports read from the window.
     DeptReportInputs deptReportInputs() const;
+    // What the period comparison reads from the window.
+    ComparisonInputs comparisonInputs() const;
 
     // Event handlers.
     void cmdExit_Click();
     void cmdSelectStore_Click();
     void cmdPrintRptC_Click();
+    void cmdEXECMenuItem_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();
@@ -60,6 +64,8 @@ public:
     // the store picker filling fgStore; the calendar returning a date in display form.
     std::function<bool(platform::Grid &fgStore)> selectStores;
     std::function<bool(QString &picked)> pickDate;
+    // the menu item picker: false when cancelled, else the chosen item names in list order.
+    ItemPicker selectMenuItems;
     // shows the composed report in the preview and waits until the user leaves it.
     std::function<void()> showReportPreview;
 

@@ -1,0 +1,275 @@
+#include "basADODB/SerialNumbers.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "platform/ProgramInfo.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace krv {
+namespace {
+const QString kNoCode = QStringLiteral("NoCode:");
+const QString kNoBy = QStringLiteral("/NoBy:");
+
+AdoConnection &mainConnection() {
+    if (!gCn)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *gCn;
+}
+
+QString pairText(const QString &code, const QString &key) {
+    return kNoCode + code + kNoBy + key;
+}
+
+// A failed draw: the message into gMsg and one row of the application log.
+void logFailedDraw(const QString &prefix, const QString &actionId, const QString &code,
+                   const QString &key) {
+    g.gMsg = prefix + pairText(code, key);
+    WriteAPLog(platform::programNumber(), actionId, g.gMsg);
+}
+
+// Runs a statement and answers how many rows it changed.
+int executeCounting(AdoConnection &cn, const SqlText &sql) {
+    QSqlQuery query(cn.database());
+    bool ok = query.prepare(sql.statement());
+    for (const QVariant &v : sql.values())
+        query.addBindValue(v);
+    ok = ok && query.exec();
+    if (!ok)
+        raiseError(errnum::kStatementFailure, query.lastError().text().trimmed());
+    return query.numRowsAffected();
+}
+
+// The write transaction around one draw from xxNO. On SQLite it takes the database's write
+// lock at once (BEGIN IMMEDIATE), so that a second workstation waits or fails instead of
+// reading the same NoNext; elsewhere it is the driver's transaction. Rolled back unless
+// committed.
+class NumberTransaction {
+public:
+    explicit NumberTransaction(AdoConnection &cn) : m_cn(cn) {
+        if (sqlite()) {
+            m_cn.execute(SqlText("BEGIN IMMEDIATE"));
+        } else if (!m_cn.database().transaction()) {
+            raiseError(errnum::kProviderFailure, m_cn.database().lastError().text().trimmed());
+        }
+        m_open = true;
+    }
+    ~NumberTransaction() {
+        if (m_open)
+            ignoringErrors([&] {
+                if (sqlite())
+                    m_cn.tryExecute(SqlText("ROLLBACK"));
+                else
+                    m_cn.database().rollback();
+            });
+    }
+    NumberTransaction(const NumberTransaction &) = delete;
+    NumberTransaction &operator=(const NumberTransaction &) = delete;
+
+    void commit() {
+        if (sqlite()) {
+            m_cn.execute(SqlText("COMMIT"));
+        } else if (!m_cn.database().commit()) {
+            raiseError(errnum::kProviderFailure, m_cn.database().lastError().text().trimmed());
+        }
+        m_open = false;
+    }
+
+private:
+    static bool sqlite() { return g.gDBType == u"SQLITE"; }
+    AdoConnection &m_cn;
+    bool m_open = false;
+};
+
+// The parameters of the stored procedure as the server declares them, in order.
+struct ProcedureParameter {
+    QString name; // without a leading "@"
+    bool output = false;
+};
+
+QList<ProcedureParameter> procedureParameters(AdoConnection &cn) {
+    const bool oracle = g.gDBType == u"ORACLE";
+    const SqlText sql =
+        oracle ? SqlText("SELECT argument_name, in_out FROM user_arguments "
+                         " WHERE object_name = 'GETNONEXT' AND argument_name IS NOT NULL "
+                         " ORDER BY position")
+               : SqlText("SELECT name, is_output FROM sys.parameters "
+                         " WHERE object_id = OBJECT_ID('getNoNext') ORDER BY parameter_id");
+    QList<ProcedureParameter> parameters;
+    for (Recordset rs = cn.query(sql); !rs.eof(); rs.moveNext()) {
+        QString name = rs.text(0).trimmed();
+        if (name.startsWith(QLatin1Char('@')))
+            name.remove(0, 1);
+        const QString direction = rs.text(1).trimmed().toUpper();
+        const bool output = oracle ? direction.contains(QLatin1String("OUT"))
+                                   : (direction == u"1" || direction == u"TRUE");
+        parameters.append({name, output});
+    }
+    if (parameters.size() < 2)
+        raiseError(3265, QStringLiteral("Procedure or function 'getNoNext' has too few "
+                                        "parameters"));
+    return parameters;
+}
+
+int indexOfParameter(const QList<ProcedureParameter> &parameters, const QString &name) {
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        if (parameters.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    raiseError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                    "requested name or ordinal: @") +
+                         name);
+}
+
+bool drawFromFunction(const QString &code, const QString &key, long long &number,
+                      QString &numberText) {
+    SqlText sql;
+    sql << "Select * From getnonext( " << quoted(code) << ", " << quoted(key) << " )";
+    g.gSQL = sql.text();
+    Recordset rs = mainConnection().query(sql);
+    // A row without a number is no number drawn either.
+    if (rs.eof() || rs.value(QStringLiteral("pnonext")).isNull()) {
+        logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNo_PGSQL"), code, key);
+        return false;
+    }
+    number = static_cast<long long>(rs.number(QStringLiteral("pnonext")));
+    numberText = rs.text(QStringLiteral("pnonextstr"));
+    return true;
+}
+} // namespace
+
+QString serialNumberText(const QString &key, long long number) {
+    if (number <= 999)
+        return key + QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return key + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+bool basADODB_getXXNo(const QString &code, const QString &key, long long &number,
+                      QString &numberText) {
+    bool result = false;
+    guarded(QStringLiteral("basADODB_getXXNo"), ErrWriter::Silent, [&] {
+        // Our SQLite dialect has no stored routines: it keeps its numbers in xxNO like Access,
+        // although its current-time function is not "now()".
+        const bool sqlite = g.gDBType == u"SQLITE";
+        if (!sqlite && g.gNowFunc != u"now()") {
+            if (!getNoNext(code, key, numberText, &number)) {
+                logFailedDraw(QStringLiteral("SQL編號程序錯誤-"), QStringLiteral("getNoNext"), code,
+                              key);
+                return;
+            }
+            result = true;
+        } else if (sqlite || g.gDateQuote != u"'") {
+            if (!getNoMDB(code, key, number, &numberText)) {
+                logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNoMDB"), code,
+                              key);
+                return;
+            }
+            result = true;
+        } else {
+            result = drawFromFunction(code, key, number, numberText);
+        }
+    });
+    return result;
+}
+
+bool getNoNext(const QString &code, const QString &key, QString &numberText, long long *number) {
+    bool result = false;
+    guarded(QStringLiteral("getNoNext"), ErrWriter::Silent, [&] {
+        AdoConnection &cn = mainConnection();
+        const QList<ProcedureParameter> parameters = procedureParameters(cn);
+        const int textAt = indexOfParameter(parameters, QStringLiteral("pNoStr"));
+        const int numberAt = indexOfParameter(parameters, QStringLiteral("pNoNext"));
+
+        QStringList markers;
+        for (qsizetype i = 0; i < parameters.size(); ++i)
+            markers << QStringLiteral("?");
+        QSqlQuery call(cn.database());
+        if (!call.prepare(QStringLiteral("{call getNoNext(") + markers.join(QStringLiteral(", ")) +
+                          QStringLiteral(")}")))
+            raiseError(errnum::kStatementFailure, call.lastError().text().trimmed());
+        for (int i = 0; i < parameters.size(); ++i) {
+            if (i == 0 || i == 1) {
+                call.bindValue(i, i == 0 ? code : key, QSql::In);
+            } else if (i == textAt) {
+                // an output text needs room for the answer
+                call.bindValue(i, QString(255, QLatin1Char(' ')), QSql::Out);
+            } else if (i == numberAt) {
+                call.bindValue(i, 0, QSql::Out);
+            } else {
+                call.bindValue(i, QVariant(), parameters.at(i).output ? QSql::Out : QSql::In);
+            }
+        }
+        if (!call.exec())
+            raiseError(errnum::kStatementFailure, call.lastError().text().trimmed());
+        numberText = call.boundValue(textAt).toString().trimmed();
+        if (number)
+            *number = static_cast<long long>(leadingNumber(call.boundValue(numberAt).toString()));
+        result = true;
+    });
+    return result;
+}
+
+bool getNoMDB(const QString &code, const QString &key, long long &number, QString *numberText) {
+    bool result = false;
+    guarded(QStringLiteral("getNoMDB"), ErrWriter::Silent, [&] {
+        AdoConnection &cn = mainConnection();
+        SqlText select;
+        select << "Select * From xxNO"
+               << " Where NoCode = " << quoted(code) << "   And NoBy = " << quoted(key);
+        g.gSQL = select.text();
+
+        NumberTransaction transaction(cn);
+        const QString now = QuotDate(QDateTime::currentDateTime());
+        Recordset rs = cn.query(select);
+        long long drawn = 1;
+        if (!rs.eof()) {
+            drawn = static_cast<long long>(rs.number(QStringLiteral("NoNext")));
+            rs.close();
+            SqlText update;
+            update << "Update xxNO Set NoNext = " << QString::number(drawn + 1)
+                   << ", UpdDate = " << now << " Where NoCode = " << quoted(code)
+                   << "   And NoBy = " << quoted(key)
+                   << "   And NoNext = " << QString::number(drawn);
+            // Without a lock of the row, someone else's draw in between shows as no row here.
+            if (executeCounting(cn, update) != 1)
+                raiseError(errnum::kProviderFailure,
+                           QStringLiteral("The number was drawn by another user meanwhile"));
+        } else {
+            rs.close();
+            SqlText insert;
+            insert << "Insert Into xxNO ( NoCode, NoBy, NoNext, FileDate, UpdDate ) Values ( "
+                   << quoted(code) << ", " << quoted(key) << ", 2, " << now << ", " << now << " )";
+            cn.execute(insert);
+        }
+        transaction.commit();
+        number = drawn;
+        if (numberText)
+            *numberText = serialNumberText(key, drawn);
+        result = true;
+    });
+    return result;
+}
+
+void WriteAPLog(const QString &progId, const QString &actionId, const QString &logMsg) {
+    guarded(QStringLiteral("WriteAPLog"), ErrWriter::Silent, [&] {
+        const QString workstation = g.gLoginWS.left(20);
+        SqlText sql;
+        sql << "INSERT INTO xxAPLOG ( "
+            << " UserID, "
+            << " LoginWS, "
+            << " ProgID, "
+            << " ActionID, "
+            << " LogMsg, "
+            << " FileDate "
+            << " ) VALUES ( " << quoted(g.gUserID) << ", " << quoted(workstation) << ", "
+            << quoted(progId) << ", " << quoted(actionId) << ", " << quoted(logMsg) << ", "
+            << g.gNowFunc << ") ";
+        mainConnection().execute(sql);
+    });
+}
+
+} // namespace krv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace krv {
+
+// "compare": the period item comparison and its workbook without windows.
+struct CompareRequest {
+    QStringList items; // as given; taken in the menu item picker's list order
+    QStringList stores;
+    QString baseFrom;
+    QString baseTo;
+    QString cmpFrom;
+    QString cmpTo;
+    bool byQuantity = false;
+    bool oneFile = false;
+    bool open = false;
+};
+
+// Reads the command's arguments; false with the reason when the command line is wrong.
+bool parseCompareArguments(const QStringList &arguments, CompareRequest &request, QString &error);
+
+// Runs the command: start-up, the checks of the windows, the comparison, the workbook, whose
+// full path goes to standard output. Returns the exit status.
+int runCompareCommand(const QStringList &arguments);
+
+QString compareUsage();
+
+} // namespace krv

@@ -1,0 +1,275 @@
+#include "fmKRV0402/Comparison.h"
+
+#include "basADODB/Connection.h"
+#include "basADODB/SerialNumbers.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/Log.h"
+#include "basBase/NumberFormat.h"
+#include "basMS_Excel/basMS_Excel.h"
+#include "platform/Grid.h"
+#include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cmath>
+
+namespace krv {
+namespace {
+const QString kTitle = QStringLiteral("期間單品銷售比較表");
+constexpr int kBlockRows = 6;
+constexpr int kPopupSeconds = 3;
+
+AdoConnection &mainConnection() {
+    if (!gCn)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *gCn;
+}
+
+// The period's sum of the item in the store: quantity or amount, 0 without sales.
+double periodValue(const QString &item, const QString &store, const QString &first,
+                   const QString &last, bool byQuantity) {
+    SqlText sql;
+    sql << "Select sum(Qty) as TQty , sum(Amt) as TAmt From OrderSum "
+        << " Where ItemName = " << quoted(item) << " And StoreID = " << quoted(store)
+        << " And OPDate >= " << QuotDate(DBDateSave(first))
+        << " And OPDate <= " << QuotDate(DBDateSave(last));
+    Recordset rs = mainConnection().query(sql);
+    if (rs.eof())
+        return 0.0;
+    return rs.number(byQuantity ? QStringLiteral("TQty") : QStringLiteral("TAmt"));
+}
+
+void addToCell(platform::Grid &grid, int row, int col, double value) {
+    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
+}
+
+// One item's block of six rows starting at row b.
+void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, platform::Grid &fgList) {
+    const int n = static_cast<int>(inputs.stores.size());
+    const int total = n + 1;
+    for (int c = 1; c <= n; ++c)
+        fgList.setTextMatrix(b + 2, c, inputs.stores.at(c - 1));
+    fgList.setTextMatrix(b + 2, total, QStringLiteral("合計"));
+    fgList.setTextMatrix(b + 1, 0, QStringLiteral("單品：") + item);
+    fgList.setTextMatrix(b + 3, 0, inputs.dateB + QStringLiteral("-") + inputs.dateE);
+    fgList.setTextMatrix(b + 4, 0, inputs.dateBB + QStringLiteral("-") + inputs.dateEE);
+    fgList.setTextMatrix(b + 5, 0, QStringLiteral("差異數"));
+
+    for (int c = 1; c <= n; ++c) {
+        const QString store = fgList.cell(b + 2, c);
+        const double base = periodValue(item, store, inputs.dateB, inputs.dateE, inputs.byQuantity);
+        fgList.setTextMatrix(b + 3, c, numberText(base));
+        const double comparison =
+            periodValue(item, store, inputs.dateBB, inputs.dateEE, inputs.byQuantity);
+        fgList.setTextMatrix(b + 4, c, numberText(comparison));
+        fgList.setTextMatrix(b + 5, c, comparisonPercent(base, comparison));
+        addToCell(fgList, b + 4, total, comparison);
+        addToCell(fgList, b + 3, total, base);
+        ui().processEvents();
+    }
+    fgList.setTextMatrix(b + 5, total,
+                         comparisonPercent(leadingNumber(fgList.cell(b + 3, total)),
+                                           leadingNumber(fgList.cell(b + 4, total))));
+    // Sums and percentages are taken before the amounts get their display form.
+    if (!inputs.byQuantity) {
+        for (const int row : {b + 3, b + 4})
+            for (int c = 1; c <= total; ++c)
+                fgList.setTextMatrix(row, c, formatCell(fgList.cell(row, c), g.gAmtFmt));
+    }
+}
+} // namespace
+
+QString comparisonPercent(double base, double comparison) {
+    if (comparison == 0.0)
+        return QStringLiteral("0%");
+    const double percent = std::floor(base / comparison * 10000.0 + 0.5) / 100.0;
+    return numberText(percent) + QLatin1Char('%');
+}
+
+bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
+                       platform::Grid &fgList) {
+    bool result = false;
+    guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
+        const int n = static_cast<int>(inputs.stores.size());
+        fgList.setRows(0);
+        fgList.setCols(0);
+        fgList.setCols(n + 2);
+
+        QStringList items;
+        if (!pickItems || !pickItems(items))
+            return;
+        if (items.isEmpty()) {
+            ui().popup(QStringLiteral("請選擇一項單品"), kPopupSeconds);
+            return;
+        }
+        fgList.setRows(kBlockRows * static_cast<int>(items.size()));
+        fgList.setTextMatrix(0, 0,
+                             inputs.byQuantity ? QStringLiteral("類型：依數量統計")
+                                               : QStringLiteral("類型：依金額統計"));
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            if (n == 0) {
+                ui().popup(QStringLiteral("請選擇分店"), kPopupSeconds);
+                return;
+            }
+            fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
+        }
+        fgList.autoSize(0, n + 1);
+        result = true;
+    });
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The workbook
+
+namespace {
+ShellOpener &shellOpener() {
+    static ShellOpener opener;
+    return opener;
+}
+
+// The running numbers of a day's workbooks count per base period: its first day as YYMMDD.
+QString numberKey(const QString &dateB) {
+    const auto date = toDateValue(DBDateSave(dateB));
+    if (!date)
+        raiseError(13, QStringLiteral("Type mismatch"));
+    return date->toString(QStringLiteral("yyMMdd"));
+}
+
+// Our writer needs no spreadsheet application, so one that merely runs is no reason to stop.
+// What must not happen is replacing the file the user has open in it: LibreOffice marks such
+// a file with ".~lock.NAME#" beside it, Excel holds it open against writing.
+bool openInSpreadsheet(const QString &path, const ComparisonWorkbookHost &host) {
+    const bool running = host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel();
+    if (!running)
+        return false;
+    const QFileInfo info(path);
+    if (QFileInfo::exists(
+            info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'))))
+        return true;
+    if (!info.exists())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return true;
+    file.close();
+    return false;
+}
+
+QString address(int row, int column) {
+    return basMS_Excel_GetPosition(row, column);
+}
+
+// Grid row g, column c goes to sheet row g + 2, column c + 1, as if typed.
+void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet) {
+    for (int r = 0; r < fgList.rows(); ++r)
+        for (int c = 0; c < fgList.cols(); ++c)
+            sheet.enterAsTyped(r + 1, c, fgList.cell(r, c));
+}
+
+// Every item block: widths, fonts and alignment, outlines and fills around its header row
+// h (the store IDs) and the three rows below it.
+void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
+    const int items = gridRows / kBlockRows;
+    const int last = gridCols; // the total column, one-based
+    for (int k = 0; k < items; ++k) {
+        const int h = 4 + kBlockRows * k;
+        const int bottom = h + gridRows - 1;
+        basMS_Excel_AutoFit(book, address(h, 1), address(bottom, last));
+        basMS_Excel_SetTextStyle(book, address(h, 1), address(h, last), false, 12, 1);
+        basMS_Excel_SetTextStyle(book, address(h + 1, 1), address(bottom, 1), false, 12, 2);
+        basMS_Excel_SetTextStyle(book, address(h + 1, 2), address(bottom, last), false, 12, 3);
+        basMS_Excel_DrawGrid(book, address(h, 1), address(h, last));
+        basMS_Excel_DrawGrid(book, address(h, 1), address(h + 3, 1));
+        basMS_Excel_DrawGrid(book, address(h + 1, 2), address(h + 3, last));
+        basMS_Excel_DrawGrid(book, address(h + 3, 1), address(h + 3, last));
+        basMS_Excel_DrawColor(book, address(h, 1), address(h, last), 37);
+        basMS_Excel_DrawColor(book, address(h + 1, 1), address(h + 3, 1), 35);
+    }
+}
+} // namespace
+
+QString comparisonReportFolder() {
+    return platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\Report\\"));
+}
+
+bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
+                            QString &savedPath, const ComparisonWorkbookHost &host) {
+    bool result = false;
+    guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
+        const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
+        const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
+        QString file = folder + baseName + QStringLiteral(".xls");
+        if (!options.oneFile && IsFileExist(file)) {
+            long long number = 0;
+            QString numberText;
+            if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
+                                  numberKey(options.dateB), number, numberText))
+                number = 0;
+            file = folder + baseName + QLatin1Char('_') +
+                   QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) +
+                   QStringLiteral(".xls");
+        }
+        file = QDir::toNativeSeparators(file);
+
+        if (openInSpreadsheet(file, host)) {
+            ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."), kAppTitle,
+                            BoxIcon::None, BoxButtons::Ok);
+            return;
+        }
+        DispElaMsg(QStringLiteral("載入Excel APP..."));
+        ui().processEvents();
+        host.beginWork();
+        if (!InitExcelApp()) {
+            DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
+            return;
+        }
+        if (IsFileExist(file)) {
+            QFile existing(file);
+            if (!existing.remove())
+                raiseError(errnum::kPermissionDenied,
+                           QStringLiteral("Permission denied: ") + existing.errorString());
+            ui().processEvents();
+        }
+        xls::Workbook &book = spreadsheetApp()->addWorkbook();
+        DispElaMsg(QStringLiteral("存檔: ") + file);
+        ui().processEvents();
+
+        writeCells(fgList, book.sheet(0));
+        formatBlocks(book, fgList.rows(), fgList.cols());
+        basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+
+        book.saveAs(file);
+        ExitExcelApp();
+        ui().processEvents();
+        savedPath = file;
+        if (options.open)
+            ShellOpenFile(file);
+        result = true;
+    });
+    if (spreadsheetApp())
+        ExitExcelApp();
+    host.endWork();
+    ui().processEvents();
+    return result;
+}
+
+bool ShellOpenFile(const QString &path) {
+    if (shellOpener())
+        return shellOpener()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setShellOpener(ShellOpener opener) {
+    shellOpener() = std::move(opener);
+}
+
+} // namespace krv

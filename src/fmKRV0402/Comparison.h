@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace krv {
+
+namespace platform {
+class Grid;
+}
+
+// What the period comparison reads from the main window when its button is pressed.
+struct ComparisonInputs {
+    QString dateB;           // txtDateB, the base period's first day as the field stands
+    QString dateE;           // txtDateE
+    QString dateBB;          // txtDateBB, the comparison period's first day
+    QString dateEE;          // txtDateEE
+    bool byQuantity = false; // optQty (else optAmt: amounts)
+    QStringList stores;      // fgStore rows 1 onward, in order
+};
+
+// The menu item picker: false when the user cancelled it; otherwise the names of the chosen
+// items in the picker's list order (possibly none).
+using ItemPicker = std::function<bool(QStringList &items)>;
+
+// The comparison into fgList: for each picked item a block of six rows (type label, item,
+// store IDs, base period, comparison period, percentages), one column per store and a total
+// column. False when the picker was cancelled, a message was shown or a failure was reported;
+// the grid then keeps what was written so far.
+bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
+                       platform::Grid &fgList);
+
+// The base as a percentage of the comparison, rounded to two decimals: "33.33%", "150%";
+// "0%" when the comparison is 0.
+QString comparisonPercent(double base, double comparison);
+
+// How the comparison workbook is named and handed over.
+struct ComparisonWorkbookOptions {
+    QString dateB;        // txtDateB: its date as YYMMDD keys the running numbers
+    bool oneFile = false; // chkAutoSave: one workbook per day, overwritten
+    bool open = true;     // hand the saved workbook to the shell
+    QDate today = QDate::currentDate();
+};
+
+// What the export needs from whoever runs it.
+struct ComparisonWorkbookHost {
+    // Hourglass and disabled window while the workbook is made; the opposite afterwards
+    // (normal pointer, window enabled and brought to the front), also after a failure.
+    std::function<void()> beginWork = [] {};
+    std::function<void()> endWork = [] {};
+    // Whether a spreadsheet application runs (DetectExcel).
+    std::function<bool()> spreadsheetRunning;
+};
+
+// The folder of the comparison workbooks: "Report" beside the program's folder, with a
+// trailing separator.
+QString comparisonReportFolder();
+
+// Writes fgList, as the comparison left it, into a new workbook in the report folder, named
+// by today's date and, in numbered mode when the day's file exists, "_" and a running number;
+// then opens it. savedPath receives the full path of the saved workbook. False when it was
+// refused or failed (reported).
+bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
+                            QString &savedPath, const ComparisonWorkbookHost &host = {});
+
+// Asks the desktop to open the file with its application, as the shell's "Open" verb does.
+bool ShellOpenFile(const QString &path);
+// Replaces how files are opened (tests record instead of opening); an empty function
+// restores the desktop's way.
+using ShellOpener = std::function<bool(const QString &path)>;
+void setShellOpener(ShellOpener opener);
+
+} // namespace krv

@@ -1,0 +1,235 @@
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basADODB/SerialNumbers.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace krv;
+
+namespace {
+const QString kCode = QStringLiteral("KRV0402A");
+const QString kKey = QStringLiteral("240501");
+
+struct Fixture {
+    explicit Fixture(const QString &backend) : db(backend, site.root()) {
+        db.createHeadOffice();
+        InitGlobal();
+        g.gUserID = QStringLiteral("U01");
+        g.gLoginWS = QStringLiteral("POS1");
+        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
+        basADODB_SetDBType();
+    }
+    ~Fixture() { gCn.reset(); }
+
+    struct Draw {
+        bool ok;
+        long long number;
+        QString text;
+    };
+    static Draw draw(const QString &code = kCode, const QString &key = kKey) {
+        Draw d{false, -1, QStringLiteral("unset")};
+        d.ok = basADODB_getXXNo(code, key, d.number, d.text);
+        return d;
+    }
+    // Rows of a query as "a|b|c" texts.
+    static QStringList rows(const QString &sql) {
+        QStringList result;
+        for (Recordset rs = gCn->query(SqlText(sql)); !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                cells << rs.text(i);
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QString errors() const { return site.readAnsi(g.gErrFile); }
+
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+};
+} // namespace
+
+class TestSerialNumbers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numberTexts_data() {
+        QTest::addColumn<long long>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1LL << "K-001";
+        QTest::newRow("7") << 7LL << "K-007";
+        QTest::newRow("999") << 999LL << "K-999";
+        QTest::newRow("1000") << 1000LL << "K1000";
+        QTest::newRow("12345") << 12345LL << "K12345";
+    }
+    void numberTexts() {
+        QFETCH(long long, number);
+        QFETCH(QString, text);
+        QCOMPARE(serialNumberText(QStringLiteral("K"), number), text);
+    }
+
+    void firstRequestCreatesTheSequence_data() { KRV_ADD_BACKEND_ROWS(); }
+    void firstRequestCreatesTheSequence() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        const Fixture::Draw d = Fixture::draw();
+        QVERIFY(d.ok);
+        QCOMPARE(d.number, 1LL);
+        QCOMPARE(d.text, QStringLiteral("240501-001"));
+        QCOMPARE(Fixture::rows("Select NoCode, NoBy, NoNext From xxNO"),
+                 QStringList{QStringLiteral("KRV0402A|240501|2")});
+        QCOMPARE(Fixture::rows("Select count(*) From xxNO Where FileDate Is Not Null And UpdDate "
+                               "Is Not Null"),
+                 QStringList{QStringLiteral("1")});
+        QVERIFY(Fixture::rows("Select * From xxAPLOG").isEmpty());
+    }
+
+    void consecutiveRequests_data() { KRV_ADD_BACKEND_ROWS(); }
+    void consecutiveRequests() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        QCOMPARE(Fixture::draw().number, 1LL);
+        QCOMPARE(Fixture::draw().number, 2LL);
+        const Fixture::Draw third = Fixture::draw();
+        QCOMPARE(third.number, 3LL);
+        QCOMPARE(third.text, QStringLiteral("240501-003"));
+        // Each pair of code and key counts on its own.
+        QCOMPARE(Fixture::draw(kCode, QStringLiteral("240502")).number, 1LL);
+        QCOMPARE(Fixture::draw(QStringLiteral("KRV0402B"), kKey).number, 1LL);
+        QCOMPARE(Fixture::rows("Select NoNext From xxNO Where NoCode = 'KRV0402A' And NoBy = "
+                               "'240501'"),
+                 QStringList{QStringLiteral("4")});
+    }
+
+    void thousandDropsTheDash_data() { KRV_ADD_BACKEND_ROWS(); }
+    void thousandDropsTheDash() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        f.db.exec("INSERT INTO xxNO VALUES ('KRV0402A', '240501', 999, NULL, NULL)");
+        const Fixture::Draw d999 = Fixture::draw();
+        QCOMPARE(d999.number, 999LL);
+        QCOMPARE(d999.text, QStringLiteral("240501-999"));
+        const Fixture::Draw d1000 = Fixture::draw();
+        QCOMPARE(d1000.number, 1000LL);
+        QCOMPARE(d1000.text, QStringLiteral("2405011000"));
+    }
+
+    void quotesInCodeAndKey_data() { KRV_ADD_BACKEND_ROWS(); }
+    void quotesInCodeAndKey() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        const Fixture::Draw d = Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"));
+        QVERIFY(d.ok);
+        QCOMPARE(d.number, 1LL);
+        QCOMPARE(d.text, QStringLiteral("24'05-001"));
+        QCOMPARE(Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05")).number, 2LL);
+        QCOMPARE(Fixture::rows("Select NoCode, NoBy From xxNO"),
+                 QStringList{QStringLiteral("KRV'A|24'05")});
+        // The statement as logs show it has the quotes doubled.
+        QVERIFY2(g.gSQL.contains(QStringLiteral("'KRV''A'")) &&
+                     g.gSQL.contains(QStringLiteral("'24''05'")),
+                 qPrintable(g.gSQL));
+    }
+
+    void functionWithoutRowFails_data() { KRV_ADD_BACKEND_ROWS(); }
+    void functionWithoutRowFails() {
+        QFETCH(QString, backend);
+        if (backend == u"sqlite")
+            QSKIP("the function exists on PostgreSQL only");
+        Fixture f(backend);
+        f.db.exec({"DROP FUNCTION getnonext(varchar, varchar)",
+                   "CREATE FUNCTION getnonext(pcode varchar, pby varchar) RETURNS TABLE (pnonext "
+                   "integer, pnonextstr varchar) AS $$ SELECT 1, 'x'::varchar WHERE false $$ "
+                   "LANGUAGE sql"});
+        const Fixture::Draw d = Fixture::draw(kCode, QStringLiteral("24'05"));
+        QVERIFY(!d.ok);
+        QCOMPARE(g.gSQL, QStringLiteral("Select * From getnonext( 'KRV0402A', '24''05' )"));
+        QCOMPARE(g.gMsg, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:24'05"));
+        QCOMPARE(Fixture::rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
+                 QStringList{QStringLiteral(
+                     "U01|POS1|KRV0402|getNo_PGSQL|編號程序錯誤-NoCode:KRV0402A/NoBy:24'05")});
+        QCOMPARE(Fixture::rows("Select count(*) From xxAPLOG Where FileDate Is Not Null"),
+                 QStringList{QStringLiteral("1")});
+    }
+
+    void missingTableFailsAndIsLogged() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.db.exec("DROP TABLE xxNO");
+        const Fixture::Draw d = Fixture::draw();
+        QVERIFY(!d.ok);
+        QCOMPARE(Fixture::rows("Select ActionID, LogMsg From xxAPLOG"),
+                 QStringList{QStringLiteral("getNoMDB|編號程序錯誤-NoCode:KRV0402A/NoBy:240501")});
+        // The server's clock in the dialect's own date form.
+        const QStringList stamp = Fixture::rows("Select FileDate From xxAPLOG");
+        QVERIFY2(toDateValue(stamp.value(0)).has_value(), qPrintable(stamp.value(0)));
+        QVERIFY(f.errors().contains(QStringLiteral("(getNoMDB)")));
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // Another workstation is drawing (it holds the write lock and has advanced NoNext): our
+    // draw waits for it and gets the number after the other's, never the same one.
+    void drawWaitsForAnotherWorkstation() {
+        Fixture f(QStringLiteral("sqlite"));
+        QCOMPARE(Fixture::draw().number, 1LL);
+        const QString file = gCn->database().databaseName();
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                    q.exec(QStringLiteral("UPDATE xxNO SET NoNext = NoNext + 1"));
+                    locked.set_value();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    q.exec(QStringLiteral("COMMIT"));
+                } else {
+                    locked.set_value();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        locked.get_future().wait();
+        const Fixture::Draw d = Fixture::draw();
+        other.join();
+        QVERIFY(d.ok);
+        QCOMPARE(d.number, 3LL);
+        QCOMPARE(Fixture::rows("Select NoNext From xxNO"), QStringList{QStringLiteral("4")});
+    }
+
+    void storedProcedureMissingFailsQuietly() {
+        Fixture f(QStringLiteral("sqlite"));
+        QString text = QStringLiteral("unset");
+        long long number = -1;
+        QVERIFY(!getNoNext(kCode, kKey, text, &number));
+        QCOMPARE(number, -1LL);
+        QVERIFY(f.errors().contains(QStringLiteral("(getNoNext)")));
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    void applicationLogBindsItsValues_data() { KRV_ADD_BACKEND_ROWS(); }
+    void applicationLogBindsItsValues() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        g.gUserID = QStringLiteral("O'Neil");
+        g.gLoginWS = QStringLiteral("WORKSTATION-0123456789");
+        WriteAPLog(QStringLiteral("KRV0402"), QStringLiteral("act'1"), QStringLiteral(" 它's ok "));
+        QCOMPARE(Fixture::rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
+                 QStringList{QStringLiteral("O'Neil|WORKSTATION-01234567|KRV0402|act'1|它's ok")});
+    }
+};
+
+QTEST_MAIN(TestSerialNumbers)
+#include "tst_serialnumbers.moc"

@@ -1,0 +1,228 @@
+#include "../basMS_Excel/XlsProbe.h"
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/Comparison.h"
+#include "fmKRV0402/DateField.h"
+#include "fmKRV0402/MainWindow.h"
+#include "fmMenuDisp/fmMenuDisp.h"
+#include "platform/Fonts.h"
+#include "platform/Grid.h"
+#include "platform/GridView.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+// A site the suite's main menu prepared: head office with menu and sales, main-menu
+// database, catalogue.
+struct Site {
+    Site()
+        : hq(QStringLiteral("sqlite"), site.root()), menu(QStringLiteral("sqlite"), site.root()) {
+        hq.createHeadOffice();
+        hq.exec({
+            "INSERT INTO store VALUES ('A01', '01', 1, '001')",
+            "INSERT INTO store VALUES ('B01', '02', 1, '003')",
+            "INSERT INTO store VALUES ('X01', 'XXX', 1, '005')",
+            "INSERT INTO menutype VALUES (1, '飯類', '')",
+            "INSERT INTO menutype VALUES (2, '飲料', '')",
+            "INSERT INTO menuitem VALUES (1, '滷肉飯', 'R1', 'D1', '', '', 1)",
+            "INSERT INTO menuitem VALUES (2, '雞肉飯', 'R2', 'D1', '', '', 1)",
+            "INSERT INTO menuitem VALUES (1, '紅茶', 'B1', 'D3', '', '', 2)",
+            "INSERT INTO menuitem VALUES (1, '沒有類別', 'N1', 'D9', '', '', 9)",
+            "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 150, "
+            "1234.5)",
+            "INSERT INTO ordersum VALUES ('2024-04-01 00:00:00', 'A01', 'D1', '滷肉飯', 100, 1000)",
+            "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'B01', 'D1', '滷肉飯', 1, 30)",
+            "INSERT INTO ordersum VALUES ('2024-04-02 00:00:00', 'B01', 'D1', '滷肉飯', 3, 90)",
+            "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'B01', 'D3', '紅茶', 2, 60)",
+        });
+        menu.createMenu();
+        menu.exec(
+            {"INSERT INTO YG_User VALUES ('U01', 'x')",
+             "INSERT INTO YG_Right VALUES ('G1', 'KRV', 'KRV0402', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"});
+        test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
+        platform::SaveSetting("SYS", "YG", "APID", "KRV");
+        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
+        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", QString());
+    }
+    struct Run {
+        int status;
+        QString out;
+        QString err;
+    };
+    Run compare(const QStringList &arguments) const {
+        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
+        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
+        platform::SaveSetting("SYS", "YG", "UserID", "U01");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KRV_PROGRAM_DIR", site.bin());
+        env.insert("KRV_SETTINGS_DIR", site.settings());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(site.root());
+        process.start(QStringLiteral(KRV0402_EXE), QStringList{"compare"} + arguments);
+        process.waitForFinished(120000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString reportFile(const QString &suffix = {}) const {
+        return QDir::toNativeSeparators(QDir::cleanPath(
+            site.report() + QLatin1Char('/') + QDate::currentDate().toString("yyyyMMdd") +
+            QStringLiteral("期間單品銷售比較表") + suffix + QStringLiteral(".xls")));
+    }
+    QStringList reportFiles() const { return QDir(site.report()).entryList(QDir::Files); }
+
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase hq;
+    test::TestDatabase menu;
+};
+
+// Red tea before rice on the command line; the picker lists rice (type 1) first.
+const QStringList kArgs = {"--item",     "紅茶",        "--item",   "滷肉飯",    "--stores",
+                           "A01,B01",    "--base-from", "20240501", "--base-to", "2024/05/31",
+                           "--cmp-from", "20240401",    "--cmp-to", "20240430"};
+
+QList<QStringList> sheetRows(const QString &file) {
+    const test::XlsView xls = test::readXls(file, QStringLiteral("xlrd"));
+    QList<QStringList> rows;
+    for (int r = 0; r < xls.rowCount(0); ++r)
+        rows << xls.row(0, r);
+    return rows;
+}
+} // namespace
+
+class TestCompareCommand : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { platform::installFontSubstitutions(); }
+
+    void workbookAndRunningNumbers() {
+        Site s;
+        const Site::Run run = s.compare(kArgs + QStringList{"--by", "quantity"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, s.reportFile() + QLatin1Char('\n'));
+        const QList<QStringList> rows = sheetRows(s.reportFile());
+        QCOMPARE(rows.value(0), QStringList{"期間單品銷售比較表"});
+        QCOMPARE(rows.value(1), QStringList{"類型：依數量統計"});
+        QCOMPARE(rows.value(2), QStringList{"單品：滷肉飯"});
+        QCOMPARE(rows.value(3), (QStringList{"", "A01", "B01", "合計"}));
+        QCOMPARE(rows.value(4), (QStringList{"2024/05/01-2024/05/31", "150", "1", "151"}));
+        QCOMPARE(rows.value(5), (QStringList{"2024/04/01-2024/04/30", "100", "3", "103"}));
+        QCOMPARE(rows.value(6), (QStringList{"差異數", "1.5", "0.3333", "1.466"}));
+        QCOMPARE(rows.value(8), QStringList{"單品：紅茶"});
+        QCOMPARE(rows.value(10), (QStringList{"2024/05/01-2024/05/31", "0", "2", "2"}));
+
+        // The day's file exists: the next runs are numbered, unless one file is kept.
+        QCOMPARE(s.compare(kArgs).out, s.reportFile("_01") + QLatin1Char('\n'));
+        QCOMPARE(s.compare(kArgs).out, s.reportFile("_02") + QLatin1Char('\n'));
+        const Site::Run oneFile = s.compare(kArgs + QStringList{"--one-file"});
+        QCOMPARE(oneFile.out, s.reportFile() + QLatin1Char('\n'));
+        QCOMPARE(s.reportFiles().size(), 3);
+        QCOMPARE(sheetRows(s.reportFile()).value(1), QStringList{"類型：依金額統計"});
+        QCOMPARE(sheetRows(s.reportFile()).value(4),
+                 (QStringList{"2024/05/01-2024/05/31", "1235", "30", "1265"})); // 1,235 typed
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        auto with = [](const QString &option, const QString &value) {
+            QStringList arguments = kArgs;
+            const qsizetype at = arguments.indexOf(option);
+            if (value.isNull())
+                arguments.remove(at, 2);
+            else
+                arguments[at + 1] = value;
+            return arguments;
+        };
+        QTest::newRow("item not on the menu")
+            << with("--item", "漢堡") << 2 << "菜單中沒有這個單品: 漢堡";
+        QTest::newRow("item of no listed type")
+            << with("--item", "沒有類別") << 2 << "菜單中沒有這個單品: 沒有類別";
+        QTest::newRow("store the picker hides")
+            << with("--stores", "A01,X01") << 2 << "分店不在可選擇的分店之中: X01";
+        QTest::newRow("date missing") << with("--cmp-to", QString()) << 2 << "必須指定";
+        QTest::newRow("unknown option")
+            << kArgs + QStringList{"--xls", "o.xls"} << 2 << "無法辨識的選項: --xls";
+        QTest::newRow("field check") << with("--cmp-from", "20241301") << 1 << "KRV0402: 日期錯誤";
+        QTest::newRow("no item") << QStringList(kArgs.mid(4)) << 1 << "KRV0402: 請選擇一項單品";
+        QTest::newRow("no store") << with("--stores", QString()) << 1 << "KRV0402: 請選擇分店";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        Site s;
+        const Site::Run run = s.compare(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(s.reportFiles().isEmpty());
+    }
+
+    void windowWritesWhatTheCommandWrites() {
+        Site s;
+        QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
+
+        InitGlobal();
+        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
+        basADODB_SetDBType();
+        MainWindow window;
+        window.ensureLoaded();
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        bool disabledWhilePicking = false;
+        bool pickerUsable = false;
+        window.selectMenuItems = [&](QStringList &items) {
+            disabledWhilePicking = !window.isEnabled();
+            // The picker is a window of its own: the disabled main window leaves it usable.
+            pickerUsable = fmMenuDisp::instance(&window).isEnabled();
+            items = QStringList{"滷肉飯", "紅茶"};
+            return true;
+        };
+        window.txtDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDateE->setText(QStringLiteral("2024/05/31"));
+        window.txtDateBB->setText(QStringLiteral("2024/04/01"));
+        window.txtDateEE->setText(QStringLiteral("2024/04/30"));
+        window.optQty->setChecked(true);
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.cmdEXECMenuItem->click();
+        setShellOpener({});
+
+        QVERIFY(disabledWhilePicking);
+        QVERIFY(pickerUsable);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(window.fgList->grid().rows(), 12);
+        // The command's file was there: the window's is numbered.
+        QCOMPARE(opened, QStringList{s.reportFile("_01")});
+        QCOMPARE(sheetRows(s.reportFile("_01")), sheetRows(s.reportFile()));
+        QVERIFY(s.recorder.boxes.isEmpty());
+        gCn.reset();
+    }
+};
+
+QTEST_MAIN(TestCompareCommand)
+#include "tst_comparecommand.moc"

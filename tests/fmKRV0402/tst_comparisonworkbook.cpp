@@ -1,0 +1,315 @@
+#include "../basMS_Excel/XlsProbe.h"
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Globals.h"
+#include "basMS_Excel/basMS_Excel.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/Comparison.h"
+#include "platform/Grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+const QDate kToday(2024, 6, 3);
+const QString kPlainName = QStringLiteral("20240603期間單品銷售比較表.xls");
+
+// A grid as the comparison leaves it: items by stores, amounts formatted.
+void fillGrid(platform::Grid &grid, const QStringList &stores, const QStringList &items,
+              const QString &typeLabel = QStringLiteral("類型：依金額統計")) {
+    const int n = static_cast<int>(stores.size());
+    grid.setRows(0);
+    grid.setCols(n + 2);
+    grid.setRows(6 * static_cast<int>(items.size()));
+    grid.setTextMatrix(0, 0, typeLabel);
+    for (int k = 0; k < items.size(); ++k) {
+        const int b = 6 * k;
+        grid.setTextMatrix(b + 1, 0, QStringLiteral("單品：") + items.at(k));
+        for (int c = 1; c <= n; ++c) {
+            grid.setTextMatrix(b + 2, c, stores.at(c - 1));
+            grid.setTextMatrix(b + 3, c, QStringLiteral("1,235"));
+            grid.setTextMatrix(b + 4, c, QStringLiteral("1,000"));
+            grid.setTextMatrix(b + 5, c, c == 1 ? QStringLiteral("33.33%") : QStringLiteral("0%"));
+        }
+        grid.setTextMatrix(b + 2, n + 1, QStringLiteral("合計"));
+        grid.setTextMatrix(b + 3, 0, QStringLiteral("2024/05/01-2024/05/31"));
+        grid.setTextMatrix(b + 4, 0, QStringLiteral("2024/04/01-2024/04/30"));
+        grid.setTextMatrix(b + 5, 0, QStringLiteral("差異數"));
+        grid.setTextMatrix(b + 3, n + 1, QStringLiteral("1,234,567"));
+        grid.setTextMatrix(b + 4, n + 1, QStringLiteral("150"));
+        grid.setTextMatrix(b + 5, n + 1, QStringLiteral("150%"));
+    }
+}
+
+struct Fixture {
+    Fixture() : db(QStringLiteral("sqlite"), site.root()) {
+        db.createHeadOffice();
+        InitGlobal();
+        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
+        basADODB_SetDBType();
+        setShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        options.dateB = QStringLiteral("2024/05/01");
+        options.today = kToday;
+        host.beginWork = [this] { ++begun; };
+        host.endWork = [this] { ++ended; };
+        host.spreadsheetRunning = [this] { return spreadsheetRunning; };
+        fillGrid(fgList, {"A01", "B02", "C03"}, {"滷肉飯", "O'Neil 漢堡"});
+    }
+    ~Fixture() {
+        setShellOpener({});
+        gCn.reset();
+    }
+    bool run() {
+        saved.clear();
+        return fmKRV0301_PrintToExcel(fgList, options, saved, host);
+    }
+    // The running numbers drawn: "NoCode|NoBy|NoNext".
+    static QStringList rows() {
+        QStringList result;
+        for (Recordset rs = gCn->query(SqlText("Select NoCode, NoBy, NoNext From xxNO")); !rs.eof();
+             rs.moveNext())
+            result << rs.text(0) + QLatin1Char('|') + rs.text(1) + QLatin1Char('|') + rs.text(2);
+        return result;
+    }
+    QString report(const QString &name) const { return site.report() + QLatin1Char('/') + name; }
+    QStringList reportFiles() const {
+        return QDir(site.report()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+    platform::Grid fgList;
+    ComparisonWorkbookOptions options;
+    ComparisonWorkbookHost host;
+    bool spreadsheetRunning = false;
+    QStringList opened;
+    QString saved;
+    int begun = 0;
+    int ended = 0;
+};
+} // namespace
+
+class TestComparisonWorkbook : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout() {
+        Fixture f;
+        QVERIFY(f.run());
+        QCOMPARE(f.saved, QDir::toNativeSeparators(QDir::cleanPath(f.report(kPlainName))));
+        QCOMPARE(f.opened, QStringList{f.saved});
+        QCOMPARE(f.begun, 1);
+        QCOMPARE(f.ended, 1);
+        QVERIFY(!spreadsheetApp());
+        QVERIFY(f.recorder.statuses.contains(QStringLiteral("載入Excel APP...")));
+        QVERIFY(f.recorder.statuses.contains(QStringLiteral("存檔: ") + f.saved));
+
+        const test::XlsView xls =
+            test::readXls(f.saved, QStringLiteral("xlrd"),
+                          {"A1", "E1", "A4", "B4", "C4", "E4",  "A5",  "A6",  "A7", "B5", "E5",
+                           "B7", "C7", "E7", "D7", "E6", "A10", "C10", "A11", "B8", "A9"});
+        QVERIFY(xls.structureProblems().isEmpty());
+        QCOMPARE(xls.merged(0), QStringList{"A1:E1"});
+        QCOMPARE(xls.row(0, 0), QStringList{"期間單品銷售比較表"});
+        QCOMPARE(xls.row(0, 1), QStringList{"類型：依金額統計"});
+        QCOMPARE(xls.row(0, 2), QStringList{"單品：滷肉飯"});
+        QCOMPARE(xls.row(0, 3), (QStringList{"", "A01", "B02", "C03", "合計"}));
+        QCOMPARE(xls.row(0, 4),
+                 (QStringList{"2024/05/01-2024/05/31", "1235", "1235", "1235", "1234567"}));
+        QCOMPARE(xls.row(0, 8), QStringList{"單品：O'Neil 漢堡"});
+        QCOMPARE(xls.row(0, 9), (QStringList{"", "A01", "B02", "C03", "合計"}));
+        // The last block's formatting reaches as many rows below its header as the grid has.
+        QCOMPARE(xls.rowCount(0), 10 + 12 - 1);
+
+        const QJsonObject title = xls.cell("A1");
+        QCOMPARE(title["bold"].toBool(), true);
+        QCOMPARE(title["size"].toDouble(), 16.0);
+        QCOMPARE(title["fill"].toString(), QStringLiteral("FFFF99"));
+        QCOMPARE(title["halign"].toString(), QStringLiteral("center"));
+        QCOMPARE(xls.border("A1", "bottom"), QStringLiteral("double"));
+
+        // The header rows of both blocks (4 and 10): pale blue, centred, medium outline.
+        for (const char *ref : {"A4", "C4", "E4", "A10", "C10"}) {
+            const QJsonObject cell = xls.cell(ref);
+            QCOMPARE(cell["fill"].toString(), QStringLiteral("99CCFF"));
+            QCOMPARE(cell["halign"].toString(), QStringLiteral("center"));
+            QCOMPARE(cell["size"].toDouble(), 12.0);
+            QCOMPARE(cell["bold"].toBool(), false);
+            QCOMPARE(xls.border(ref, "top"), QStringLiteral("medium"));
+            QCOMPARE(xls.border(ref, "bottom"), QStringLiteral("medium"));
+        }
+        QCOMPARE(xls.border("A4", "left"), QStringLiteral("medium"));
+        QCOMPARE(xls.border("E4", "right"), QStringLiteral("medium"));
+        QCOMPARE(xls.border("C4", "left"), QStringLiteral("none"));
+        // Labels light green and left-aligned, outlined on both sides.
+        for (const char *ref : {"A5", "A6", "A7", "A11"}) {
+            QCOMPARE(xls.cell(ref)["fill"].toString(), QStringLiteral("CCFFCC"));
+            QCOMPARE(xls.cell(ref)["halign"].toString(), QStringLiteral("left"));
+            QCOMPARE(xls.border(ref, "left"), QStringLiteral("medium"));
+            QCOMPARE(xls.border(ref, "right"), QStringLiteral("medium"));
+        }
+        QCOMPARE(xls.border("A7", "bottom"), QStringLiteral("medium"));
+        QCOMPARE(xls.border("D7", "bottom"), QStringLiteral("medium"));
+        QCOMPARE(xls.border("E6", "right"), QStringLiteral("medium"));
+        QVERIFY(xls.cell("B8")["fill"].isNull());
+        QVERIFY(xls.cell("A9")["fill"].isNull());
+
+        // Numbers are numbers, right-aligned, in the form they were typed.
+        const QJsonObject amount = xls.cell("B5");
+        QCOMPARE(amount["type"].toString(), QStringLiteral("number"));
+        QCOMPARE(amount["value"].toString(), QStringLiteral("1235"));
+        QCOMPARE(amount["format"].toString(), QStringLiteral("#,##0"));
+        QCOMPARE(amount["halign"].toString(), QStringLiteral("right"));
+        QCOMPARE(xls.cell("E5")["value"].toString(), QStringLiteral("1234567"));
+        const QJsonObject percent = xls.cell("B7");
+        QCOMPARE(percent["type"].toString(), QStringLiteral("number"));
+        QCOMPARE(percent["value"].toString(), QStringLiteral("0.3333"));
+        QCOMPARE(percent["format"].toString(), QStringLiteral("0.00%"));
+        QCOMPARE(xls.cell("C7")["format"].toString(), QStringLiteral("0%"));
+        QCOMPARE(xls.cell("E7")["value"].toString(), QStringLiteral("1.5"));
+        QCOMPARE(xls.cell("E7")["format"].toString(), QStringLiteral("0%"));
+    }
+
+    void gnumericReadsTheSame() {
+        Fixture f;
+        QVERIFY(f.run());
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("gnumeric"), {"B7"});
+        QCOMPARE(xls.merged(0), QStringList{"A1:E1"});
+        QCOMPARE(xls.row(0, 3), (QStringList{"", "A01", "B02", "C03", "合計"}));
+        QCOMPARE(xls.row(0, 4),
+                 (QStringList{"2024/05/01-2024/05/31", "1235", "1235", "1235", "1234567"}));
+        QCOMPARE(xls.cell("B7")["type"].toString(), QStringLiteral("number"));
+    }
+
+    void oneItemOneStore() {
+        Fixture f;
+        fillGrid(f.fgList, {"A01"}, {"紅茶"}, QStringLiteral("類型：依數量統計"));
+        QVERIFY(f.run());
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"), {"B4", "C4"});
+        QCOMPARE(xls.merged(0), QStringList{"A1:C1"});
+        QCOMPARE(xls.row(0, 1), QStringList{"類型：依數量統計"});
+        QCOMPARE(xls.row(0, 3), (QStringList{"", "A01", "合計"}));
+        QCOMPARE(xls.cell("B4")["fill"].toString(), QStringLiteral("99CCFF"));
+        QCOMPARE(xls.border("C4", "right"), QStringLiteral("medium"));
+    }
+
+    void oneFilePerDay() {
+        Fixture f;
+        f.options.oneFile = true;
+        QVERIFY(f.run());
+        const QString first = f.saved;
+        fillGrid(f.fgList, {"A01"}, {"紅茶"}, QStringLiteral("類型：依數量統計"));
+        QVERIFY(f.run());
+        QCOMPARE(f.saved, first);
+        QCOMPARE(f.reportFiles(), QStringList{kPlainName});
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
+        QCOMPARE(xls.row(0, 1), QStringList{"類型：依數量統計"}); // the second run's
+        QVERIFY(Fixture::rows().isEmpty());
+    }
+
+    void numberedFiles() {
+        Fixture f;
+        QVERIFY(f.run());
+        QVERIFY(f.run());
+        QVERIFY(f.run());
+        QCOMPARE(f.reportFiles(), (QStringList{kPlainName, "20240603期間單品銷售比較表_01.xls",
+                                               "20240603期間單品銷售比較表_02.xls"}));
+        QCOMPARE(QFileInfo(f.saved).fileName(),
+                 QStringLiteral("20240603期間單品銷售比較表_02.xls"));
+        // Numbers count per base period: the program number with "A", the first day as YYMMDD.
+        QCOMPARE(Fixture::rows(), QStringList{"KRV0402A|240501|3"});
+        f.options.dateB = QStringLiteral("2024/04/01");
+        QVERIFY(f.run());
+        QCOMPARE(QFileInfo(f.saved).fileName(),
+                 QStringLiteral("20240603期間單品銷售比較表_01.xls"));
+    }
+
+    void noNumberGivesZeroSuffix() {
+        Fixture f;
+        QVERIFY(f.run());
+        f.db.exec("DROP TABLE xxNO");
+        QVERIFY(f.run());
+        QCOMPARE(QFileInfo(f.saved).fileName(),
+                 QStringLiteral("20240603期間單品銷售比較表_00.xls"));
+        QCOMPARE(f.recorder.boxes.size(), 0);
+    }
+
+    void reportFolderMissing() {
+        Fixture f;
+        QVERIFY(QDir(f.site.report()).removeRecursively());
+        QVERIFY(!f.run());
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QVERIFY(f.recorder.boxes.first().text.startsWith(
+            QStringLiteral("處理程序: (fmKRV0301_PrintToExcel)")));
+        QVERIFY(f.saved.isEmpty());
+        QVERIFY(!QFileInfo::exists(f.site.report()));
+        QVERIFY(!spreadsheetApp());
+        QCOMPARE(f.begun, 1);
+        QCOMPARE(f.ended, 1);
+        QVERIFY(f.opened.isEmpty());
+    }
+
+    // A running spreadsheet application only stops the export when it shows the very file
+    // that would be replaced.
+    void fileOpenInSpreadsheet_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("lockFile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("shown in the application") << true << true << true;
+        QTest::newRow("application runs, file not open") << true << false << false;
+        QTest::newRow("stale lock, no application") << false << true << false;
+    }
+    void fileOpenInSpreadsheet() {
+        QFETCH(bool, running);
+        QFETCH(bool, lockFile);
+        QFETCH(bool, refused);
+        Fixture f;
+        f.options.oneFile = true;
+        QVERIFY(f.run());
+        const QByteArray before = [&] {
+            QFile file(f.saved);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        if (lockFile) {
+            QFile lock(f.report(QStringLiteral(".~lock.") + kPlainName + QLatin1Char('#')));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        }
+        f.spreadsheetRunning = running;
+        f.opened.clear();
+        f.recorder.boxes.clear();
+        fillGrid(f.fgList, {"A01"}, {"紅茶"});
+        QCOMPARE(f.run(), !refused);
+        QFile file(f.report(kPlainName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll() == before, refused);
+        if (refused) {
+            QCOMPARE(f.recorder.boxes.size(), 1);
+            QCOMPARE(f.recorder.boxes.first().text,
+                     QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."));
+            QVERIFY(f.opened.isEmpty());
+        } else {
+            QVERIFY(f.recorder.boxes.isEmpty());
+            QCOMPARE(f.opened.size(), 1);
+        }
+    }
+
+    void notOpenedWhenNotAsked() {
+        Fixture f;
+        f.options.open = false;
+        QVERIFY(f.run());
+        QVERIFY(QFileInfo::exists(f.saved));
+        QVERIFY(f.opened.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestComparisonWorkbook)
+#include "tst_comparisonworkbook.moc"
