@@ -11,6 +11,7 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmKRV0402/ReportE.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -236,7 +237,8 @@ QWidget *MainWindow::buildDeptPage() {
     grid->setRowStretch(1, 1);
 
     connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
-    for (QPushButton *b : {cmdPrintRptB, cmdPrintD, cmdPrintRptE})
+    connect(cmdPrintRptE, &QPushButton::clicked, this, &MainWindow::cmdPrintRptE_Click);
+    for (QPushButton *b : {cmdPrintRptB, cmdPrintD})
         connect(b, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
     connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
     return page;
@@ -520,6 +522,12 @@ void MainWindow::runDeptReport(
 void MainWindow::cmdPrintRptC_Click() {
     runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
         return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    });
+}
+
+void MainWindow::cmdPrintRptE_Click() {
+    runDeptReport([](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportE(inputs, frmPrint::instance().report(), host);
     });
 }
 

@@ -50,6 +50,7 @@ public:
     void cmdExit_Click();
     void cmdSelectStore_Click();
     void cmdPrintRptC_Click();
+    void cmdPrintRptE_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();
