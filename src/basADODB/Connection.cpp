@@ -28,6 +28,18 @@ void Recordset::close() {
     m_eof = true;
 }
 
+void Recordset::requery(const SqlText &sql) {
+    if (sql.values().isEmpty() || sql.statement() != m_query.lastQuery())
+        raiseError(errnum::kGeneral, QStringLiteral("Invalid procedure call: the statement to run "
+                                                    "again differs from the prepared one"));
+    m_query.finish();
+    for (qsizetype i = 0; i < sql.values().size(); ++i)
+        m_query.bindValue(static_cast<int>(i), sql.values().at(i));
+    if (!m_query.exec())
+        raiseError(errnum::kStatementFailure, m_query.lastError().text().trimmed());
+    m_eof = !m_query.next();
+}
+
 int Recordset::fieldCount() const {
     return m_query.record().count();
 }

@@ -21,6 +21,10 @@ public:
     bool eof() const { return m_eof; }
     void moveNext();
     void close();
+    // Runs the same statement again with the values of sql (the same statement text, other
+    // values), without preparing it anew: for a look-up repeated once per row of an earlier
+    // result. Positioned on the new first row; a failure raises KrvError.
+    void requery(const SqlText &sql);
 
     int fieldCount() const;
     QString fieldName(int index) const;

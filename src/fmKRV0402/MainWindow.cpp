@@ -12,6 +12,7 @@
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportC.h"
 #include "fmMenuDisp/fmMenuDisp.h"
+#include "fmKRV0402/ReportE.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -244,7 +245,8 @@ QWidget *MainWindow::buildDeptPage() {
     grid->setRowStretch(1, 1);
 
     connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
-    for (QPushButton *b : {cmdPrintRptB, cmdPrintD, cmdPrintRptE})
+    connect(cmdPrintRptE, &QPushButton::clicked, this, &MainWindow::cmdPrintRptE_Click);
+    for (QPushButton *b : {cmdPrintRptB, cmdPrintD})
         connect(b, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
     connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
     return page;
@@ -566,6 +568,12 @@ void MainWindow::cmdEXECMenuItem_Click() {
         fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host);
     });
     setEnabled(true);
+}
+
+void MainWindow::cmdPrintRptE_Click() {
+    runDeptReport([](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportE(inputs, frmPrint::instance().report(), host);
+    });
 }
 
 void MainWindow::cmdExit_Click() {

@@ -54,6 +54,7 @@ public:
     void cmdSelectStore_Click();
     void cmdPrintRptC_Click();
     void cmdEXECMenuItem_Click();
+    void cmdPrintRptE_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();

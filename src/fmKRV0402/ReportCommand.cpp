@@ -7,6 +7,7 @@
 #include "fmKRV0402/DeptReports.h"
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmKRV0402/ReportE.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -193,8 +194,9 @@ int runReportCommand(const QStringList &arguments) {
     QString error;
     if (!parseReportArguments(arguments, request, error))
         return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
-    if (request.letter != u"C")
-        return wrongCommandLine(QStringLiteral("這個版本只提供報表 C (部門銷售金額統計表)"));
+    if (request.letter != u"C" && request.letter != u"E")
+        return wrongCommandLine(
+            QStringLiteral("這個版本只提供報表 C (部門銷售金額統計表) 與 E (單品明細表)"));
 
     const int started = windowlessStartup();
     if (started != 0)
@@ -225,7 +227,9 @@ int runReportCommand(const QStringList &arguments) {
 
     platform::Grid fgList;
     ReportDocument document;
-    if (runReportC(inputs, fgList, document) != ReportOutcome::Composed)
+    const ReportOutcome outcome = request.letter == u"E" ? runReportE(inputs, document)
+                                                         : runReportC(inputs, fgList, document);
+    if (outcome != ReportOutcome::Composed)
         return 1;
     return writeOutputs(request, document) ? 0 : 1;
 }

@@ -276,6 +276,81 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("飯類,"));
         gCn.reset();
     }
+
+    // Report E reads the stores' own databases: A01 has one, A'2 has none and is passed over.
+    void reportEFromWindowAndCommandLine() {
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        store.createStore();
+        store.exec({"INSERT INTO ocheck VALUES ('0001', '1', 85, '', '2024-05-01 00:00:00')",
+                    "INSERT INTO ocheck VALUES ('0002', '1', 40, 'X', '2024-05-01 00:00:00')",
+                    "INSERT INTO orderi VALUES ('0001', 1, '滷肉飯', 'R1', 1, 35, 35, '外送')",
+                    "INSERT INTO orderi VALUES ('0001', 2, '紅茶, 大杯', 'T1', 2, 25, 50, '')",
+                    "INSERT INTO orderi VALUES ('0002', 1, '刪除的', 'R1', 1, 40, 40, '')"});
+        const QString file = store.connectionString().section(QStringLiteral("Data Source="), 1);
+        s.hq.exec({QStringLiteral("UPDATE store SET CompNo = '%1' WHERE StoreID = 'A01'").arg(file),
+                   QStringLiteral("UPDATE store SET CompNo = 'missing' WHERE StoreID = 'A''2'"),
+                   QStringLiteral("INSERT INTO yg_apsys VALUES ('AP01', "
+                                  "'Provider=SQLite;Data Source=[DBNAME]', '')")});
+        const QStringList args = {"E",          "--from",   "20240501", "--to",
+                                  "2024/05/31", "--stores", "A01,A'2"};
+        const Site::Run run =
+            s.report(args + QStringList{"--csv", "e.csv", "--xls", "e.xls", "--pdf", "e.pdf"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(!run.err.contains(QStringLiteral("資料庫失敗")));
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("e.csv"));
+        QCOMPARE(csv.size(), 6);
+        QCOMPARE(csv.value(0).value(0), QStringLiteral("單品明細表"));
+        QCOMPARE(csv.value(1).value(0), QStringLiteral("統計日期：2024/05/01 - 2024/05/31"));
+        QCOMPARE(csv.value(2).value(0), QStringLiteral("分店別：A01,A'2"));
+        QCOMPARE(csv.value(3), (QStringList{"店別", "帳單號碼", "交易方式", "交易時間", "菜色類別",
+                                            "菜色名稱", "數量", "單價", "總金額"}));
+        QCOMPARE(csv.value(4),
+                 (QStringList{"A01", "0001", "2", "1", "R1", "滷肉飯", "1", "35", "35"}));
+        QCOMPARE(csv.value(5),
+                 (QStringList{"A01", "0001", "1", "1", "T1", "紅茶, 大杯", "2", "25", "50"}));
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("e.xls"));
+        QCOMPARE(xls.value(0).size(), 9);
+        QCOMPARE(xls.mid(1), trimmedRows(csv));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), s.path("e.pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(E)")));
+        QVERIFY(pdf.contains(QStringLiteral("滷肉飯")));
+        QVERIFY(!pdf.contains(QStringLiteral("刪除的")));
+
+        // The same inputs through the main window's button, the preview and its "存檔CSV".
+        InitGlobal();
+        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
+        basADODB_SetDBType();
+        MainWindow window;
+        window.ensureLoaded();
+        window.showReportPreview = [&] {
+            frmPrint &preview = frmPrint::instance();
+            preview.saveFileDialog = [&](const QString &, const QString &) {
+                return s.path("window-e.csv");
+            };
+            preview.cmdSaveDoc_Click();
+        };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "A'2"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.cmdPrintRptE->click();
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        QFile cli(s.path("e.csv"));
+        QFile win(s.path("window-e.csv"));
+        QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));
+        QCOMPARE(win.readAll(), cli.readAll());
+        gStoreCn.reset();
+        gCn.reset();
+    }
 };
 
 QTEST_MAIN(TestReportCommand)

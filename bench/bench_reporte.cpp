@@ -1,0 +1,186 @@
+// Report E over a demo site: every store's checks and order lines read from the store
+// databases and laid out, then the pages written to PDF and the lines to CSV and XLS. Also
+// compares running the order-line statement once prepared per store with a fresh statement
+// per check.
+//
+//   krv-demodata --site DIR --stores 10 --days 365 --items 100
+//   bench_reporte --site DIR [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--keep]
+//
+// The head office is the site's DAT/KRVHQ.DB (or --hq CONNECTION); the store databases are
+// reached through the store system's template, as the program reaches them.
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Dates.h"
+#include "basBase/Globals.h"
+#include "fdKRV/fdKRV.h"
+#include "fmKRV0402/ReportE.h"
+#include "frmPrint/ReportDocument.h"
+#include "frmPrint/ReportExport.h"
+#include "platform/Fonts.h"
+#include "platform/ProgramInfo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+using namespace krv;
+
+namespace {
+double ms(const QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+QString value(const QStringList &args, const QString &option, const QString &fallback = {}) {
+    const qsizetype i = args.indexOf(option);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+// The order lines of every check read in one of two ways; returns the number of lines.
+qint64 readLines(const QStringList &stores, const QString &dateB, const QString &dateE,
+                 bool prepared) {
+    qint64 count = 0;
+    for (const QString &storeId : stores) {
+        QString message;
+        if (!fdKRV_ConnetStoreDB(storeId, message))
+            continue;
+        QStringList checks;
+        {
+            Recordset rs = gStoreCn->query(
+                SqlText() << "Select checkno from ocheck where (delmark <> 'X' or delmark is null)"
+                          << " and opdate >=" << QuotDate(dateB)
+                          << " and opdate <=" << QuotDate(dateE) << " order by checkno ");
+            for (; !rs.eof(); rs.moveNext())
+                checks << rs.text(0);
+        }
+        std::optional<Recordset> lines;
+        for (const QString &checkNo : checks) {
+            const SqlText sql = SqlText()
+                                << "select * from orderi where refcheckno = " << quoted(checkNo)
+                                << " order by rno ";
+            if (prepared && lines)
+                lines->requery(sql);
+            else
+                lines.emplace(gStoreCn->query(sql));
+            for (; !lines->eof(); lines->moveNext())
+                ++count;
+        }
+    }
+    gStoreCn.reset();
+    return count;
+}
+
+// Resident memory of the process in MB (Linux), 0 where it cannot be read.
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    platform::installFontSubstitutions();
+    const QStringList args = app.arguments().mid(1);
+    const QString site = value(args, QStringLiteral("--site"));
+    if (site.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_reporte --site DIR [--hq CONNECTION] [--from DATE] "
+                             "[--to DATE] [--keep]\n");
+        return 2;
+    }
+    const QString bin = QFileInfo(site + QStringLiteral("/bin")).absoluteFilePath();
+    QDir::setCurrent(bin);
+    platform::setProgramIdentity(bin, QStringLiteral("KRV0402"));
+    InitGlobal();
+    const QString hq = value(args, QStringLiteral("--hq"),
+                             QStringLiteral("Provider=SQLite;Data Source=../DAT/KRVHQ.DB"));
+    if (!ConnectADO(hq, gCn)) {
+        std::fprintf(stderr, "cannot open the head office: %s\n", qPrintable(gCn->lastError()));
+        return 1;
+    }
+    basADODB_SetDBType();
+
+    DeptReportInputs inputs;
+    {
+        Recordset rs = gCn->query(SqlText("select StoreID from store where ZoneNo <> 'XXX' "
+                                          "order by ZoneNo, listno, StoreID"));
+        for (; !rs.eof(); rs.moveNext())
+            inputs.stores << rs.text(0);
+    }
+    {
+        Recordset rs = gCn->query(SqlText("select min(OPDate), max(OPDate) from ordersum"));
+        inputs.dateBText = value(args, QStringLiteral("--from"), DBDateDisp(rs.value(0)));
+        inputs.dateEText = value(args, QStringLiteral("--to"), DBDateDisp(rs.value(1)));
+    }
+    const QString dateB = DBDateSave(inputs.dateBText);
+    const QString dateE = DBDateSave(inputs.dateEText);
+    std::printf("%lld stores, %s - %s\n", static_cast<long long>(inputs.stores.size()),
+                qPrintable(inputs.dateBText), qPrintable(inputs.dateEText));
+
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 fresh = readLines(inputs.stores, dateB, dateE, false);
+    const double freshTime = ms(timer);
+    timer.restart();
+    const qint64 prepared = readLines(inputs.stores, dateB, dateE, true);
+    const double preparedTime = ms(timer);
+    std::printf("reading only: %lld lines | statement per check %8.1f ms | prepared once per "
+                "store %8.1f ms\n",
+                static_cast<long long>(prepared), freshTime, preparedTime);
+    if (fresh != prepared)
+        std::printf("  (the two ways read %lld and %lld lines!)\n", static_cast<long long>(fresh),
+                    static_cast<long long>(prepared));
+
+    ReportDocument document;
+    const double before = residentMegabytes();
+    timer.restart();
+    const ReportOutcome outcome = runReportE(inputs, document);
+    const double report = ms(timer);
+    if (outcome != ReportOutcome::Composed) {
+        std::fprintf(stderr, "the report did not compose\n");
+        return 1;
+    }
+    const int lines = document.fgList().rows() - 4;
+    std::printf(
+        "report E: %d lines, %d pages | read + layout + stamping %8.1f ms (%5.2f us/line) | "
+        "resident %.0f MB (%.0f MB before)\n",
+        lines, document.vsp().pageCount(), report, report * 1000.0 / qMax(1, lines),
+        residentMegabytes(), before);
+
+    const QString out = QDir(site).absoluteFilePath(QStringLiteral("Report"));
+    QDir().mkpath(out);
+    const QString pdf = out + QStringLiteral("/bench-e.pdf");
+    const QString csv = out + QStringLiteral("/bench-e.csv");
+    const QString xls = out + QStringLiteral("/bench-e.xls");
+    QString message;
+    timer.restart();
+    const bool pdfSaved = document.savePdf(pdf, message);
+    const double pdfTime = ms(timer);
+    timer.restart();
+    document.saveCsv(csv);
+    const double csvTime = ms(timer);
+    timer.restart();
+    const bool xlsSaved = saveReportXls(document.fgList(), xls).ok();
+    const double xlsTime = ms(timer);
+    std::printf("PDF %8.1f ms (%.1f MB)%s | CSV %6.1f ms | XLS %7.1f ms%s\n", pdfTime,
+                QFileInfo(pdf).size() / 1e6, pdfSaved ? "" : " FAILED", csvTime, xlsTime,
+                xlsSaved ? "" : " FAILED");
+    if (!args.contains(QStringLiteral("--keep"))) {
+        QFile::remove(pdf);
+        QFile::remove(csv);
+        QFile::remove(xls);
+    }
+    gStoreCn.reset();
+    gCn.reset();
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "fdKRV/fdKRV.h"
+
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Errors.h"
+#include "basBase/Globals.h"
+#include "basBase/Log.h"
+
+#include <optional>
+#include <tuple>
+
+namespace krv {
+namespace {
+const QString kTag = QStringLiteral("fdKRV_ConnetStoreDB");
+
+AdoConnection &mainConnection() {
+    if (!gCn)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *gCn;
+}
+
+struct StoreSystem {
+    QString apid;
+    QString connectionTemplate;
+    QString scrambledPassword;
+};
+
+// Several systems may match. "QX" wins, then the lowest application ID: the same row every
+// time, whatever order the database returns them in.
+bool preferred(const StoreSystem &a, const StoreSystem &b) {
+    return std::make_tuple(a.apid != u"QX", a.apid) < std::make_tuple(b.apid != u"QX", b.apid);
+}
+
+std::optional<StoreSystem> readStoreSystem() {
+    SqlText sql;
+    sql << "select apid , adocntstr , dbpwd from yg_apsys where apid = 'QX' or apid like 'AP%' ";
+    g.gSQL = sql.text();
+    Recordset rs = mainConnection().query(sql);
+    std::optional<StoreSystem> chosen;
+    for (; !rs.eof(); rs.moveNext()) {
+        StoreSystem row{rs.text(QStringLiteral("apid")).trimmed(),
+                        rs.text(QStringLiteral("adocntstr")), rs.text(QStringLiteral("dbpwd"))};
+        if (!chosen || preferred(row, *chosen))
+            chosen = std::move(row);
+    }
+    rs.close();
+    return chosen;
+}
+
+std::optional<QString> readCompNo(const QString &storeId) {
+    SqlText sql;
+    sql << "Select CompNo From Store "
+        << " Where StoreID = " << quoted(storeId);
+    g.gSQL = sql.text();
+    Recordset rs = mainConnection().query(sql);
+    if (rs.eof())
+        return std::nullopt;
+    QString compNo = rs.text(QStringLiteral("CompNo"));
+    rs.close();
+    return compNo;
+}
+
+QString storeConnectionString(const StoreSystem &system, const QString &compNo) {
+    QString text = system.connectionTemplate;
+    if (!text.endsWith(QLatin1Char(';')))
+        text += QLatin1Char(';');
+    text += QStringLiteral("PWD=") + Encrypt(system.scrambledPassword, g.gScrambleKey);
+    text.replace(QStringLiteral("[DBNAME]"), compNo);
+    return text;
+}
+
+QString testModeConnectionString(const QString &compNo) {
+    QString text = g.gMenuCntStr;
+    text.replace(QStringLiteral("=KRV"), QStringLiteral("=") + compNo, Qt::CaseSensitive);
+    return text;
+}
+} // namespace
+
+bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo) {
+    bool result = false;
+    guarded(kTag, ErrWriter::Silent, [&] {
+        g.gSQL.clear();
+        if (gStoreCn && gStoreCn->isOpen())
+            gStoreCn->close();
+
+        QString company = compNo;
+        if (company.isEmpty()) {
+            const std::optional<QString> found = readCompNo(storeId);
+            if (!found) {
+                WriteLog(g.gSQL);
+                message = QStringLiteral("該分店未建檔");
+                return;
+            }
+            company = *found;
+        }
+
+        QString connectionString;
+        if (!ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty()) {
+            connectionString = testModeConnectionString(company);
+        } else {
+            const std::optional<StoreSystem> system = readStoreSystem();
+            if (!system) {
+                WriteLog(g.gSQL);
+                message = QStringLiteral("未定義分店系統別");
+                return;
+            }
+            connectionString = storeConnectionString(*system, company);
+        }
+
+        if (!ConnectADO(connectionString, gStoreCn)) {
+            message = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
+            return;
+        }
+        message.clear();
+        result = true;
+    });
+    return result;
+}
+
+} // namespace krv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace krv {
+
+// Opens gStoreCn on one store's own database, closing the previous store's connection first.
+// The database is found through the store's company number (read from Store unless given) and
+// the store system's connection-string template in yg_apsys, "[DBNAME]" standing for the
+// company number; with the setting "TestMode" the main-menu connection string stands in, each
+// "=KRV" in it becoming "=" + company number. False with the reason in message:
+// "該分店未建檔", "未定義分店系統別", "連接" + store ID + "資料庫失敗".
+bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo = {});
+
+} // namespace krv

@@ -1,0 +1,205 @@
+#include "basADODB/Connection.h"
+#include "basADODB/ConnectionString.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Config.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/ReportE.h"
+#include "frmPrint/ReportDocument.h"
+#include "platform/Fonts.h"
+#include "platform/Grid.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace krv;
+
+namespace {
+const QString kHeading =
+    QStringLiteral("店別|帳單號碼|交易方式|交易時間|菜色類別|菜色名稱|數量|單價|總金額");
+
+QStringList exportLines(const platform::Grid &grid) {
+    QStringList lines;
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.cols(); ++c)
+            cells << grid.cell(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The name by which the store system's template reaches a test database: its file or its
+// database name stands where the template holds "[DBNAME]".
+QString databaseName(const test::TestDatabase &db) {
+    return ConnectionString(db.connectionString())
+        .value(db.isPostgres() ? QStringLiteral("Database") : QStringLiteral("Data Source"));
+}
+
+// Head office and store databases on one backend. Stores: A01 with checks, B02 with a check
+// outside the range only, O'K with one check, N01 whose database does not exist.
+struct Fixture {
+    explicit Fixture(const QString &backend)
+        : hq(backend, site.root()), a01(backend, site.root()), b02(backend, site.root()),
+          ok(backend, site.root()) {
+        InitGlobal();
+        hq.createHeadOffice();
+        if (hq.isPostgres()) // company numbers here are whole database names
+            hq.exec("ALTER TABLE store ALTER COLUMN CompNo TYPE varchar(200)");
+        addStore(QStringLiteral("A01"), databaseName(a01));
+        addStore(QStringLiteral("B02"), databaseName(b02));
+        addStore(QStringLiteral("O''K"), databaseName(ok));
+        addStore(QStringLiteral("N01"), QStringLiteral("krv_nowhere"));
+        QString storeTemplate = a01.connectionString();
+        storeTemplate.replace(databaseName(a01), QStringLiteral("[DBNAME]"));
+        hq.exec(
+            QStringLiteral("INSERT INTO yg_apsys VALUES ('AP01', '%1', '')").arg(storeTemplate));
+
+        for (const test::TestDatabase *db : {&a01, &b02, &ok})
+            db->createStore();
+        a01.exec({
+            // In the range: a live check, a deleted one, one without a delete mark at all, and
+            // one whose number holds a quote; outside it, one on each side.
+            "INSERT INTO ocheck VALUES ('0001', '1', 85, '', '2024-05-01 00:00:00')",
+            "INSERT INTO ocheck VALUES ('0002', '2', 50, 'X', '2024-05-02 00:00:00')",
+            "INSERT INTO ocheck VALUES ('0003''A', '2', 60, NULL, '2024-05-31 00:00:00')",
+            "INSERT INTO ocheck VALUES ('0000', '1', 10, '', '2024-04-30 00:00:00')",
+            "INSERT INTO ocheck VALUES ('0009', '1', 10, '', '2024-06-01 00:00:00')",
+            "INSERT INTO orderi VALUES ('0001', 2, '紅茶', 'T1', 2, 25, 50, '外帶')",
+            "INSERT INTO orderi VALUES ('0001', 1, '滷肉飯', 'R1', 1, 35, 35, '外送')",
+            "INSERT INTO orderi VALUES ('0002', 1, '刪除的', 'R1', 1, 50, 50, '內用')",
+            "INSERT INTO orderi VALUES ('0003''A', 1, '雞肉飯', 'R1', 1.5, 40, 60, '內用')",
+            "INSERT INTO orderi VALUES ('0003''A', 2, '湯', NULL, 1, 0, 0, NULL)",
+            "INSERT INTO orderi VALUES ('0003''A', 3, '小菜', 'S1', 1, 0, 0, '')",
+            "INSERT INTO orderi VALUES ('0000', 1, '前一天', 'R1', 1, 10, 10, '內用')",
+            "INSERT INTO orderi VALUES ('0009', 1, '後一天', 'R1', 1, 10, 10, '內用')",
+        });
+        b02.exec({"INSERT INTO ocheck VALUES ('0001', '1', 20, '', '2024-06-02 00:00:00')",
+                  "INSERT INTO orderi VALUES ('0001', 1, '紅茶', 'T1', 1, 20, 20, '')"});
+        ok.exec({"INSERT INTO ocheck VALUES ('7', '1', 30, '', '2024-05-15 00:00:00')",
+                 "INSERT INTO orderi VALUES ('7', 1, '牛肉麵', 'N1', 1, 30, 30, '外送')",
+                 // The same number in another store's database is another check.
+                 "INSERT INTO orderi VALUES ('0001', 1, '別家的', 'X1', 9, 9, 81, '')"});
+
+        QVERIFY2(ConnectADO(hq.connectionString(), gCn), qPrintable(gCn->lastError()));
+        basADODB_SetDBType();
+        inputs.dateBText = QStringLiteral("2024/05/01");
+        inputs.dateEText = QStringLiteral("2024/05/31");
+        inputs.stores = QStringList{"A01", "N01", "B02", "O'K"};
+    }
+    ~Fixture() {
+        gStoreCn.reset();
+        gCn.reset();
+    }
+    void addStore(const QString &quotedId, const QString &compNo) const {
+        hq.exec(
+            QStringLiteral("INSERT INTO store VALUES ('%1', '01', 1, '%2')").arg(quotedId, compNo));
+    }
+    ReportOutcome run() {
+        return runReportE(inputs, document, ReportHost{[this] { ++begun; }});
+    }
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase hq;
+    test::TestDatabase a01;
+    test::TestDatabase b02;
+    test::TestDatabase ok;
+    DeptReportInputs inputs;
+    ReportDocument document;
+    int begun = 0;
+};
+} // namespace
+
+class TestReportE : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { platform::installFontSubstitutions(); }
+
+    void everyLineOfEveryCheck_data() { KRV_ADD_BACKEND_ROWS(); }
+    void everyLineOfEveryCheck() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(f.begun, 1);
+        QCOMPARE(exportLines(f.document.fgList()), (QStringList{
+                                                       "單品明細表",
+                                                       "統計日期：2024/05/01 - 2024/05/31",
+                                                       "分店別：A01,N01,B02,O'K",
+                                                       kHeading,
+                                                       "A01|0001|2|1|R1|滷肉飯|1|35|35",
+                                                       "A01|0001|3|1|T1|紅茶|2|25|50",
+                                                       "A01|0003'A|1|2|R1|雞肉飯|1.5|40|60",
+                                                       "A01|0003'A|1|2||湯|1|0|0",
+                                                       "A01|0003'A|1|2|S1|小菜|1|0|0",
+                                                       "O'K|7|2|1|N1|牛肉麵|1|30|30",
+                                                   }));
+        QCOMPARE(f.document.fgList().cols(), 9);
+        QCOMPARE(f.document.fvHeader, QStringLiteral("單品明細表"));
+        QCOMPARE(f.document.fvProgID, QStringLiteral("KRV0402(E)"));
+        QCOMPARE(f.document.vsp().orientation(), 0);
+        QCOMPARE(f.document.vsp().pageCount(), 1);
+        // The unreachable store is passed over without a word.
+        QCOMPARE(f.recorder.statuses, QStringList{QStringLiteral("開始列印...")});
+        QVERIFY(f.recorder.boxes.isEmpty());
+        // Nothing lets window events run while the stores are read.
+        QCOMPARE(f.recorder.eventPasses, 1); // the status line's own
+    }
+
+    void noCheckInAnyStore() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.inputs.stores = QStringList{"B02", "N01", "Z99"};
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(exportLines(f.document.fgList()),
+                 (QStringList{"單品明細表", "統計日期：2024/05/01 - 2024/05/31",
+                              "分店別：B02,N01,Z99", kHeading}));
+        QCOMPARE(f.document.vsp().pageCount(), 1);
+    }
+
+    void checks_data() {
+        QTest::addColumn<QString>("dateB");
+        QTest::addColumn<QString>("dateE");
+        QTest::addColumn<bool>("stores");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty begin") << ""
+                                     << "2024/05/31" << true << "請輸入統計日期";
+        QTest::newRow("no date") << "2024/05/01"
+                                 << "2024/02/30" << true << "請輸入統計日期";
+        QTest::newRow("begin after end") << "2024/06/01"
+                                         << "2024/05/31" << true << "統計日期輸入錯誤";
+        QTest::newRow("no store") << "2024/05/01"
+                                  << "2024/05/31" << false << "請選擇要統計的分店";
+    }
+    void checks() {
+        QFETCH(QString, dateB);
+        QFETCH(QString, dateE);
+        QFETCH(bool, stores);
+        QFETCH(QString, message);
+        Fixture f(QStringLiteral("sqlite"));
+        f.inputs.dateBText = dateB;
+        f.inputs.dateEText = dateE;
+        if (!stores)
+            f.inputs.stores.clear();
+        QCOMPARE(f.run(), ReportOutcome::Stopped);
+        QCOMPARE(f.recorder.statuses, QStringList{message});
+        QCOMPARE(f.begun, 0);
+        QCOMPARE(f.document.vsp().pageCount(), 0);
+        QVERIFY(!gStoreCn);
+    }
+
+    void failureIsReportedWithTag() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.ok.exec("DROP TABLE orderi");
+        QCOMPARE(f.run(), ReportOutcome::Failed);
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QVERIFY(f.recorder.boxes.first().text.startsWith(
+            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptE_Click)")));
+        QVERIFY(!f.recorder.busyNow);
+    }
+};
+
+QTEST_MAIN(TestReportE)
+#include "tst_reporte.moc"
