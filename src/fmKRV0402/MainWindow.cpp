@@ -10,7 +10,9 @@
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmKRV0402/ReportD.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -235,9 +237,10 @@ QWidget *MainWindow::buildDeptPage() {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
+    connect(cmdPrintRptB, &QPushButton::clicked, this, &MainWindow::cmdPrintRptB_Click);
     connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
-    for (QPushButton *b : {cmdPrintRptB, cmdPrintD, cmdPrintRptE})
-        connect(b, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
+    connect(cmdPrintD, &QPushButton::clicked, this, &MainWindow::cmdPrintD_Click);
+    connect(cmdPrintRptE, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
     connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
     return page;
 }
@@ -517,9 +520,22 @@ void MainWindow::runDeptReport(
     setEnabled(true);
 }
 
+void MainWindow::cmdPrintRptB_Click() {
+    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportB(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    });
+}
+
 void MainWindow::cmdPrintRptC_Click() {
     runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
         return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    });
+}
+
+void MainWindow::cmdPrintD_Click() {
+    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportD(inputs, fgList->grid(), fgSum->grid(), frmPrint::instance().report(),
+                          host);
     });
 }
 

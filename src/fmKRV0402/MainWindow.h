@@ -49,7 +49,9 @@ public:
     // Event handlers.
     void cmdExit_Click();
     void cmdSelectStore_Click();
+    void cmdPrintRptB_Click();
     void cmdPrintRptC_Click();
+    void cmdPrintD_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();

@@ -6,7 +6,9 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
 #include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
+#include "fmKRV0402/ReportD.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -193,8 +195,8 @@ int runReportCommand(const QStringList &arguments) {
     QString error;
     if (!parseReportArguments(arguments, request, error))
         return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
-    if (request.letter != u"C")
-        return wrongCommandLine(QStringLiteral("這個版本只提供報表 C (部門銷售金額統計表)"));
+    if (request.letter == u"E")
+        return wrongCommandLine(QStringLiteral("這個版本只提供報表 B、C 與 D"));
 
     const int started = windowlessStartup();
     if (started != 0)
@@ -224,8 +226,16 @@ int runReportCommand(const QStringList &arguments) {
     inputs.dateEText = request.to;
 
     platform::Grid fgList;
+    platform::Grid fgSum;
     ReportDocument document;
-    if (runReportC(inputs, fgList, document) != ReportOutcome::Composed)
+    ReportOutcome outcome = ReportOutcome::Failed;
+    if (request.letter == u"B")
+        outcome = runReportB(inputs, fgList, document);
+    else if (request.letter == u"C")
+        outcome = runReportC(inputs, fgList, document);
+    else if (request.letter == u"D")
+        outcome = runReportD(inputs, fgList, fgSum, document);
+    if (outcome != ReportOutcome::Composed)
         return 1;
     return writeOutputs(request, document) ? 0 : 1;
 }
