@@ -1,6 +1,6 @@
 // Reports B, C and D over the first stores of a demo site, for the last month and the last
 // year of its data: the time of each run (queries, grid, document), the rows it made and the
-// pages it laid out. With --plan it prints how the database runs the item reports' statements.
+// pages it laid out. With --plan it prints how SQLite runs the item reports' statements.
 //
 //     krv-demodata --site DIR --stores 100 --days 365 --items 300 --detail-days 1
 //     bench_deptreports --site DIR [--stores 10] [--repeat 3] [--plan]
@@ -72,8 +72,9 @@ QDate lastSalesDay() {
     return value ? value->date() : QDate::currentDate();
 }
 
+// SQLite only: PostgreSQL's driver prepares every statement, and EXPLAIN cannot be prepared.
 void printPlan(const QString &title, const SqlText &sql) {
-    SqlText explain(g.gDBType == u"SQLITE" ? "EXPLAIN QUERY PLAN " : "EXPLAIN ");
+    SqlText explain("EXPLAIN QUERY PLAN ");
     explain << sql;
     std::printf("%s\n", qPrintable(title));
     for (Recordset rs = gCn->query(explain); !rs.eof(); rs.moveNext())
@@ -166,7 +167,8 @@ int main(int argc, char *argv[]) {
                 static_cast<long long>(inputs.departments.size()),
                 qPrintable(last.toString(Qt::ISODate)));
 
-    if (parser.isSet(QStringLiteral("plan")) && !inputs.departments.isEmpty()) {
+    if (parser.isSet(QStringLiteral("plan")) && g.gDBType == u"SQLITE" &&
+        !inputs.departments.isEmpty()) {
         const QString dept = inputs.departments.first().code;
         const QString first = DBDateSave(DBDateDisp(periods[1].first));
         const QString end = DBDateSave(DBDateDisp(last));
