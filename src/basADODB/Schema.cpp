@@ -21,6 +21,10 @@ QStringList headOfficeSchema(SchemaDialect d) {
         QStringLiteral("CREATE INDEX ix_ordersum_store_date ON ordersum (StoreID, OPDate)"),
         QStringLiteral("CREATE INDEX ix_ordersum_item ON ordersum (ItemName, StoreID, OPDate)"),
         QStringLiteral("CREATE INDEX ix_ordersum_dept ON ordersum (KPType, OPDate, StoreID)"),
+        // A department's figures in the chosen stores, per item or in all, from the index alone:
+        // the department reports' sums by store.
+        QStringLiteral("CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, StoreID, ItemName, "
+                       "OPDate, Qty, Amt)"),
         QStringLiteral("CREATE TABLE menutype (TypeNo integer PRIMARY KEY, TypeName varchar(40), "
                        "Remark varchar(100))"),
         QStringLiteral(

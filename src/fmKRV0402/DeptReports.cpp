@@ -1,10 +1,15 @@
 #include "fmKRV0402/DeptReports.h"
 
+#include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
+#include "basBase/NumberFormat.h"
+#include "frmPrint/ReportDocument.h"
+#include "platform/Colors.h"
 #include "platform/Grid.h"
+#include "platform/ProgramInfo.h"
 
 namespace krv {
 
@@ -52,6 +57,119 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
         return false;
     }
     return true;
+}
+
+bool checkReportStores(const DeptReportInputs &inputs) {
+    if (!inputs.stores.isEmpty())
+        return true;
+    DispElaMsg(QStringLiteral("請選擇要統計的分店"));
+    return false;
+}
+
+AdoConnection &reportConnection() {
+    if (!gCn)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *gCn;
+}
+
+SqlText menuItemsSql(const QString &deptCode) {
+    return SqlText() << "select distinct itemname from menuitem where kptype = " << quoted(deptCode)
+                     << " order by itemname ";
+}
+
+SqlText soldItemsSql(const QString &deptCode, const QString &dateB, const QString &dateE,
+                     const QStringList &stores) {
+    return SqlText() << "Select distinct itemname From ordersum "
+                     << " Where KPType = " << quoted(deptCode)
+                     << "   And OPDate >= " << QuotDate(dateB)
+                     << "   And OPDate <= " << QuotDate(dateE) << "   And storeId in  ( "
+                     << quotedList(stores) << ")"
+                     << " Order by itemname ";
+}
+
+SqlText itemByStoreSql(const QString &deptCode, const QString &dateB, const QString &dateE,
+                       const QString &item, const QStringList &stores) {
+    return SqlText() << "Select  storeId , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum "
+                     << " Where KPType = " << quoted(deptCode)
+                     << "   And OPDate >= " << QuotDate(dateB)
+                     << "   And OPDate <= " << QuotDate(dateE)
+                     << "   And ItemName = " << quoted(item) << "   And storeId in  ( "
+                     << quotedList(stores) << ")"
+                     << " Group by StoreID ";
+}
+
+QStringList itemNames(const SqlText &sql) {
+    QStringList names;
+    for (Recordset rs = reportConnection().query(sql); !rs.eof(); rs.moveNext())
+        names << rs.text(QStringLiteral("ItemName"));
+    return names;
+}
+
+QString dateRangeLine(const DeptReportInputs &inputs) {
+    return QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
+           inputs.dateEText;
+}
+
+QString storesLine(const QStringList &stores) {
+    return QStringLiteral("分店別：") + storeHeaderList(stores);
+}
+
+QString measureLine(const DeptReportInputs &inputs) {
+    return QStringLiteral("統計方式：") +
+           (inputs.byAmount ? QStringLiteral("依銷售金額") : QStringLiteral("依銷售數量"));
+}
+
+void resetWorkGrid(platform::Grid &grid) {
+    grid.setRows(0);
+    grid.setCols(1);
+    grid.setRows(1);
+    grid.setFixedRows(1);
+}
+
+void fillTotals(platform::Grid &grid, int firstCol, int lastCol) {
+    const int total = grid.rows() - 1;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        double sum = 0;
+        for (int r = 1; r < total; ++r)
+            sum += leadingNumber(grid.cell(r, c));
+        grid.setTextMatrix(total, c, numberText(sum));
+    }
+    for (int r = 1; r <= total; ++r) {
+        double sum = 0;
+        for (int c = firstCol; c <= lastCol; ++c)
+            sum += leadingNumber(grid.cell(r, c));
+        grid.setTextMatrix(r, lastCol + 1, numberText(sum));
+    }
+}
+
+QString wholeAmount(const QString &cell) {
+    return formatCell(cell, QStringLiteral("#,##0"));
+}
+
+QColor captionShade() {
+    return platform::oleColor(0x0000FFFF);
+}
+
+QString reportLine(const QStringList &cells) {
+    return cells.join(QLatin1Char('|')) + QLatin1Char(';');
+}
+
+void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,
+                         QChar letter, bool landscape) {
+    document.ResetPage(exportColumns);
+    document.fvHeader = title;
+    document.AddFGLine(title);
+    document.fvProgID = platform::programNumber() + QLatin1Char('(') + letter + QLatin1Char(')');
+    platform::PrintDocument &vsp = document.vsp();
+    vsp.setFontName(QStringLiteral("新細明體"));
+    vsp.setOrientation(landscape ? 1 : 0);
+    vsp.setTableSeparators(QStringLiteral("|;"));
+    vsp.startDoc();
+}
+
+void printHeadingLine(ReportDocument &document, const QString &line) {
+    document.vsp().paragraph(line);
+    document.AddFGLine(line);
 }
 
 } // namespace krv

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "basADODB/SqlText.h"
+
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +14,8 @@ namespace krv {
 namespace platform {
 class Grid;
 }
+class AdoConnection;
 class ReportDocument;
-class SqlText;
 
 // A row of the department list fgDept.
 struct Department {
@@ -59,5 +62,55 @@ QList<Department> chosenDepartments(const DeptReportInputs &inputs);
 // The date checks every department report starts with. On success the storage forms are
 // set; otherwise the status line shows "請輸入統計日期" or "統計日期輸入錯誤".
 bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &dateE);
+
+// The store check of the reports that put the stores into their SQL: false, with
+// "請選擇要統計的分店" on the status line, when no store is chosen.
+bool checkReportStores(const DeptReportInputs &inputs);
+
+// The main connection the reports query; without one the query fails as the suite's does.
+AdoConnection &reportConnection();
+
+// The statements of the item reports (B and D), dates in storage form.
+// The menu items of a department, by name.
+SqlText menuItemsSql(const QString &deptCode);
+// The items a department sold in the stores over the dates, by name.
+SqlText soldItemsSql(const QString &deptCode, const QString &dateB, const QString &dateE,
+                     const QStringList &stores);
+// Quantity (TQty) and amount (TAmt) of one item per store (StoreID).
+SqlText itemByStoreSql(const QString &deptCode, const QString &dateB, const QString &dateE,
+                       const QString &item, const QStringList &stores);
+
+// The ItemName field of every row of a listing, read to the end before anything else runs
+// on the connection (a forward-only result may not survive a second statement).
+QStringList itemNames(const SqlText &sql);
+
+// The heading lines of the reports: "統計日期：" with the dates as typed, "分店別：" with the
+// store list, "統計方式：" with the measure.
+QString dateRangeLine(const DeptReportInputs &inputs);
+QString storesLine(const QStringList &stores);
+QString measureLine(const DeptReportInputs &inputs);
+
+// The work grid of Reports B and C emptied to its caption row.
+void resetWorkGrid(platform::Grid &grid);
+// The totals of Reports B and C: the last row gets the sums of the store columns
+// firstCol..lastCol over the rows above it, and every row from 1 on the sum of its store
+// columns in column lastCol + 1. Empty cells count as 0; the sums are of the unrounded values.
+void fillTotals(platform::Grid &grid, int firstCol, int lastCol);
+// An amount cell as Reports B and C print it: "#,##0", an empty cell staying empty.
+QString wholeAmount(const QString &cell);
+
+// The shading of the caption rows.
+QColor captionShade();
+
+// Cells joined into a report line: "|" between them, ";" after the last.
+QString reportLine(const QStringList &cells);
+
+// The start of every department report's document: the page reset for exportColumns, the
+// title (also the first export line), the program identification with the report letter,
+// the body font, the orientation and the table separators "|;"; then the document starts.
+void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,
+                         QChar letter, bool landscape);
+// A heading line printed as a paragraph and handed to the export grid.
+void printHeadingLine(ReportDocument &document, const QString &line);
 
 } // namespace krv

@@ -10,9 +10,11 @@
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
 #include "fmMenuDisp/fmMenuDisp.h"
 #include "fmKRV0402/ReportE.h"
+#include "fmKRV0402/ReportD.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -244,10 +246,10 @@ QWidget *MainWindow::buildDeptPage() {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
+    connect(cmdPrintRptB, &QPushButton::clicked, this, &MainWindow::cmdPrintRptB_Click);
     connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
+    connect(cmdPrintD, &QPushButton::clicked, this, &MainWindow::cmdPrintD_Click);
     connect(cmdPrintRptE, &QPushButton::clicked, this, &MainWindow::cmdPrintRptE_Click);
-    for (QPushButton *b : {cmdPrintRptB, cmdPrintD})
-        connect(b, &QPushButton::clicked, this, &MainWindow::notYetAvailable);
     connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
     return page;
 }
@@ -491,10 +493,6 @@ void MainWindow::openCalendar(DateField *field) {
         field->setText(picked);
 }
 
-void MainWindow::notYetAvailable() {
-    DispElaMsg(QStringLiteral("此功能尚未提供"), 1);
-}
-
 DeptReportInputs MainWindow::deptReportInputs() const {
     DeptReportInputs inputs;
     inputs.dateBText = txtDeptDateB->text();
@@ -525,6 +523,12 @@ void MainWindow::runDeptReport(
     }
     ui().setBusy(false);
     setEnabled(true);
+}
+
+void MainWindow::cmdPrintRptB_Click() {
+    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportB(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    });
 }
 
 void MainWindow::cmdPrintRptC_Click() {
@@ -573,6 +577,13 @@ void MainWindow::cmdEXECMenuItem_Click() {
 void MainWindow::cmdPrintRptE_Click() {
     runDeptReport([](const DeptReportInputs &inputs, const ReportHost &host) {
         return runReportE(inputs, frmPrint::instance().report(), host);
+    });
+}
+
+void MainWindow::cmdPrintD_Click() {
+    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+        return runReportD(inputs, fgList->grid(), fgSum->grid(), frmPrint::instance().report(),
+                          host);
     });
 }
 

@@ -52,9 +52,11 @@ public:
     // Event handlers.
     void cmdExit_Click();
     void cmdSelectStore_Click();
+    void cmdPrintRptB_Click();
     void cmdPrintRptC_Click();
     void cmdEXECMenuItem_Click();
     void cmdPrintRptE_Click();
+    void cmdPrintD_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();
@@ -117,7 +119,6 @@ private:
     QWidget *buildStatusBar();
     void Form_Load();
     void openCalendar(DateField *field);
-    void notYetAvailable();
     // Runs a department report: the window is busy and disabled from the end of its checks
     // until the preview has been left, and always usable again afterwards.
     void runDeptReport(

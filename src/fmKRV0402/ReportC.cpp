@@ -4,25 +4,15 @@
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
-#include "basBase/NumberFormat.h"
 #include "frmPrint/ReportDocument.h"
-#include "platform/Colors.h"
 #include "platform/Grid.h"
-#include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
 namespace krv {
 namespace {
 const QString kTitle = QStringLiteral("部門銷售金額統計表");
-const QString kAmountFormat = QStringLiteral("#,##0");
 
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
-// Steps 5 to 12: the matrix of amounts in fgList.
+// The matrix of amounts in fgList, with its totals.
 void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
                    platform::Grid &fgList) {
     const int k = static_cast<int>(inputs.stores.size());
@@ -42,7 +32,7 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
             << " where opdate >= " << QuotDate(dateB) << "   And opdate <= " << QuotDate(dateE)
             << "   And storeId in  ( " << quotedList(captions) << ")"
             << "   And KPType = " << quoted(dept.code) << " group by storeid ";
-        Recordset rs = mainConnection().query(sql);
+        Recordset rs = reportConnection().query(sql);
         for (; !rs.eof(); rs.moveNext()) {
             const double amount = rs.number(QStringLiteral("SumAmt"));
             const int col = fmKRV0402_FindFGCol(fgList, rs.text(QStringLiteral("StoreID")), 0);
@@ -55,49 +45,23 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
         DispElaMsg(QStringLiteral("請選擇要統計的部門"));
 
     fgList.setRows(fgList.rows() + 1);
-    const int total = fgList.rows() - 1;
-    fgList.setTextMatrix(total, 0, QStringLiteral("總計"));
-    for (int c = 1; c <= k; ++c) {
-        double sum = 0;
-        for (int r = 1; r < total; ++r)
-            sum += leadingNumber(fgList.cell(r, c));
-        fgList.setTextMatrix(total, c, numberText(sum));
-    }
-    for (int r = 1; r <= total; ++r) {
-        double sum = 0;
-        for (int c = 1; c <= k; ++c)
-            sum += leadingNumber(fgList.cell(r, c));
-        fgList.setTextMatrix(r, k + 1, numberText(sum));
-    }
+    fgList.setTextMatrix(fgList.rows() - 1, 0, QStringLiteral("總計"));
+    fillTotals(fgList, 1, k);
     fgList.autoSize(0, fgList.cols() - 1);
     DispElaMsg(QStringLiteral("開始列印..."));
 }
 
-// Steps 13 to 23 up to the end of the document.
+// The document, up to its end.
 void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgList,
                      ReportDocument &document) {
     const int cols = fgList.cols();
     const int k = cols - 2;
-    document.ResetPage(cols);
-    document.fvHeader = kTitle;
-    document.AddFGLine(kTitle);
-    document.fvProgID = platform::programNumber() + QStringLiteral("(C)");
-
+    beginReportDocument(document, cols, kTitle, QLatin1Char('C'), cols > 10);
     platform::PrintDocument &vsp = document.vsp();
-    vsp.setFontName(QStringLiteral("新細明體"));
-    vsp.setOrientation(cols > 10 ? 1 : 0);
-    vsp.setTableSeparators(QStringLiteral("|;"));
-    vsp.startDoc();
-
     vsp.setFontSize(12);
     vsp.setTextAlign(6);
-    const QString dateLine =
-        QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") + inputs.dateEText;
-    vsp.paragraph(dateLine);
-    document.AddFGLine(dateLine);
-    const QString storeLine = QStringLiteral("分店別：") + storeHeaderList(inputs.stores);
-    vsp.paragraph(storeLine);
-    document.AddFGLine(storeLine);
+    printHeadingLine(document, dateRangeLine(inputs));
+    printHeadingLine(document, storesLine(inputs.stores));
     vsp.setCurrentY(vsp.currentY() + 200);
 
     QString layout = QStringLiteral("<1200");
@@ -107,8 +71,8 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     QStringList captions;
     for (int c = 0; c < cols; ++c)
         captions << fgList.cell(0, c);
-    const QString captionLine = captions.join(QLatin1Char('|')) + QLatin1Char(';');
-    const QColor yellow = platform::oleColor(0x0000FFFF);
+    const QString captionLine = reportLine(captions);
+    const QColor yellow = captionShade();
 
     vsp.setFontSize(10);
     vsp.setTextAlign(7);
@@ -118,8 +82,8 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     for (int r = 1; r < fgList.rows(); ++r) {
         QStringList cells{fgList.cell(r, 0)};
         for (int c = 1; c < cols; ++c)
-            cells << formatCell(fgList.cell(r, c), kAmountFormat);
-        const QString line = cells.join(QLatin1Char('|')) + QLatin1Char(';');
+            cells << wholeAmount(fgList.cell(r, c));
+        const QString line = reportLine(cells);
         vsp.addTable(layout, captionLine, line, yellow, QColor(), true);
         document.AddFGLine(line);
         ui().processEvents();
@@ -137,12 +101,8 @@ ReportOutcome runReportC(const DeptReportInputs &inputs, platform::Grid &fgList,
     ReportOutcome outcome = ReportOutcome::Failed;
     guarded(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), ErrWriter::Box, [&] {
         host.beginWork();
-        fgList.setRows(0);
-        fgList.setCols(1);
-        fgList.setRows(1);
-        fgList.setFixedRows(1);
-        if (inputs.stores.isEmpty()) {
-            DispElaMsg(QStringLiteral("請選擇要統計的分店"));
+        resetWorkGrid(fgList);
+        if (!checkReportStores(inputs)) {
             outcome = ReportOutcome::Stopped;
             return;
         }

@@ -6,8 +6,10 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
 #include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
 #include "fmKRV0402/ReportE.h"
+#include "fmKRV0402/ReportD.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -194,9 +196,6 @@ int runReportCommand(const QStringList &arguments) {
     QString error;
     if (!parseReportArguments(arguments, request, error))
         return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
-    if (request.letter != u"C" && request.letter != u"E")
-        return wrongCommandLine(
-            QStringLiteral("這個版本只提供報表 C (部門銷售金額統計表) 與 E (單品明細表)"));
 
     const int started = windowlessStartup();
     if (started != 0)
@@ -226,9 +225,17 @@ int runReportCommand(const QStringList &arguments) {
     inputs.dateEText = request.to;
 
     platform::Grid fgList;
+    platform::Grid fgSum;
     ReportDocument document;
-    const ReportOutcome outcome = request.letter == u"E" ? runReportE(inputs, document)
-                                                         : runReportC(inputs, fgList, document);
+    ReportOutcome outcome = ReportOutcome::Failed;
+    if (request.letter == u"B")
+        outcome = runReportB(inputs, fgList, document);
+    else if (request.letter == u"C")
+        outcome = runReportC(inputs, fgList, document);
+    else if (request.letter == u"D")
+        outcome = runReportD(inputs, fgList, fgSum, document);
+    else
+        outcome = runReportE(inputs, document);
     if (outcome != ReportOutcome::Composed)
         return 1;
     return writeOutputs(request, document) ? 0 : 1;

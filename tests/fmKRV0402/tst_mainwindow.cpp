@@ -320,6 +320,48 @@ private Q_SLOTS:
         QVERIFY(!f.recorder.busyNow);
     }
 
+    // Reports B and D from their buttons: the preview, the result grids, the window usable
+    // again; a failure is reported with the button's tag and shows no preview.
+    void reportsBAndDFromTheirButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("B") << "cmdPrintRptB"
+                           << "fmKRV0402_cmdPrintRptB_Click";
+        QTest::newRow("D") << "cmdPrintD"
+                           << "fmKRV0402_cmdPrintD_Click";
+    }
+    void reportsBAndDFromTheirButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, tag);
+        Fixture f;
+        auto w = f.open();
+        platform::Grid &stores = w->fgStore->grid();
+        stores.setRows(3);
+        stores.setTextMatrix(1, 0, QStringLiteral("A01"));
+        stores.setTextMatrix(2, 0, QStringLiteral("B02"));
+        w->txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        w->txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        w->chkSelectAllDept->setChecked(true);
+        auto *press = w->findChild<QPushButton *>(button);
+        QVERIFY(press);
+        press->click();
+        QCOMPARE(f.previews, 1);
+        QVERIFY(!f.enabledDuringPreview);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(f.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        const platform::Grid &list = w->fgList->grid();
+        QVERIFY(list.findRow(QStringLiteral("滷肉飯"), 0, 1) >= 0);
+        if (button == u"cmdPrintD")
+            QCOMPARE(w->fgSum->grid().cell(2, 1), QStringLiteral("總計"));
+
+        f.db.exec("DROP TABLE ordersum");
+        press->click();
+        QCOMPARE(f.previews, 1);
+        QVERIFY(f.recorder.boxes.last().text.contains(tag));
+        QVERIFY(w->isEnabled());
+        QVERIFY(!f.recorder.busyNow);
+    }
+
     void departmentSelectionReachesReport() {
         Fixture f;
         auto w = f.open();

@@ -161,6 +161,67 @@ private Q_SLOTS:
         QVERIFY(pdf.contains(QStringLiteral("頁次:1/1")));
     }
 
+    // Reports B and D: the CSV as Python reads it, the workbook equal to it, the PDF's footer.
+    void itemReportsReadBackAlike_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("pdfText");
+        const QStringList common = kArgs.mid(1);
+        QTest::newRow("B by quantity with zero items")
+            << QStringList{"B"} + common + QStringList{"--by", "quantity", "--zero-items"}
+            << QList<QStringList>{
+                   {"統計方式：依銷售數量", "", "", "", "", ""},
+                   {"部門", "品項", "A01", "A'2", "B01", "合計"},
+                   {"飯類", "排骨飯", "", "", "", "0"},
+                   {"飯類", "滷肉飯", "10", "", "", "10"},
+                   {"飯類", "雞肉飯", "", "", "3", "3"},
+                   {"麵類, 特價", "牛肉麵", "", "5", "", "5"},
+                   {"  ", "總計", "10", "5", "3", "18"},
+               }
+            << "程式編號:KRV0402(B)";
+        QTest::newRow("D by amount")
+            << QStringList{"D"} + common
+            << QList<QStringList>{
+                   {"統計方式：依銷售金額", "", "", "", "", "", "", "", "", ""},
+                   {"", "A01", "", "A'2", "", "B01", "", "合計", "", ""},
+                   {"D1 - 飯類", "1,234,567", "100.0%", "0", "0%", "90", "100.0%", "1,234,657",
+                    "99.9%", ""},
+                   {"D2 - 麵類, 特價", "0", "0%", "751", "100.0%", "0", "0%", "751", "0.1%", ""},
+                   {"總計", "1,234,567", "", "751", "", "90", "", "1,235,408", "", ""},
+                   {"", "", "", "", "", "", "", "", "", ""},
+                   {"部門", "品項", "A01", "", "A'2", "", "B01", "", "合計", ""},
+                   {"", "", "數量", "金額", "數量", "金額", "數量", "金額", "數量", "金額"},
+                   {"飯類", "滷肉飯", "10", "1,234,567", "", "0", "", "0", "10", "1,234,567"},
+                   {"麵類, 特價", "牛肉麵", "", "0", "5", "751", "", "0", "5", "751"},
+                   {"飯類", "雞肉飯", "", "0", "", "0", "3", "90", "3", "90"},
+                   {"---", "總計", "10", "1,234,567", "5", "751", "3", "90", "18", "1,235,408"},
+               }
+            << "程式編號:KRV0402(D)";
+    }
+    void itemReportsReadBackAlike() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, pdfText);
+        Site s;
+        s.hq.exec("INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')");
+        const Site::Run run = s.report(
+            arguments + QStringList{"--csv", "out.csv", "--xls", "out.xls", "--pdf", "out.pdf"});
+        QCOMPARE(run.status, 0);
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("out.csv"));
+        QCOMPARE(csv.value(0).value(0), QStringLiteral("部門單品統計表"));
+        QCOMPARE(csv.value(2).value(0), QStringLiteral("分店別：A01,A2,B01"));
+        QCOMPARE(csv.mid(3), rows);
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("out.xls"));
+        QCOMPARE(xls.mid(1), trimmedRows(csv));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY(pdf.contains(pdfText));
+        QVERIFY(pdf.contains(QStringLiteral("部門單品統計表")));
+    }
+
     void templateWorkbookKeepsItsHeading() {
         Site s;
         const QString templ = s.site.bin() + QStringLiteral("/Report.xls");

@@ -1,0 +1,141 @@
+#include "fmKRV0402/ReportB.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Dates.h"
+#include "basBase/Errors.h"
+#include "basBase/Log.h"
+#include "frmPrint/ReportDocument.h"
+#include "platform/Grid.h"
+#include "platform/UserInterface.h"
+
+namespace krv {
+namespace {
+const QString kTitle = QStringLiteral("部門單品統計表");
+constexpr int kFirstStoreCol = 2;
+
+int appendItemRow(platform::Grid &fgList, const QString &deptName, const QString &item) {
+    fgList.setRows(fgList.rows() + 1);
+    const int row = fgList.rows() - 1;
+    fgList.setTextMatrix(row, 0, deptName);
+    fgList.setTextMatrix(row, 1, item);
+    return row;
+}
+
+// One department's block of item rows. With zero items the block starts with the menu; a sold
+// item is then looked for among the block's own rows, so that an item name two departments
+// share keeps each department's figures in its own row.
+void fillDepartment(const DeptReportInputs &inputs, const Department &dept, const QString &dateB,
+                    const QString &dateE, const QStringList &stores, platform::Grid &fgList) {
+    const int blockStart = fgList.rows();
+    if (inputs.zeroItems) {
+        for (const QString &item : itemNames(menuItemsSql(dept.code)))
+            appendItemRow(fgList, dept.name, item);
+    }
+    for (const QString &item : itemNames(soldItemsSql(dept.code, dateB, dateE, stores))) {
+        int row = inputs.zeroItems ? fgList.findRow(item, blockStart, 1) : -1;
+        if (row < 0)
+            row = appendItemRow(fgList, dept.name, item);
+        Recordset rs =
+            reportConnection().query(itemByStoreSql(dept.code, dateB, dateE, item, stores));
+        for (; !rs.eof(); rs.moveNext()) {
+            const double value =
+                rs.number(inputs.byAmount ? QStringLiteral("TAmt") : QStringLiteral("TQty"));
+            const int col = fmKRV0402_FindFGCol(fgList, rs.text(QStringLiteral("StoreID")), 0);
+            if (col >= 0)
+                fgList.setTextMatrix(row, col, numberText(value));
+            ui().processEvents();
+        }
+        ui().processEvents();
+    }
+}
+
+// The item table in fgList, with its totals row.
+void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
+                  platform::Grid &fgList) {
+    const int k = static_cast<int>(inputs.stores.size());
+    fgList.setCols(k + 3);
+    fgList.setFormatString(QStringLiteral("部門|品項|") + inputs.stores.join(QLatin1Char('|')) +
+                           QStringLiteral("|合計"));
+    QStringList stores;
+    for (int c = kFirstStoreCol; c < kFirstStoreCol + k; ++c)
+        stores << fgList.cell(0, c);
+
+    for (const Department &dept : chosenDepartments(inputs))
+        fillDepartment(inputs, dept, dateB, dateE, stores, fgList);
+    if (fgList.rows() == 1)
+        DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
+
+    fgList.setRows(fgList.rows() + 1);
+    fgList.setTextMatrix(fgList.rows() - 1, 1, QStringLiteral("總計"));
+    fillTotals(fgList, kFirstStoreCol, kFirstStoreCol + k - 1);
+    fgList.autoSize(0, fgList.cols() - 1);
+    DispElaMsg(QStringLiteral("開始列印..."));
+}
+
+// The document, up to its end.
+void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgList,
+                     ReportDocument &document) {
+    const int cols = fgList.cols();
+    const int k = cols - 3;
+    beginReportDocument(document, cols, kTitle, QLatin1Char('B'), cols > 10);
+    platform::PrintDocument &vsp = document.vsp();
+    vsp.setFontSize(12);
+    vsp.setTextAlign(6);
+    printHeadingLine(document, dateRangeLine(inputs));
+    printHeadingLine(document, storesLine(inputs.stores));
+    printHeadingLine(document, measureLine(inputs));
+    vsp.setCurrentY(vsp.currentY() + 200);
+
+    QString layout = QStringLiteral("<900|<2200");
+    for (int c = 0; c < k; ++c)
+        layout += QStringLiteral("|>800");
+    layout += QStringLiteral("|>1000;");
+    QStringList captions;
+    for (int c = 0; c < cols; ++c)
+        captions << fgList.cell(0, c);
+    const QString captionLine = reportLine(captions);
+    const QColor yellow = captionShade();
+
+    vsp.setFontSize(9);
+    vsp.setTextAlign(7);
+    vsp.addTable(layout, QString(), captionLine, QColor(), yellow, true);
+    document.AddFGLine(captionLine);
+
+    const int totalRow = fgList.rows() - 1;
+    for (int r = 1; r <= totalRow; ++r) {
+        // The totals row's empty department cell goes out as two spaces.
+        QStringList cells{r == totalRow ? QStringLiteral("  ") : fgList.cell(r, 0),
+                          fgList.cell(r, 1)};
+        for (int c = kFirstStoreCol; c < cols; ++c)
+            cells << (inputs.byAmount ? wholeAmount(fgList.cell(r, c)) : fgList.cell(r, c));
+        const QString line = reportLine(cells);
+        vsp.addTable(layout, captionLine, line, yellow, QColor(), true);
+        document.AddFGLine(line);
+        ui().processEvents();
+    }
+    vsp.endDoc();
+}
+} // namespace
+
+ReportOutcome runReportB(const DeptReportInputs &inputs, platform::Grid &fgList,
+                         ReportDocument &document, const ReportHost &host) {
+    QString dateB;
+    QString dateE;
+    if (!checkReportDates(inputs, dateB, dateE))
+        return ReportOutcome::Stopped;
+    ReportOutcome outcome = ReportOutcome::Failed;
+    guarded(QStringLiteral("fmKRV0402_cmdPrintRptB_Click"), ErrWriter::Box, [&] {
+        host.beginWork();
+        resetWorkGrid(fgList);
+        if (!checkReportStores(inputs)) {
+            outcome = ReportOutcome::Stopped;
+            return;
+        }
+        computeItems(inputs, dateB, dateE, fgList);
+        composeDocument(inputs, fgList, document);
+        outcome = ReportOutcome::Composed;
+    });
+    return outcome;
+}
+
+} // namespace krv

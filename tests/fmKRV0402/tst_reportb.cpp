@@ -1,0 +1,264 @@
+#include "ReportLines.h"
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
+#include "basBase/Globals.h"
+#include "common/TestSupport.h"
+#include "fmKRV0402/ReportB.h"
+#include "frmPrint/ReportDocument.h"
+#include "platform/Fonts.h"
+#include "platform/Grid.h"
+
+#include <QTest>
+
+using namespace krv;
+using test::exportLines;
+using test::gridLines;
+
+namespace {
+struct Fixture {
+    explicit Fixture(const QString &backend) : db(backend, site.root()) {
+        db.createHeadOffice();
+        db.exec({
+            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
+            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
+            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
+            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
+            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
+            // In range. 便當 is sold by D1 but not on its menu; D2 sells nothing.
+            "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
+            "1000.4)",
+            "INSERT INTO ordersum VALUES ('2024-05-15 00:00:00', 'A01', 'D1', '滷肉飯', 2, 200)",
+            "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
+            "1234.5)",
+            "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, 500.4)",
+            "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', '便當', 1, 90)",
+            "INSERT INTO ordersum VALUES ('2024-05-20 00:00:00', 'A01', 'D3', '紅茶', 2.5, 80)",
+            // Outside the dates, another store, another department.
+            "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
+            "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '排骨飯', 99, 9999)",
+            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '排骨飯', 99, 9999)",
+            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '滷肉飯', 99, 9999)",
+        });
+        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
+        basADODB_SetDBType();
+        inputs.dateBText = QStringLiteral("2024/05/01");
+        inputs.dateEText = QStringLiteral("2024/05/31");
+        inputs.stores = QStringList{"A01", "O'K", "B02"};
+        inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", false}};
+    }
+    ~Fixture() { gCn.reset(); }
+    ReportOutcome run() {
+        return runReportB(inputs, fgList, document, ReportHost{[this] { ++begun; }});
+    }
+    QStringList printedTexts() const {
+        QStringList texts;
+        const platform::PrintDocument &vsp = document.vsp();
+        for (int p = 1; p <= vsp.pageCount(); ++p)
+            for (const platform::DrawOp &op : vsp.page(p).ops)
+                if (op.kind == platform::DrawOp::Kind::Text)
+                    texts << op.text;
+        return texts;
+    }
+    test::TempSite site;
+    test::RecordingUi recorder;
+    test::TestDatabase db;
+    DeptReportInputs inputs;
+    platform::Grid fgList;
+    ReportDocument document;
+    int begun = 0;
+};
+} // namespace
+
+class TestReportB : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { platform::installFontSubstitutions(); }
+
+    // Sold items only, by name; amounts unrounded in the grid, "#,##0" in the lines.
+    void amounts_data() { KRV_ADD_BACKEND_ROWS(); }
+    void amounts() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        f.inputs.zeroItems = false;
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(f.begun, 1);
+        QCOMPARE(gridLines(f.fgList), (QStringList{
+                                          "部門|品項|A01|O'K|B02|合計",
+                                          "飯類|便當|90|||90",
+                                          "飯類|滷肉飯|1200.4|1234.5||2434.9",
+                                          "飯類|雞肉飯|500.4|||500.4",
+                                          "|總計|1790.8|1234.5|0|3025.3",
+                                      }));
+        QCOMPARE(exportLines(f.document.fgList()), (QStringList{
+                                                       "部門單品統計表",
+                                                       "統計日期：2024/05/01 - 2024/05/31",
+                                                       "分店別：A01,OK,B02",
+                                                       "統計方式：依銷售金額",
+                                                       "部門|品項|A01|O'K|B02|合計",
+                                                       "飯類|便當|90|||90",
+                                                       "飯類|滷肉飯|1,200|1,235||2,435",
+                                                       "飯類|雞肉飯|500|||500",
+                                                       "  |總計|1,791|1,235|0|3,025",
+                                                   }));
+        QCOMPARE(f.document.fgList().cols(), 6);
+        QCOMPARE(f.document.fvHeader, QStringLiteral("部門單品統計表"));
+        QCOMPARE(f.document.fvProgID, QStringLiteral("KRV0402(B)"));
+        QCOMPARE(f.document.vsp().orientation(), 0);
+        // The totals row's first cell is two spaces on the page as well.
+        QVERIFY(f.printedTexts().contains(QStringLiteral("  ")));
+        QVERIFY(f.printedTexts().contains(QStringLiteral("2,435")));
+        QCOMPARE(f.recorder.statuses, QStringList{QStringLiteral("開始列印...")});
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // Every menu item of each department first (by name, unsold ones empty with a 0 total),
+    // sold items that are not on the menu after them; quantities go out as they are.
+    void quantitiesWithZeroItems_data() { KRV_ADD_BACKEND_ROWS(); }
+    void quantitiesWithZeroItems() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        f.inputs.zeroItems = true;
+        f.inputs.byAmount = false;
+        f.inputs.selectAllDepts = true;
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        const QStringList rows = {
+            "飯類|排骨飯||||0", "飯類|滷肉飯|12|3||15", "飯類|雞肉飯|5|||5",   "飯類|便當|1|||1",
+            "麵類|牛肉麵||||0", "飲料|紅茶|2.5|||2.5",  "|總計|20.5|3|0|23.5",
+        };
+        QCOMPARE(gridLines(f.fgList).mid(1), rows);
+        QStringList lines = exportLines(f.document.fgList());
+        QCOMPARE(lines.value(3), QStringLiteral("統計方式：依銷售數量"));
+        QStringList printedRows = rows;
+        printedRows.last() = QStringLiteral("  |總計|20.5|3|0|23.5");
+        QCOMPARE(lines.mid(5), printedRows);
+    }
+
+    // An item name two departments share: one row per department, each with its own figures,
+    // whether or not the menu is listed first.
+    void sharedItemName_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("zeroItems");
+        QTest::addColumn<QStringList>("rows");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::addRow("%s, sold items", qPrintable(b))
+                << b << false
+                << QStringList{"飯類|便當|90|||90", "飯類|滷肉飯|1200.4|1234.5||2434.9",
+                               "飯類|雞肉飯|500.4|||500.4", "麵類|滷肉飯|700|||700"};
+            QTest::addRow("%s, with the menu", qPrintable(b))
+                << b << true
+                << QStringList{"飯類|排骨飯||||0",          "飯類|滷肉飯|1200.4|1234.5||2434.9",
+                               "飯類|雞肉飯|500.4|||500.4", "飯類|便當|90|||90",
+                               "麵類|滷肉飯|700|||700",     "麵類|牛肉麵||||0"};
+        }
+    }
+    void sharedItemName() {
+        QFETCH(QString, backend);
+        QFETCH(bool, zeroItems);
+        QFETCH(QStringList, rows);
+        Fixture f(backend);
+        f.db.exec({"INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D2')",
+                   "INSERT INTO ordersum VALUES ('2024-05-05 00:00:00', 'A01', 'D2', '滷肉飯', 7, "
+                   "700)"});
+        f.inputs.zeroItems = zeroItems;
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        const QStringList lines = gridLines(f.fgList);
+        QCOMPARE(lines.mid(1, lines.size() - 2), rows);
+        QCOMPARE(lines.last(), QStringLiteral("|總計|2490.8|1234.5|0|3725.3"));
+    }
+
+    // Nothing sold and no menu: the message, then a report of the totals row alone.
+    void noItemRowsStillReports_data() {
+        QTest::addColumn<bool>("departments");
+        QTest::addColumn<QString>("dateB");
+        QTest::newRow("no department chosen") << false << "2024/05/01";
+        QTest::newRow("nothing sold in the dates") << true << "2024/05/25";
+    }
+    void noItemRowsStillReports() {
+        QFETCH(bool, departments);
+        QFETCH(QString, dateB);
+        Fixture f(QStringLiteral("sqlite"));
+        f.inputs.zeroItems = false;
+        f.inputs.dateBText = dateB;
+        f.inputs.dateEText = dateB;
+        f.inputs.departments = {{"D1", "飯類", departments}};
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(gridLines(f.fgList), (QStringList{"部門|品項|A01|O'K|B02|合計", "|總計|0|0|0|0"}));
+        QCOMPARE(f.recorder.statuses,
+                 (QStringList{QStringLiteral("在要查詢的部門或分店下,沒有資料"),
+                              QStringLiteral("開始列印...")}));
+        QCOMPARE(exportLines(f.document.fgList()).last(), QStringLiteral("  |總計|0|0|0|0"));
+        QVERIFY(f.document.vsp().pageCount() >= 1);
+    }
+
+    void orientationByColumns_data() {
+        QTest::addColumn<int>("stores");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("7 stores: 10 columns, portrait") << 7 << 0;
+        QTest::newRow("8 stores: 11 columns, landscape") << 8 << 1;
+    }
+    void orientationByColumns() {
+        QFETCH(int, stores);
+        QFETCH(int, orientation);
+        Fixture f(QStringLiteral("sqlite"));
+        f.inputs.stores = QStringList{"A01"};
+        for (int i = 2; i <= stores; ++i)
+            f.inputs.stores << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(f.fgList.cols(), stores + 3);
+        QCOMPARE(f.document.vsp().orientation(), orientation);
+        QVERIFY(orientation == 1 ? f.document.vsp().pageWidth() > f.document.vsp().pageHeight()
+                                 : f.document.vsp().pageWidth() < f.document.vsp().pageHeight());
+    }
+
+    // The checks stop the report before any query: the sales tables are gone, and no failure
+    // is reported.
+    void checks_data() {
+        QTest::addColumn<QString>("dateB");
+        QTest::addColumn<QString>("dateE");
+        QTest::addColumn<bool>("stores");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("begun");
+        QTest::newRow("empty begin") << ""
+                                     << "2024/05/31" << true << "請輸入統計日期" << 0;
+        QTest::newRow("no date") << "2024/05/01"
+                                 << "2024/02/30" << true << "請輸入統計日期" << 0;
+        QTest::newRow("begin after end") << "2024/06/01"
+                                         << "2024/05/31" << true << "統計日期輸入錯誤" << 0;
+        QTest::newRow("no store") << "2024/05/01"
+                                  << "2024/05/31" << false << "請選擇要統計的分店" << 1;
+    }
+    void checks() {
+        QFETCH(QString, dateB);
+        QFETCH(QString, dateE);
+        QFETCH(bool, stores);
+        QFETCH(QString, message);
+        QFETCH(int, begun);
+        Fixture f(QStringLiteral("sqlite"));
+        f.db.exec({"DROP TABLE ordersum", "DROP TABLE menuitem"});
+        f.inputs.dateBText = dateB;
+        f.inputs.dateEText = dateE;
+        if (!stores)
+            f.inputs.stores.clear();
+        QCOMPARE(f.run(), ReportOutcome::Stopped);
+        QCOMPARE(f.recorder.statuses, QStringList{message});
+        QVERIFY(f.recorder.boxes.isEmpty());
+        QCOMPARE(f.begun, begun);
+        QCOMPARE(f.document.vsp().pageCount(), 0);
+    }
+
+    void failureIsReportedWithTag() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.inputs.zeroItems = true;
+        f.db.exec("DROP TABLE ordersum");
+        QCOMPARE(f.run(), ReportOutcome::Failed);
+        QCOMPARE(f.recorder.boxes.size(), 1);
+        QVERIFY(f.recorder.boxes.first().text.startsWith(
+            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptB_Click)")));
+        QCOMPARE(f.fgList.cell(1, 1), QStringLiteral("排骨飯")); // kept as far as it was filled
+        QCOMPARE(f.document.vsp().pageCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestReportB)
+#include "tst_reportb.moc"
