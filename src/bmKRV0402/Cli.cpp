@@ -3,6 +3,7 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
+#include "bmKRV0402/CommandSupport.h"
 #include "bmKRV0402/Startup.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
@@ -33,12 +34,6 @@ public:
     bool created = false;
     bool shown = false;
 };
-
-void writeOut(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 QString usage() {
     QString text =

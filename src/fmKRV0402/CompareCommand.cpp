@@ -2,6 +2,7 @@
 
 #include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
+#include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/Comparison.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmMenuDisp/MenuList.h"
@@ -13,28 +14,6 @@
 
 namespace krv {
 namespace {
-int wrongCommandLine(const QString &message) {
-    ui().messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
-    return 2;
-}
-
-QStringList splitList(const QString &text) {
-    QStringList items;
-    for (const QString &item : text.split(QLatin1Char(',')))
-        if (!item.isEmpty())
-            items << item;
-    return items;
-}
-
-// The stores the store picker would list for this user.
-QStringList listedStores() {
-    platform::Grid grid;
-    StoreList list(grid);
-    list.setupGrid();
-    list.probeStoreRight();
-    list.fill();
-    return list.listedStoreIDs();
-}
 
 // The items chosen as the menu item picker would hand them over: the first list row of each
 // name, in list order. A name the picker does not list comes back in unknown.
@@ -59,22 +38,6 @@ QStringList pickedItems(const QStringList &names, QString &unknown) {
     return list.chosenItemNames();
 }
 
-// The comparison fields' own check; the accepted text is what the field would then hold.
-bool checkDateArgument(QString &text) {
-    const DateCheck check = comparisonDateCheck(text);
-    if (!check.accepted) {
-        DispElaMsg(check.message);
-        return false;
-    }
-    text = check.text;
-    return true;
-}
-
-void writeOut(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 } // namespace
 
 QString compareUsage() {
@@ -169,7 +132,7 @@ int runCompareCommand(const QStringList &arguments) {
     if (!unknown.isEmpty())
         return wrongCommandLine(QStringLiteral("菜單中沒有這個單品: ") + unknown);
     for (QString *date : {&request.baseFrom, &request.baseTo, &request.cmpFrom, &request.cmpTo})
-        if (!checkDateArgument(*date))
+        if (!checkDateArgument(*date, &comparisonDateCheck))
             return 1;
 
     ComparisonInputs inputs;

@@ -59,6 +59,21 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
     return true;
 }
 
+ReportOutcome runReportFrame(
+    const DeptReportInputs &inputs, const QString &tag, const ReportHost &host,
+    const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work) {
+    QString dateB;
+    QString dateE;
+    if (!checkReportDates(inputs, dateB, dateE))
+        return ReportOutcome::Stopped;
+    ReportOutcome outcome = ReportOutcome::Failed;
+    guarded(tag, ErrWriter::Box, [&] {
+        host.beginWork();
+        outcome = work(dateB, dateE);
+    });
+    return outcome;
+}
+
 bool checkReportStores(const DeptReportInputs &inputs) {
     if (!inputs.stores.isEmpty())
         return true;

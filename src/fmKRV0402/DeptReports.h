@@ -63,6 +63,13 @@ QList<Department> chosenDepartments(const DeptReportInputs &inputs);
 // set; otherwise the status line shows "請輸入統計日期" or "統計日期輸入錯誤".
 bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &dateE);
 
+// The frame every department report runs in: the date checks, then, under the report's failure
+// tag, the busy window and the report's own work, which answers how it ended. A failure is
+// reported with the tag and ends the report.
+ReportOutcome runReportFrame(
+    const DeptReportInputs &inputs, const QString &tag, const ReportHost &host,
+    const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work);
+
 // The store check of the reports that put the stores into their SQL: false, with
 // "請選擇要統計的分店" on the status line, when no store is chosen.
 bool checkReportStores(const DeptReportInputs &inputs);

@@ -94,23 +94,15 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
 
 ReportOutcome runReportC(const DeptReportInputs &inputs, platform::Grid &fgList,
                          ReportDocument &document, const ReportHost &host) {
-    QString dateB;
-    QString dateE;
-    if (!checkReportDates(inputs, dateB, dateE))
-        return ReportOutcome::Stopped;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), ErrWriter::Box, [&] {
-        host.beginWork();
+    const auto work = [&](const QString &dateB, const QString &dateE) {
         resetWorkGrid(fgList);
-        if (!checkReportStores(inputs)) {
-            outcome = ReportOutcome::Stopped;
-            return;
-        }
+        if (!checkReportStores(inputs))
+            return ReportOutcome::Stopped;
         computeMatrix(inputs, dateB, dateE, fgList);
         composeDocument(inputs, fgList, document);
-        outcome = ReportOutcome::Composed;
-    });
-    return outcome;
+        return ReportOutcome::Composed;
+    };
+    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), host, work);
 }
 
 } // namespace krv

@@ -3,13 +3,14 @@
 #include "basADODB/Connection.h"
 #include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
+#include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
 #include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
-#include "fmKRV0402/ReportE.h"
 #include "fmKRV0402/ReportD.h"
+#include "fmKRV0402/ReportE.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -30,20 +31,6 @@ QString absolute(const QString &path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
-QStringList splitList(const QString &text) {
-    QStringList items;
-    for (const QString &item : text.split(QLatin1Char(','))) {
-        if (!item.isEmpty())
-            items << item;
-    }
-    return items;
-}
-
-int wrongCommandLine(const QString &message) {
-    ui().messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
-    return 2;
-}
-
 // The department list as the main window loads it.
 QList<Department> departmentList() {
     platform::Grid grid;
@@ -57,27 +44,6 @@ QList<Department> departmentList() {
     for (int r = 1; r < grid.rows(); ++r)
         departments.append({grid.cell(r, 0), grid.cols() > 1 ? grid.cell(r, 1) : QString(), false});
     return departments;
-}
-
-// The stores the store picker would list for this user.
-QStringList listedStores() {
-    platform::Grid grid;
-    StoreList list(grid);
-    list.setupGrid();
-    list.probeStoreRight();
-    list.fill();
-    return list.listedStoreIDs();
-}
-
-// The date fields' own check; the accepted text is what the field would then hold.
-bool checkDateArgument(QString &text) {
-    const DateCheck check = departmentDateCheck(text);
-    if (!check.accepted) {
-        DispElaMsg(check.message);
-        return false;
-    }
-    text = check.text;
-    return true;
 }
 
 bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
@@ -219,7 +185,8 @@ int runReportCommand(const QStringList &arguments) {
     inputs.stores = request.stores;
     inputs.byAmount = request.byAmount;
     inputs.zeroItems = request.zeroItems;
-    if (!checkDateArgument(request.from) || !checkDateArgument(request.to))
+    if (!checkDateArgument(request.from, &departmentDateCheck) ||
+        !checkDateArgument(request.to, &departmentDateCheck))
         return 1;
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;

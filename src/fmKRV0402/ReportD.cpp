@@ -230,22 +230,14 @@ QString shareText(double amount, double total) {
 
 ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
                          platform::Grid &fgSum, ReportDocument &document, const ReportHost &host) {
-    QString dateB;
-    QString dateE;
-    if (!checkReportDates(inputs, dateB, dateE))
-        return ReportOutcome::Stopped;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(QStringLiteral("fmKRV0402_cmdPrintD_Click"), ErrWriter::Box, [&] {
-        host.beginWork();
+    const auto work = [&](const QString &dateB, const QString &dateE) {
         const int cols = 2 * static_cast<int>(inputs.stores.size()) + 4;
         resetTable(fgList, cols);
         resetTable(fgSum, cols);
         // Without stores the statements would have an empty store list: stop here instead,
         // as Reports B and C do.
-        if (!checkReportStores(inputs)) {
-            outcome = ReportOutcome::Stopped;
-            return;
-        }
+        if (!checkReportStores(inputs))
+            return ReportOutcome::Stopped;
         const QList<Department> departments = chosenDepartments(inputs);
         for (const Department &dept : departments)
             appendRow(fgSum, dept.code, dept.code + QStringLiteral(" - ") + dept.name);
@@ -253,16 +245,15 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
             fillDepartment(inputs, dept, dateB, dateE, fgList, fgSum);
         if (fgList.rows() == 0) {
             DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
-            outcome = ReportOutcome::Stopped;
-            return;
+            return ReportOutcome::Stopped;
         }
         finishTables(inputs, fgList, fgSum);
         fgList.autoSize(0, fgList.cols() - 1);
         DispElaMsg(QStringLiteral("開始列印..."));
         composeDocument(inputs, fgList, fgSum, document);
-        outcome = ReportOutcome::Composed;
-    });
-    return outcome;
+        return ReportOutcome::Composed;
+    };
+    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), host, work);
 }
 
 } // namespace krv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace krv {
+
+struct DateCheck;
+
+// Pieces the commands of the command line share.
+
+// Says what is wrong with the command line and answers its exit status (2).
+int wrongCommandLine(const QString &message);
+// "A01,B02" as a list; empty items dropped.
+QStringList splitList(const QString &text);
+// The stores the store picker would list for the signed-in user, in list order.
+QStringList listedStores();
+// A date given on the command line passes the check of its window field; the text then is
+// what the field would hold. A refusal is reported as the field would.
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &));
+// Text on standard output, as it is.
+void writeOut(const QString &text);
+
+} // namespace krv
