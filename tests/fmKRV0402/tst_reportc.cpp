@@ -1,3 +1,4 @@
+#include "ReportLines.h"
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Globals.h"
@@ -12,30 +13,6 @@
 using namespace krv;
 
 namespace {
-QStringList exportLines(const platform::Grid &grid) {
-    QStringList lines;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid.cols(); ++c)
-            cells << grid.cell(r, c);
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-QStringList gridRows(const platform::Grid &grid) {
-    QStringList rows;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid.cols(); ++c)
-            cells << grid.cell(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 struct Fixture {
     explicit Fixture(const QString &backend) : db(backend, site.root()) {
         db.createHeadOffice();
@@ -89,22 +66,22 @@ private Q_SLOTS:
         QCOMPARE(f.run(), ReportOutcome::Composed);
         QCOMPARE(f.begun, 1);
         // The grid keeps the unrounded amounts; totals add them unrounded.
-        QCOMPARE(gridRows(f.fgList), (QStringList{
-                                         "部門|A01|O'K|B02|合計",
-                                         "飯類|1500.8|1234.5||2735.3",
-                                         "麵類||||0",
-                                         "總計|1500.8|1234.5|0|2735.3",
-                                     }));
+        QCOMPARE(test::gridLines(f.fgList), (QStringList{
+                                                "部門|A01|O'K|B02|合計",
+                                                "飯類|1500.8|1234.5||2735.3",
+                                                "麵類||||0",
+                                                "總計|1500.8|1234.5|0|2735.3",
+                                            }));
         // The printed and exported lines are rounded with thousands separators.
-        QCOMPARE(exportLines(f.document.fgList()), (QStringList{
-                                                       "部門銷售金額統計表",
-                                                       "統計日期：2024/05/01 - 2024/05/31",
-                                                       "分店別：A01,OK,B02",
-                                                       "部門|A01|O'K|B02|合計",
-                                                       "飯類|1,501|1,235||2,735",
-                                                       "麵類||||0",
-                                                       "總計|1,501|1,235|0|2,735",
-                                                   }));
+        QCOMPARE(test::exportLines(f.document.fgList()), (QStringList{
+                                                             "部門銷售金額統計表",
+                                                             "統計日期：2024/05/01 - 2024/05/31",
+                                                             "分店別：A01,OK,B02",
+                                                             "部門|A01|O'K|B02|合計",
+                                                             "飯類|1,501|1,235||2,735",
+                                                             "麵類||||0",
+                                                             "總計|1,501|1,235|0|2,735",
+                                                         }));
         QCOMPARE(f.document.fgList().cols(), 5);
         QCOMPARE(f.document.fvHeader, QStringLiteral("部門銷售金額統計表"));
         QCOMPARE(f.document.fvProgID, QStringLiteral("KRV0402(C)"));
@@ -130,10 +107,10 @@ private Q_SLOTS:
         for (Department &d : f.inputs.departments)
             d.selected = false;
         QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(gridRows(f.fgList), (QStringList{"部門|A01|O'K|B02|合計", "總計|0|0|0|0"}));
+        QCOMPARE(test::gridLines(f.fgList), (QStringList{"部門|A01|O'K|B02|合計", "總計|0|0|0|0"}));
         QCOMPARE(f.recorder.statuses, (QStringList{QStringLiteral("請選擇要統計的部門"),
                                                    QStringLiteral("開始列印...")}));
-        QCOMPARE(exportLines(f.document.fgList()).last(), QStringLiteral("總計|0|0|0|0"));
+        QCOMPARE(test::exportLines(f.document.fgList()).last(), QStringLiteral("總計|0|0|0|0"));
     }
 
     void orientationByColumns_data() {
