@@ -9,6 +9,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "platform/Colors.h"
 #include "platform/Grid.h"
+#include "platform/UserInterface.h"
 #include "platform/ProgramInfo.h"
 
 namespace krv {
@@ -167,6 +168,34 @@ QColor captionShade() {
 
 QString reportLine(const QStringList &cells) {
     return cells.join(QLatin1Char('|')) + QLatin1Char(';');
+}
+
+QString storeColumnLayout(const QString &leading, const QString &perStore, int stores,
+                          const QString &total) {
+    QString layout = leading;
+    for (int c = 0; c < stores; ++c)
+        layout += QLatin1Char('|') + perStore;
+    return layout + QLatin1Char('|') + total + QLatin1Char(';');
+}
+
+void printMatrixTable(ReportDocument &document, const platform::Grid &grid, const QString &layout,
+                      double fontSize, const std::function<QStringList(int row)> &cellsOfRow) {
+    platform::PrintDocument &vsp = document.vsp();
+    QStringList captions;
+    for (int c = 0; c < grid.cols(); ++c)
+        captions << grid.cell(0, c);
+    const QString captionLine = reportLine(captions);
+    const QColor shade = captionShade();
+    vsp.setFontSize(fontSize);
+    vsp.setTextAlign(7);
+    vsp.addTable(layout, QString(), captionLine, QColor(), shade, true);
+    document.AddFGLine(captionLine);
+    for (int r = 1; r < grid.rows(); ++r) {
+        const QString line = reportLine(cellsOfRow(r));
+        vsp.addTable(layout, captionLine, line, shade, QColor(), true);
+        document.AddFGLine(line);
+        ui().processEvents();
+    }
 }
 
 void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,

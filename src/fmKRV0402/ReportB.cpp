@@ -86,33 +86,17 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     printHeadingLine(document, measureLine(inputs));
     vsp.setCurrentY(vsp.currentY() + 200);
 
-    QString layout = QStringLiteral("<900|<2200");
-    for (int c = 0; c < k; ++c)
-        layout += QStringLiteral("|>800");
-    layout += QStringLiteral("|>1000;");
-    QStringList captions;
-    for (int c = 0; c < cols; ++c)
-        captions << fgList.cell(0, c);
-    const QString captionLine = reportLine(captions);
-    const QColor yellow = captionShade();
-
-    vsp.setFontSize(9);
-    vsp.setTextAlign(7);
-    vsp.addTable(layout, QString(), captionLine, QColor(), yellow, true);
-    document.AddFGLine(captionLine);
-
+    const QString layout = storeColumnLayout(QStringLiteral("<900|<2200"), QStringLiteral(">800"),
+                                             k, QStringLiteral(">1000"));
     const int totalRow = fgList.rows() - 1;
-    for (int r = 1; r <= totalRow; ++r) {
+    printMatrixTable(document, fgList, layout, 9, [&](int r) {
         // The totals row's empty department cell goes out as two spaces.
         QStringList cells{r == totalRow ? QStringLiteral("  ") : fgList.cell(r, 0),
                           fgList.cell(r, 1)};
         for (int c = kFirstStoreCol; c < cols; ++c)
             cells << (inputs.byAmount ? wholeAmount(fgList.cell(r, c)) : fgList.cell(r, c));
-        const QString line = reportLine(cells);
-        vsp.addTable(layout, captionLine, line, yellow, QColor(), true);
-        document.AddFGLine(line);
-        ui().processEvents();
-    }
+        return cells;
+    });
     vsp.endDoc();
 }
 } // namespace

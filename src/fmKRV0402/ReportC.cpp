@@ -64,30 +64,14 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     printHeadingLine(document, storesLine(inputs.stores));
     vsp.setCurrentY(vsp.currentY() + 200);
 
-    QString layout = QStringLiteral("<1200");
-    for (int c = 0; c < k; ++c)
-        layout += QStringLiteral("|>900");
-    layout += QStringLiteral("|>1100;");
-    QStringList captions;
-    for (int c = 0; c < cols; ++c)
-        captions << fgList.cell(0, c);
-    const QString captionLine = reportLine(captions);
-    const QColor yellow = captionShade();
-
-    vsp.setFontSize(10);
-    vsp.setTextAlign(7);
-    vsp.addTable(layout, QString(), captionLine, QColor(), yellow, true);
-    document.AddFGLine(captionLine);
-
-    for (int r = 1; r < fgList.rows(); ++r) {
+    const QString layout = storeColumnLayout(QStringLiteral("<1200"), QStringLiteral(">900"), k,
+                                             QStringLiteral(">1100"));
+    printMatrixTable(document, fgList, layout, 10, [&](int r) {
         QStringList cells{fgList.cell(r, 0)};
         for (int c = 1; c < cols; ++c)
             cells << wholeAmount(fgList.cell(r, c));
-        const QString line = reportLine(cells);
-        vsp.addTable(layout, captionLine, line, yellow, QColor(), true);
-        document.AddFGLine(line);
-        ui().processEvents();
-    }
+        return cells;
+    });
     vsp.endDoc();
 }
 } // namespace
