@@ -32,6 +32,14 @@ QStringList listedStores() {
     return list.listedStoreIDs();
 }
 
+int refuseUnlistedStores(const QStringList &stores) {
+    const QStringList listed = listedStores();
+    for (const QString &store : stores)
+        if (!listed.contains(store))
+            return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
+    return 0;
+}
+
 bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &)) {
     const DateCheck check = fieldCheck(text);
     if (!check.accepted) {

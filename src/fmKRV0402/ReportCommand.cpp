@@ -167,11 +167,8 @@ int runReportCommand(const QStringList &arguments) {
     if (started != 0)
         return started;
 
-    const QStringList listed = listedStores();
-    for (const QString &store : request.stores) {
-        if (!listed.contains(store))
-            return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
-    }
+    if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
+        return refused;
     DeptReportInputs inputs;
     inputs.departments = departmentList();
     inputs.selectAllDepts = request.allDepartments;
