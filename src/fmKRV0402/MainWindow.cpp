@@ -307,7 +307,9 @@ QWidget *MainWindow::buildPeriodPage() {
     chkAutoSave->setChecked(true);
     column->addWidget(chkAutoSave);
     Label7 = label(QStringLiteral("Label7"), QString(), page);
-    Label7->setStyleSheet(QStringLiteral("color: red;"));
+    QPalette red = Label7->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label7->setPalette(red);
     column->addWidget(Label7);
     FrameMenuItem1 =
         frame(QStringLiteral("FrameMenuItem1"), QStringLiteral("基準菜式"), Qt::black, page);
