@@ -57,9 +57,13 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
         applyColumnWidths();
         modelToSelection();
     });
-    connect(m_grid, &Grid::cellsChanged, this, [this] {
-        applyColumnWidths();
-        modelToSelection();
+    // Widths change for whole columns, selected flags for whole rows; a report writing its
+    // cells one by one touches neither.
+    connect(m_grid, &Grid::cellsChanged, this, [this](int row1, int col1, int row2, int col2) {
+        if (row1 <= m_grid->fixedRows() && row2 >= m_grid->rows() - 1)
+            applyColumnWidths();
+        if (col1 == 0 && col2 >= m_grid->cols() - 1)
+            modelToSelection();
     });
     connect(m_grid, &Grid::rowsInserted, this, [this] { applyColumnWidths(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
