@@ -6,13 +6,32 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
+#include "fmKRV0402/LoadFG.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Colors.h"
 #include "platform/Grid.h"
-#include "platform/UserInterface.h"
 #include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
 
 namespace krv {
+
+void loadDepartmentGrid(platform::Grid &grid) {
+    grid.setRows(1);
+    grid.setFixedRows(1);
+    grid.setCols(2);
+    grid.setFormatString(QStringLiteral("代碼|部門"));
+    LoadFG(grid, SqlText() << "Select Code ,Dscp from xxCode "
+                           << " Where codeType = 'KPTYPE' "
+                           << " Order by code ");
+}
+
+QList<Department> departmentsOf(const platform::Grid &grid) {
+    QList<Department> departments;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        departments.append(
+            {grid.cell(r, 0), grid.cols() > 1 ? grid.cell(r, 1) : QString(), grid.isSelected(r)});
+    return departments;
+}
 
 int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row) {
     int found = -1;

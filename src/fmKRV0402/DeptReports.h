@@ -48,6 +48,12 @@ struct ReportHost {
     std::function<void()> beginWork = [] {};
 };
 
+// The department list of the main window: the heading "代碼|部門" and one row per 'KPTYPE' code
+// with its description, in code order.
+void loadDepartmentGrid(platform::Grid &grid);
+// The departments of such a list, with the rows the user selected.
+QList<Department> departmentsOf(const platform::Grid &grid);
+
 // The first column of the row whose text equals the key, compared in upper case; −1 when
 // none does or the grid has no columns.
 int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row);

@@ -9,12 +9,11 @@
 #include "basBase/Log.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
-#include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
-#include "fmMenuDisp/fmMenuDisp.h"
-#include "fmKRV0402/ReportE.h"
 #include "fmKRV0402/ReportD.h"
+#include "fmKRV0402/ReportE.h"
+#include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
@@ -418,13 +417,7 @@ void MainWindow::InitForm() {
         txtDeptDateE->setText(txtDateE->text());
 
         platform::Grid &dept = fgDept->grid();
-        dept.setRows(1);
-        dept.setFixedRows(1);
-        dept.setCols(2);
-        dept.setFormatString(QStringLiteral("代碼|部門"));
-        LoadFG(dept, SqlText() << "Select Code ,Dscp from xxCode "
-                               << " Where codeType = 'KPTYPE' "
-                               << " Order by code ");
+        loadDepartmentGrid(dept);
         dept.autoSize(0, 1);
         fgDept->setMultiRowListSelection(true);
         if (dept.rows() == 1) {
@@ -502,10 +495,7 @@ DeptReportInputs MainWindow::deptReportInputs() const {
     const platform::Grid &stores = fgStore->grid();
     for (int r = 1; r < stores.rows(); ++r)
         inputs.stores << stores.cell(r, 0);
-    const platform::Grid &dept = fgDept->grid();
-    for (int r = 1; r < dept.rows(); ++r)
-        inputs.departments.append(
-            {dept.cell(r, 0), dept.cols() > 1 ? dept.cell(r, 1) : QString(), dept.isSelected(r)});
+    inputs.departments = departmentsOf(fgDept->grid());
     inputs.selectAllDepts = chkSelectAllDept->isChecked();
     inputs.byAmount = optByAmt->isChecked();
     inputs.zeroItems = chkRptBDispQty0->isChecked();

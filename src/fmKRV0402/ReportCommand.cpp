@@ -6,7 +6,6 @@
 #include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
-#include "fmKRV0402/LoadFG.h"
 #include "fmKRV0402/ReportB.h"
 #include "fmKRV0402/ReportC.h"
 #include "fmKRV0402/ReportD.h"
@@ -29,21 +28,6 @@ ReportPrinter &printer() {
 
 QString absolute(const QString &path) {
     return QFileInfo(path).absoluteFilePath();
-}
-
-// The department list as the main window loads it.
-QList<Department> departmentList() {
-    platform::Grid grid;
-    grid.setRows(1);
-    grid.setFixedRows(1);
-    grid.setCols(2);
-    LoadFG(grid, SqlText() << "Select Code ,Dscp from xxCode "
-                           << " Where codeType = 'KPTYPE' "
-                           << " Order by code ");
-    QList<Department> departments;
-    for (int r = 1; r < grid.rows(); ++r)
-        departments.append({grid.cell(r, 0), grid.cols() > 1 ? grid.cell(r, 1) : QString(), false});
-    return departments;
 }
 
 bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
@@ -170,7 +154,9 @@ int runReportCommand(const QStringList &arguments) {
     if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
-    inputs.departments = departmentList();
+    platform::Grid departmentGrid;
+    loadDepartmentGrid(departmentGrid);
+    inputs.departments = departmentsOf(departmentGrid);
     inputs.selectAllDepts = request.allDepartments;
     for (const QString &code : request.departments) {
         const auto found = std::find_if(inputs.departments.begin(), inputs.departments.end(),

@@ -26,8 +26,7 @@ struct Fixture {
         InitGlobal();
         g.gUserID = QStringLiteral("U01");
         g.gLoginWS = QStringLiteral("POS1");
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
     }
     ~Fixture() { gCn.reset(); }
 

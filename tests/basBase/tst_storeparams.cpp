@@ -12,10 +12,7 @@ using namespace krv;
 class TestStoreParams : public QObject {
     Q_OBJECT
 
-    void connect(const test::TestDatabase &db) {
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
-    }
+    void connect(const test::TestDatabase &db) { test::openMainConnection(db.connectionString()); }
 
 private Q_SLOTS:
     void cleanup() { gCn.reset(); }

@@ -1,5 +1,7 @@
 #include "common/TestSupport.h"
 
+#include "basADODB/Connection.h"
+#include "basADODB/Dialect.h"
 #include "basADODB/Schema.h"
 #include "basBase/Globals.h"
 #include "platform/Codepage.h"
@@ -196,6 +198,11 @@ void TestDatabase::createStore() const {
 
 void TestDatabase::createMenu() const {
     exec(menuSchema(isPostgres() ? SchemaDialect::PostgreSQL : SchemaDialect::SQLite));
+}
+
+void openMainConnection(const QString &connectionString) {
+    QVERIFY2(ConnectADO(connectionString, gCn), qPrintable(gCn->lastError()));
+    basADODB_SetDBType();
 }
 
 void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages) {

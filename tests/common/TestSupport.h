@@ -100,6 +100,10 @@ private:
 QStringList configuredBackends();
 bool postgresConfigured();
 
+// Opens the shared main connection gCn on the database and fixes the dialect, as start-up does;
+// a failure fails the test with the database's message.
+void openMainConnection(const QString &connectionString);
+
 // Writes a SQLite message catalogue with the given (id, text) pairs.
 void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages);
 

@@ -45,8 +45,7 @@ struct Fixture {
         createStoreFile(site.dat() + QStringLiteral("/STORE012.DB"));
         createStoreFile(site.dat() + QStringLiteral("/STORE013.DB"));
         setStoreSystems({{"AP01", storeTemplate(), kPassword}});
-        QVERIFY2(ConnectADO(hq.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(hq.connectionString());
     }
     ~Fixture() {
         gStoreCn.reset();

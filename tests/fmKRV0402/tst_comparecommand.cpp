@@ -181,8 +181,7 @@ private Q_SLOTS:
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
 
         InitGlobal();
-        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
-        basADODB_SetDBType();
+        test::openMainConnection(s.hq.connectionString());
         MainWindow window;
         window.ensureLoaded();
         QStringList opened;

@@ -46,8 +46,7 @@ struct Fixture {
             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'D3', '紅茶', 999, 9999)",
             "INSERT INTO ordersum VALUES ('2024-05-11 00:00:00', 'C03', 'D3', '紅茶', NULL, NULL)",
         });
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
         inputs.dateB = QStringLiteral("2024/05/01");
         inputs.dateE = QStringLiteral("2024/05/31");
         inputs.dateBB = QStringLiteral("2024/04/01");

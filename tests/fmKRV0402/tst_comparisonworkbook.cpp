@@ -50,8 +50,7 @@ struct Fixture {
     Fixture() : db(QStringLiteral("sqlite"), site.root()) {
         db.createHeadOffice();
         InitGlobal();
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
         setShellOpener([this](const QString &path) {
             opened << path;
             return true;

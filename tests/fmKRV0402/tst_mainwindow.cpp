@@ -37,8 +37,7 @@ struct Fixture {
         InitMsgDB();
         g.gYesterday = DBDateDisp(QDate::currentDate().addDays(-1));
         g.gUserID = QStringLiteral("U01");
-        QVERIFY(ConnectADO(db.connectionString(), gCn));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
     }
     ~Fixture() {
         closeMsgDB();

@@ -39,8 +39,7 @@ struct Fixture {
             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '排骨飯', 99, 9999)",
             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '滷肉飯', 99, 9999)",
         });
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};

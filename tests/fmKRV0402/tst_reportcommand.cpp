@@ -308,8 +308,7 @@ private Q_SLOTS:
 
         // The same inputs through the main window, the preview and its "存檔CSV".
         InitGlobal();
-        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
-        basADODB_SetDBType();
+        test::openMainConnection(s.hq.connectionString());
         MainWindow window;
         window.ensureLoaded();
         window.showReportPreview = [&] {
@@ -384,8 +383,7 @@ private Q_SLOTS:
 
         // The same inputs through the main window's button, the preview and its "存檔CSV".
         InitGlobal();
-        QVERIFY(ConnectADO(s.hq.connectionString(), gCn));
-        basADODB_SetDBType();
+        test::openMainConnection(s.hq.connectionString());
         MainWindow window;
         window.ensureLoaded();
         window.showReportPreview = [&] {

@@ -35,8 +35,7 @@ struct Fixture {
             "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'C03', 'D3', '紅茶', 9, 900)",
             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', '牛肉麵', 9, 900)",
         });
-        QVERIFY2(ConnectADO(db.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(db.connectionString());
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "B02", "C03"};

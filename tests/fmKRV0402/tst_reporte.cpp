@@ -84,8 +84,7 @@ struct Fixture {
                  // The same number in another store's database is another check.
                  "INSERT INTO orderi VALUES ('0001', 1, '別家的', 'X1', 9, 9, 81, '')"});
 
-        QVERIFY2(ConnectADO(hq.connectionString(), gCn), qPrintable(gCn->lastError()));
-        basADODB_SetDBType();
+        test::openMainConnection(hq.connectionString());
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "N01", "B02", "O'K"};
