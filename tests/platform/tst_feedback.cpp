@@ -1,0 +1,64 @@
+#include "basBase/Errors.h"
+#include "platform/Feedback.h"
+
+#include <QTest>
+#include <QThread>
+
+using namespace krv;
+using platform::Feedback;
+
+class TestFeedback : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A listener hears every new stage at once but a burst of counts only once per interval,
+    // so that counting every line of a long report costs nothing on screen.
+    void countsAreThrottledStagesAreNot() {
+        QList<Feedback::Progress> heard;
+        Feedback feedback([&](const Feedback::Progress &p) { heard.append(p); }, 60'000);
+        feedback.setStage(QStringLiteral("讀取分店資料"), 3);
+        for (int i = 0; i < 1000; ++i)
+            feedback.advance();
+        feedback.setStage(QStringLiteral("寫入檔案"));
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard.at(0).stage, QStringLiteral("讀取分店資料"));
+        QCOMPARE(heard.at(0).total, 3);
+        QCOMPARE(heard.at(1).stage, QStringLiteral("寫入檔案"));
+        QCOMPARE(heard.at(1).done, 0);
+        QCOMPARE(feedback.progress().total, 0);
+    }
+
+    void countsReachTheListenerAfterTheInterval() {
+        int lastDone = -1;
+        Feedback feedback([&](const Feedback::Progress &p) { lastDone = int(p.done); }, 0);
+        feedback.setStage(QStringLiteral("排版"), 10);
+        feedback.setDone(7);
+        QCOMPARE(lastDone, 7);
+    }
+
+    // Cancelling ends the work through the error handler without being taken for a failure.
+    void cancelPassesTheErrorHandler() {
+        Feedback feedback;
+        QThread *other = QThread::create([&] { feedback.cancel(); });
+        other->start();
+        QVERIFY(other->wait(5000));
+        delete other;
+        QVERIFY(feedback.isCanceled());
+        bool passed = false;
+        try {
+            guarded(QStringLiteral("tag"), ErrWriter::Silent, [&] { feedback.throwIfCanceled(); });
+        } catch (const platform::Canceled &) {
+            passed = true;
+        }
+        QVERIFY(passed);
+    }
+
+    void noFeedbackIsNeverCancelled() {
+        platform::noFeedback().setStage(QStringLiteral("x"), 1);
+        platform::noFeedback().advance();
+        QVERIFY(!platform::noFeedback().isCanceled());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFeedback)
+#include "tst_feedback.moc"
