@@ -7,6 +7,7 @@
 namespace krv::test {
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
+} // namespace
 
 QByteArray runPython(const QStringList &arguments) {
     QProcess process;
@@ -23,7 +24,6 @@ QByteArray runPython(const QStringList &arguments) {
     }
     return process.readAllStandardOutput();
 }
-} // namespace
 
 QStringList XlsView::sheetNames() const {
     QStringList names;

@@ -34,6 +34,10 @@ void addReaderRows();
 
 XlsView readXls(const QString &file, const QString &reader, const QStringList &cells = {});
 
+// Runs Debian's python3 with the arguments and gives its output; fails the running test when
+// it does not end well.
+QByteArray runPython(const QStringList &arguments);
+
 // Runs the template fixture (xlwt) that writes a report template to the path.
 void makeXlwtTemplate(const QString &path);
 
