@@ -545,13 +545,20 @@ void PrintDocument::setTableLabelColumns(int columns, int group) {
 int PrintDocument::bandSetFor(int layoutRef) {
     const HAlign align = alignOfCode(m_textAlign);
     const int width = pageWidth();
+    auto matches = [&](const BandSet &set) {
+        return set.layoutRef == layoutRef && set.labels.columns == m_bandLabels.columns &&
+               set.labels.group == m_bandLabels.group && set.align == align &&
+               set.pageWidth == width && set.marginLeft == m_marginLeft &&
+               set.marginRight == m_marginRight;
+    };
+    // Row after row of a table asks for the same bands.
+    if (m_lastBandSet >= 0 && matches(m_bandSets[static_cast<size_t>(m_lastBandSet)]))
+        return m_lastBandSet;
     for (size_t i = 0; i < m_bandSets.size(); ++i) {
-        const BandSet &set = m_bandSets[i];
-        if (set.layoutRef == layoutRef && set.labels.columns == m_bandLabels.columns &&
-            set.labels.group == m_bandLabels.group && set.align == align &&
-            set.pageWidth == width && set.marginLeft == m_marginLeft &&
-            set.marginRight == m_marginRight)
-            return static_cast<int>(i);
+        if (matches(m_bandSets[i])) {
+            m_lastBandSet = static_cast<int>(i);
+            return m_lastBandSet;
+        }
     }
     BandSet set;
     set.layoutRef = layoutRef;
@@ -583,7 +590,8 @@ int PrintDocument::bandSetFor(int layoutRef) {
         set.bands.push_back(std::move(placed));
     }
     m_bandSets.push_back(std::move(set));
-    return static_cast<int>(m_bandSets.size()) - 1;
+    m_lastBandSet = static_cast<int>(m_bandSets.size()) - 1;
+    return m_lastBandSet;
 }
 
 void PrintDocument::addTable(const QString &layout, const QString &header, const QString &body,

@@ -263,6 +263,7 @@ private:
     std::vector<QImage> m_images;
     QHash<qint64, int> m_imageIndex;
     std::vector<BandSet> m_bandSets;
+    int m_lastBandSet = -1;
     // The page being composed: its banded rows, and the stretches of its output that whole
     // tables drew (they go on its first band page only).
     std::vector<DeferredRow> m_deferred;

@@ -81,7 +81,9 @@ std::function<std::unique_ptr<QPrinter>()> pdfPrinter(const QString &path) {
     };
 }
 
-// A turn of the mouse wheel over the pages: notches of 120, positive away from the user.
+// A turn of the mouse wheel over the page: notches of 120, positive away from the user. Sent
+// to the view behind the page, where a real turn over the page arrives (an event sent by a
+// program is not passed on to the parents).
 void turnWheel(krv::PrintPreview *preview, int delta, Qt::KeyboardModifiers modifiers = {}) {
     QWidget *viewport = preview->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
