@@ -1,14 +1,19 @@
-// Lays out Report E sized documents (9 columns, caption row repeated on every page) and writes
-// them to PDF, printing the time of each step for 5,000, 10,000 and 20,000 rows.
+// Lays out Report E sized documents (9 columns, caption row repeated on every page) in the
+// preview window, shows the preview and writes the pages to PDF, printing the time of each
+// step for 5,000, 10,000 and 20,000 rows: laying out, stamping the pages, the preview's
+// first page on screen (and its last page after "最後一頁"), one page and every page as PDF,
+// the export lines as CSV.
 //
 //   bench_printdocument [rows...] [--keep DIR]
+#include "frmPrint/PrintPreview.h"
 #include "frmPrint/ReportDocument.h"
+#include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -27,8 +32,38 @@ double ms(const QElapsedTimer &timer) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has been painted once more; the time it took.
+template <class Action> double untilPainted(PaintCounter &counter, Action &&action) {
+    QElapsedTimer timer;
+    timer.start();
+    const int before = counter.paints;
+    action();
+    while (counter.paints == before && timer.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The paint event that was counted has been handled once the loop comes back.
+    QApplication::processEvents();
+    return ms(timer);
+}
+
 void run(int rows, const QString &folder, bool keep) {
-    krv::ReportDocument report;
+    // The reports compose into the preview window, which then shows the document.
+    krv::frmPrint window;
+    window.resize(1280, 960);
+    krv::ReportDocument &report = window.report();
     auto &vsp = report.vsp();
     QElapsedTimer timer;
     timer.start();
@@ -69,6 +104,11 @@ void run(int rows, const QString &folder, bool keep) {
     vsp.endDoc();
     const double stamp = ms(timer);
 
+    PaintCounter canvas(window.preview()->canvas());
+    const double shown = untilPainted(canvas, [&] { window.show(); });
+    const double last = untilPainted(canvas, [&] { window.cmdLast_Click(); });
+    window.hide();
+
     const QString firstPdf = folder + QStringLiteral("/first-%1.pdf").arg(rows);
     timer.restart();
     {
@@ -89,11 +129,12 @@ void run(int rows, const QString &folder, bool keep) {
     report.saveCsv(csv);
     const double csvTime = ms(timer);
 
-    std::printf("%6d rows %5d pages | layout %8.1f ms (%5.2f us/row) | stamping %7.1f ms | "
-                "first page PDF %7.1f ms | all pages PDF %8.1f ms (%5.2f us/row, %6.1f MB) | "
+    std::printf("%6d rows %5d pages | layout %8.1f ms (%5.2f us/row) | stamping %6.1f ms | "
+                "preview: first page shown %6.1f ms, last page %5.1f ms | "
+                "first page PDF %6.1f ms | all pages PDF %8.1f ms (%5.2f us/row, %5.1f MB) | "
                 "CSV %6.1f ms%s\n",
-                rows, vsp.pageCount(), layout, layout * 1000.0 / rows, stamp, first, all,
-                all * 1000.0 / rows, QFileInfo(allPdf).size() / 1e6, csvTime,
+                rows, vsp.pageCount(), layout, layout * 1000.0 / rows, stamp, shown, last, first,
+                all, all * 1000.0 / rows, QFileInfo(allPdf).size() / 1e6, csvTime,
                 saved ? "" : qPrintable(QStringLiteral(" (PDF failed: ") + message + u')'));
     if (!keep) {
         QFile::remove(firstPdf);
@@ -107,7 +148,7 @@ void run(int rows, const QString &folder, bool keep) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     krv::platform::installFontSubstitutions();
     QList<int> sizes;
     QString keepFolder;

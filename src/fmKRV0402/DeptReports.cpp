@@ -198,8 +198,10 @@ QString storeColumnLayout(const QString &leading, const QString &perStore, int s
 }
 
 void printMatrixTable(ReportDocument &document, const platform::Grid &grid, const QString &layout,
-                      double fontSize, const std::function<QStringList(int row)> &cellsOfRow) {
+                      int labelColumns, double fontSize,
+                      const std::function<QStringList(int row)> &cellsOfRow) {
     platform::PrintDocument &vsp = document.vsp();
+    vsp.setTableLabelColumns(labelColumns);
     QStringList captions;
     for (int c = 0; c < grid.cols(); ++c)
         captions << grid.cell(0, c);

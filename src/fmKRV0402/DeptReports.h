@@ -123,9 +123,12 @@ QString storeColumnLayout(const QString &leading, const QString &perStore, int s
                           const QString &total);
 // The table of a store matrix (Reports B and C): the captions of the grid's row 0 as its first
 // row, shaded; then a row per further grid row with the cells the report gives for it, the
-// caption row repeating at the top of further pages. Every row also goes to the export lines.
+// caption row repeating at the top of further pages. The first labelColumns columns name the
+// row and repeat on every band of a table too wide for the paper. Every row also goes to the
+// export lines.
 void printMatrixTable(ReportDocument &document, const platform::Grid &grid, const QString &layout,
-                      double fontSize, const std::function<QStringList(int row)> &cellsOfRow);
+                      int labelColumns, double fontSize,
+                      const std::function<QStringList(int row)> &cellsOfRow);
 
 // The start of every department report's document: the page reset for exportColumns, the
 // title (also the first export line), the program identification with the report letter,

@@ -89,7 +89,8 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     const QString layout = storeColumnLayout(QStringLiteral("<900|<2200"), QStringLiteral(">800"),
                                              k, QStringLiteral(">1000"));
     const int totalRow = fgList.rows() - 1;
-    printMatrixTable(document, fgList, layout, 9, [&](int r) {
+    // Department and item name every row.
+    printMatrixTable(document, fgList, layout, 2, 9, [&](int r) {
         // The totals row's empty department cell goes out as two spaces.
         QStringList cells{r == totalRow ? QStringLiteral("  ") : fgList.cell(r, 0),
                           fgList.cell(r, 1)};

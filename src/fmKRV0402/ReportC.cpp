@@ -66,7 +66,8 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
 
     const QString layout = storeColumnLayout(QStringLiteral("<1200"), QStringLiteral(">900"), k,
                                              QStringLiteral(">1100"));
-    printMatrixTable(document, fgList, layout, 10, [&](int r) {
+    // The department names every row.
+    printMatrixTable(document, fgList, layout, 1, 10, [&](int r) {
         QStringList cells{fgList.cell(r, 0)};
         for (int c = 1; c < cols; ++c)
             cells << wholeAmount(fgList.cell(r, c));

@@ -174,8 +174,12 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     vsp.setFontSize(8);
     vsp.setTextAlign(7);
 
+    // The department names every row; a store's amount and share stay together under its ID,
+    // so that on paper too wide a table splits between stores only.
+    vsp.setTableLabelColumns(1);
     vsp.addTable(tables.summaryStoreLayout, QString(), tables.summaryStoreLine, {}, {}, true);
     document.AddFGLine(storePairsExportLine({QString()}, inputs.stores));
+    vsp.setTableLabelColumns(1, 2);
     for (int r = 0; r < fgSum.rows(); ++r) {
         const QString line = reportLine(rowCells(fgSum, r, 1));
         vsp.addTable(tables.summaryLayout, tables.summaryHeader, line, {}, {}, true);
@@ -184,9 +188,12 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     vsp.setCurrentY(vsp.currentY() + 300);
 
     document.AddFGLine(QString());
+    // Department and item name every row; a store's quantity and amount stay together.
+    vsp.setTableLabelColumns(2);
     vsp.addTable(tables.itemStoreLayout, QString(), tables.itemStoreLine, {}, {}, true);
     document.AddFGLine(
         storePairsExportLine({QStringLiteral("部門"), QStringLiteral("品項")}, inputs.stores));
+    vsp.setTableLabelColumns(2, 2);
     vsp.addTable(tables.itemLayout, QString(), tables.itemColumnLine, {}, {}, true);
     document.AddFGLine(tables.itemColumnLine);
     for (int r = 0; r < fgList.rows(); ++r) {

@@ -60,6 +60,8 @@ void startDocument(const DeptReportInputs &inputs, const QString &storeText,
     document.AddFGLine(storeLine);
     vsp.setCurrentY(vsp.currentY() + 200);
     vsp.setFontSize(10);
+    // Store and check number name every order line.
+    vsp.setTableLabelColumns(2);
     vsp.addTable(kLayout, QString(), kHeading, QColor(), QColor(), true);
     document.AddFGLine(kHeading);
 }

@@ -2,17 +2,24 @@
 
 #include "platform/PrintDocument.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace krv {
 namespace {
 
 // Grey space around the page.
 constexpr int kBorder = 12;
+// One notch of a mouse wheel.
+constexpr int kNotch = 120;
+// The percentages Ctrl and the wheel step through.
+constexpr int kZoomSteps[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 
 } // namespace
 
@@ -70,15 +77,131 @@ double PrintPreview::pixelsPerTwip() const {
     if (!m_document)
         return 0;
     const double atFullSize = logicalDpiX() / 1440.0;
-    if (m_document->zoomMode() == 0)
+    if (m_document->zoomMode() == kZoomPercentage)
         return atFullSize * m_document->zoom() / 100.0;
     const QSize page = m_document->pageCount() > 0
                            ? m_document->documentPageSize()
                            : QSize(m_document->pageWidth(), m_document->pageHeight());
     const QSize room = viewport()->size() - QSize(2 * kBorder + 4, 2 * kBorder + 4);
-    const double fit =
-        std::min(room.width() / double(page.width()), room.height() / double(page.height()));
+    double fit = room.width() / double(page.width());
+    if (m_document->zoomMode() != kZoomPageWidth)
+        fit = std::min(fit, room.height() / double(page.height()));
     return std::max(fit, 0.01);
+}
+
+int PrintPreview::shownPercentage() const {
+    return static_cast<int>(std::lround(pixelsPerTwip() * 1440.0 / logicalDpiX() * 100.0));
+}
+
+void PrintPreview::zoomIn() {
+    if (!m_document)
+        return;
+    const int shown = shownPercentage();
+    for (const int step : kZoomSteps) {
+        if (step > shown) {
+            m_document->setZoom(step);
+            m_document->setZoomMode(kZoomPercentage);
+            return;
+        }
+    }
+}
+
+void PrintPreview::zoomOut() {
+    if (!m_document)
+        return;
+    const int shown = shownPercentage();
+    for (auto step = std::rbegin(kZoomSteps); step != std::rend(kZoomSteps); ++step) {
+        if (*step < shown) {
+            m_document->setZoom(*step);
+            m_document->setZoomMode(kZoomPercentage);
+            return;
+        }
+    }
+}
+
+void PrintPreview::showPage(int page, bool atBottom) {
+    if (!m_document || m_document->pageCount() == 0)
+        return;
+    m_document->setPreviewPage(page);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(atBottom ? bar->maximum() : bar->minimum());
+}
+
+void PrintPreview::nextPage() {
+    if (m_document && m_document->previewPage() < m_document->pageCount())
+        showPage(m_document->previewPage() + 1, false);
+}
+
+void PrintPreview::previousPage() {
+    if (m_document && m_document->previewPage() > 1)
+        showPage(m_document->previewPage() - 1, true);
+}
+
+bool PrintPreview::navigate(int key) {
+    if (!m_document)
+        return false;
+    QScrollBar *bar = verticalScrollBar();
+    switch (key) {
+    case Qt::Key_PageDown:
+        if (bar->value() < bar->maximum())
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        else
+            nextPage();
+        return true;
+    case Qt::Key_PageUp:
+        if (bar->value() > bar->minimum())
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        else
+            previousPage();
+        return true;
+    case Qt::Key_Home:
+        showPage(1, false);
+        return true;
+    case Qt::Key_End:
+        showPage(m_document->pageCount(), false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PrintPreview::keyPressEvent(QKeyEvent *event) {
+    if (navigate(event->key()))
+        event->accept();
+    else
+        QScrollArea::keyPressEvent(event);
+}
+
+void PrintPreview::wheelEvent(QWheelEvent *event) {
+    const int delta = event->angleDelta().y();
+    if (!m_document || delta == 0) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    if ((m_wheelRest > 0) != (delta > 0))
+        m_wheelRest = 0;
+    if (event->modifiers() & Qt::ControlModifier) {
+        for (m_wheelRest += delta; m_wheelRest >= kNotch; m_wheelRest -= kNotch)
+            zoomIn();
+        for (; m_wheelRest <= -kNotch; m_wheelRest += kNotch)
+            zoomOut();
+        event->accept();
+        return;
+    }
+    const QScrollBar *bar = verticalScrollBar();
+    const bool canScroll =
+        delta < 0 ? bar->value() < bar->maximum() : bar->value() > bar->minimum();
+    if (canScroll) {
+        m_wheelRest = 0;
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // The whole page in view, or scrolled to its end: the wheel turns the page.
+    for (m_wheelRest += delta; m_wheelRest >= kNotch; m_wheelRest -= kNotch)
+        previousPage();
+    for (; m_wheelRest <= -kNotch; m_wheelRest += kNotch)
+        nextPage();
+    event->accept();
 }
 
 void PrintPreview::updateLayout() {
@@ -95,7 +218,7 @@ void PrintPreview::updateLayout() {
 
 void PrintPreview::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
-    if (m_document && m_document->zoomMode() != 0)
+    if (m_document && m_document->zoomMode() != kZoomPercentage)
         updateLayout();
 }
 

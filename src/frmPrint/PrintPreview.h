@@ -10,10 +10,20 @@ class PrintDocument;
 namespace krv {
 
 // Shows the page on view of a print document: zoom mode 3 fits the whole page into the
-// window, mode 0 shows it at the document's zoom percentage (scrolling when larger).
+// window, mode 1 fits the page's width, mode 0 shows it at the document's zoom percentage
+// (scrolling when larger). Only the page on view is drawn, however long the document.
+//
+// Paging: PageDown and PageUp turn the page (when the page is larger than the window they
+// first scroll through it), Home and End go to the first and the last page. The mouse wheel
+// turns the page while the whole page is in view and scrolls otherwise, turning the page at
+// either end; with Ctrl held it zooms.
 class PrintPreview : public QScrollArea {
     Q_OBJECT
 public:
+    static constexpr int kZoomPercentage = 0;
+    static constexpr int kZoomPageWidth = 1;
+    static constexpr int kZoomWholePage = 3;
+
     explicit PrintPreview(platform::PrintDocument *document, QWidget *parent = nullptr);
 
     // Screen pixels per twip of the page as shown now.
@@ -21,15 +31,30 @@ public:
     // Where the page lies inside the canvas widget.
     QWidget *canvas() const;
 
+    // The page after or before the one on view; the previous page shows its bottom.
+    void nextPage();
+    void previousPage();
+    // PageDown, PageUp, Home and End (Ctrl or not); false for any other key.
+    bool navigate(int key);
+    // The next larger or smaller of the usual percentages, from the size shown now.
+    void zoomIn();
+    void zoomOut();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void updateLayout();
+    void showPage(int page, bool atBottom);
+    int shownPercentage() const;
 
     QPointer<platform::PrintDocument> m_document;
     class Canvas;
     Canvas *m_canvas = nullptr;
+    // Wheel turns not yet a whole notch (high-resolution wheels and touch pads).
+    int m_wheelRest = 0;
 };
 
 } // namespace krv

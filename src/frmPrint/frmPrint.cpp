@@ -9,9 +9,12 @@
 #include "platform/UserInterface.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +23,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +40,10 @@ constexpr int kButtonHeight = 420;
 const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
 const QString kXlsFilter = QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|");
 const QString kPdfFilter = QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|");
+
+// The zoom choices besides the percentages.
+const QString kWholePage = QStringLiteral("整頁");
+const QString kPageWidth = QStringLiteral("頁寬");
 
 enum class Arrow { First, Previous, Next, Last };
 
@@ -204,6 +213,85 @@ void frmPrint::buildToolbar() {
            &frmPrint::cmdSavePdf_Click);
     m_cmdSaveXLS->setVisible(false);
     m_cmdSaveDoc->setVisible(false);
+    buildPageControls();
+}
+
+void frmPrint::buildPageControls() {
+    m_txtPage = new QSpinBox(m_vsFrame);
+    m_txtPage->setObjectName(QStringLiteral("txtPage"));
+    m_txtPage->setToolTip(QStringLiteral("頁次"));
+    m_txtPage->setGeometry(twipsRect(11350, kButtonTop, 1500, kButtonHeight));
+    m_txtPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A page number typed in counts when Enter is pressed or the field is left.
+    m_txtPage->setKeyboardTracking(false);
+    m_txtPage->installEventFilter(this);
+    connect(m_txtPage, &QSpinBox::valueChanged, this, [this](int page) {
+        if (page >= 1)
+            vsp().setPreviewPage(page);
+    });
+
+    m_cboZoom = new QComboBox(m_vsFrame);
+    m_cboZoom->setObjectName(QStringLiteral("cboZoom"));
+    m_cboZoom->setToolTip(QStringLiteral("顯示比例"));
+    m_cboZoom->setGeometry(twipsRect(12950, kButtonTop, 1300, kButtonHeight));
+    m_cboZoom->setEditable(true);
+    m_cboZoom->setInsertPolicy(QComboBox::NoInsert);
+    m_cboZoom->addItems({kWholePage, kPageWidth, QStringLiteral("50%"), QStringLiteral("75%"),
+                         QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
+    connect(m_cboZoom, &QComboBox::textActivated, this, &frmPrint::applyZoomText);
+    connect(m_cboZoom->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { applyZoomText(m_cboZoom->currentText()); });
+
+    platform::PrintDocument &document = vsp();
+    connect(&document, &platform::PrintDocument::pagesChanged, this, &frmPrint::showPageCount);
+    connect(&document, &platform::PrintDocument::previewPageChanged, this,
+            &frmPrint::showPageCount);
+    connect(&document, &platform::PrintDocument::zoomChanged, this, &frmPrint::showZoom);
+    showPageCount();
+    showZoom();
+}
+
+void frmPrint::showPageCount() {
+    const QSignalBlocker blocker(m_txtPage);
+    const int pages = vsp().pageCount();
+    m_txtPage->setRange(pages > 0 ? 1 : 0, pages);
+    m_txtPage->setSuffix(QStringLiteral(" / %1").arg(pages));
+    m_txtPage->setValue(pages > 0 ? vsp().previewPage() : 0);
+    m_txtPage->setEnabled(pages > 0);
+}
+
+void frmPrint::showZoom() {
+    const QSignalBlocker blocker(m_cboZoom);
+    switch (vsp().zoomMode()) {
+    case PrintPreview::kZoomPercentage:
+        m_cboZoom->setEditText(QString::number(vsp().zoom()) + QLatin1Char('%'));
+        break;
+    case PrintPreview::kZoomPageWidth:
+        m_cboZoom->setEditText(kPageWidth);
+        break;
+    default:
+        m_cboZoom->setEditText(kWholePage);
+        break;
+    }
+}
+
+void frmPrint::applyZoomText(const QString &text) {
+    platform::PrintDocument &document = vsp();
+    const QString choice = text.trimmed();
+    if (choice == kWholePage) {
+        document.setZoomMode(PrintPreview::kZoomWholePage);
+    } else if (choice == kPageWidth) {
+        document.setZoomMode(PrintPreview::kZoomPageWidth);
+    } else {
+        bool ok = false;
+        const int percent = QString(choice).remove(QLatin1Char('%')).trimmed().toInt(&ok);
+        if (ok && percent > 0) {
+            document.setZoom(percent);
+            document.setZoomMode(PrintPreview::kZoomPercentage);
+        }
+    }
+    // Whatever was typed, the field shows the zoom in effect.
+    showZoom();
 }
 
 void frmPrint::showModal() {
@@ -214,6 +302,8 @@ void frmPrint::showModal() {
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    // The keys and the wheel page through the report from the start.
+    m_preview->setFocus();
     exec();
 }
 
@@ -222,7 +312,21 @@ bool frmPrint::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_vsFrame && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         vsFrame_Click();
+    // In the page field too, PageUp and PageDown turn the page, not ten at a time.
+    if (watched == m_txtPage && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+            return m_preview->navigate(key);
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmPrint::keyPressEvent(QKeyEvent *event) {
+    // Keys the toolbar's buttons leave alone page through the report wherever the focus is.
+    if (m_preview->navigate(event->key()))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void frmPrint::reject() {

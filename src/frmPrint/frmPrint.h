@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QFrame;
 class QPrinter;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace krv {
@@ -82,15 +84,24 @@ public:
     QPushButton *cmdPrintPage() const { return m_cmdPrintPage; }
     QPushButton *cmdPrint() const { return m_cmdPrint; }
     QPushButton *cmdExit() const { return m_cmdExit; }
+    // The page on view over the page count ("3 / 120"); a page typed in is shown.
+    QSpinBox *txtPage() const { return m_txtPage; }
+    // Whole page, page width or a percentage; Ctrl and the wheel over the pages zoom too.
+    QComboBox *cboZoom() const { return m_cboZoom; }
 
 public Q_SLOTS:
     void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildToolbar();
+    void buildPageControls();
+    void showPageCount();
+    void showZoom();
+    void applyZoomText(const QString &text);
     void printPages(QPrinter &printer, int from, int to);
     std::unique_ptr<QPrinter> printerOrMessage();
     void usePrinterPaper();
@@ -110,6 +121,8 @@ private:
     QPushButton *m_cmdPrintPage = nullptr;
     QPushButton *m_cmdPrint = nullptr;
     QPushButton *m_cmdExit = nullptr;
+    QSpinBox *m_txtPage = nullptr;
+    QComboBox *m_cboZoom = nullptr;
 };
 
 } // namespace krv

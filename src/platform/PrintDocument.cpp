@@ -252,9 +252,66 @@ PageContent &PrintDocument::target() {
 }
 
 void PrintDocument::newPage() {
+    finishPage();
     m_pages.emplace_back();
     m_x = m_marginLeft;
     m_y = m_marginTop;
+}
+
+void PrintDocument::finishPage() {
+    if (!m_open || m_pages.empty())
+        return;
+    if (!m_deferred.empty())
+        splitIntoBandPages();
+    m_deferred.clear();
+    m_firstBandOps.clear();
+    if (pageFinished)
+        pageFinished(pageCount());
+}
+
+void PrintDocument::splitIntoBandPages() {
+    PageContent whole = std::move(m_pages.back());
+    m_pages.pop_back();
+    size_t bandCount = 1;
+    for (const DeferredRow &row : m_deferred)
+        bandCount = std::max(bandCount, m_bandSets[static_cast<size_t>(row.bandSet)].bands.size());
+    for (size_t band = 0; band < bandCount; ++band) {
+        const bool last = band + 1 == bandCount;
+        PageContent &page = m_pages.emplace_back();
+        page.ops.reserve(whole.ops.size());
+        auto row = m_deferred.cbegin();
+        auto wholeTable = m_firstBandOps.cbegin();
+        for (size_t i = 0; i <= whole.ops.size(); ++i) {
+            for (; row != m_deferred.cend() && row->opIndex == i; ++row) {
+                const BandSet &set = m_bandSets[static_cast<size_t>(row->bandSet)];
+                if (band >= set.bands.size())
+                    continue;
+                const PlacedBand &placed = set.bands[band];
+                const std::vector<QStringView> cells = splitCells(row->text, row->separator);
+                std::vector<QStringView> bandCells;
+                bandCells.reserve(placed.columns.size());
+                for (const int c : placed.columns)
+                    bandCells.push_back(static_cast<size_t>(c) < cells.size()
+                                            ? cells[static_cast<size_t>(c)]
+                                            : QStringView());
+                RowPlace place = row->place;
+                place.layoutRef = placed.layoutRef;
+                place.left = placed.left;
+                drawRow(page, place, bandCells, row->shade);
+            }
+            if (i == whole.ops.size())
+                break;
+            while (wholeTable != m_firstBandOps.cend() && wholeTable->second <= i)
+                ++wholeTable;
+            const bool ofWholeTable = wholeTable != m_firstBandOps.cend() && wholeTable->first <= i;
+            if (band > 0 && ofWholeTable)
+                continue;
+            if (last)
+                page.ops.push_back(std::move(whole.ops[i]));
+            else
+                page.ops.push_back(whole.ops[i]);
+        }
+    }
 }
 
 int PrintDocument::pageBottom() const {
@@ -273,6 +330,9 @@ void PrintDocument::startDoc() {
     m_open = true;
     m_everStarted = true;
     m_inTable = false;
+    m_bandLabels = BandLabels();
+    m_deferred.clear();
+    m_firstBandOps.clear();
     m_pages.clear();
     m_images.clear();
     m_imageIndex.clear();
@@ -284,8 +344,8 @@ void PrintDocument::startDoc() {
     Q_EMIT pagesChanged();
 }
 
-void PrintDocument::emitText(int font, HAlign align, int left, int width, int top,
-                             QStringView text) {
+void PrintDocument::emitText(PageContent &page, QRgb color, int font, HAlign align, int left,
+                             int width, int top, QStringView text) {
     if (text.isEmpty())
         return;
     FontEntry &f = entry(font);
@@ -302,9 +362,9 @@ void PrintDocument::emitText(int font, HAlign align, int left, int width, int to
     op.y = static_cast<qint32>(std::lround(top + f.ascent));
     op.w = static_cast<qint32>(std::lround(w));
     op.h = static_cast<qint32>(f.lineHeight);
-    op.color = m_textColor;
+    op.color = color;
     op.text = text.toString();
-    target().ops.push_back(std::move(op));
+    page.ops.push_back(std::move(op));
 }
 
 void PrintDocument::paragraph(const QString &text) {
@@ -318,7 +378,7 @@ void PrintDocument::paragraph(const QString &text) {
     for (const QStringView line : wrapLines(f, text, usable)) {
         if (breakNeeded(lineHeight))
             newPage();
-        emitText(font, align, left, usable, m_y, line);
+        emitText(target(), m_textColor, font, align, left, usable, m_y, line);
         m_y += lineHeight;
     }
     m_x = m_marginLeft;
@@ -339,17 +399,17 @@ void PrintDocument::text(const QString &text) {
             m_y += static_cast<int>(f.lineHeight);
         }
         const int w = static_cast<int>(std::lround(advance(f, line)));
-        emitText(font, HAlign::Left, m_x, w, m_y, line);
+        emitText(target(), m_textColor, font, HAlign::Left, m_x, w, m_y, line);
         m_x += w;
     }
     m_inTable = false;
 }
 
-std::vector<QStringView> PrintDocument::splitCells(QStringView row) const {
+std::vector<QStringView> PrintDocument::splitCells(QStringView row, QChar separator) const {
     std::vector<QStringView> cells;
     qsizetype start = 0;
     while (true) {
-        const qsizetype end = row.indexOf(m_colSeparator, start);
+        const qsizetype end = row.indexOf(separator, start);
         if (end < 0) {
             cells.push_back(row.mid(start));
             break;
@@ -373,6 +433,11 @@ int PrintDocument::tableLeft(int totalWidth) const {
     case HAlign::Left:
         break;
     }
+    if (totalWidth > usable) {
+        // Reaching into the margins, it keeps to the paper.
+        const int rightmost = std::max(kMinSideMargin, pageWidth() - kMinSideMargin - totalWidth);
+        left = std::clamp(left, kMinSideMargin, rightmost);
+    }
     return std::max(0, left);
 }
 
@@ -392,54 +457,141 @@ int PrintDocument::rowHeight(int font, const ColumnLayout &layout,
     return lines * static_cast<int>(f.lineHeight) + 2 * kCellPadY;
 }
 
-void PrintDocument::placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
-                             const QColor &shade, int height) {
-    const ColumnLayout &layout = m_layouts[static_cast<size_t>(layoutRef)];
-    FontEntry &f = entry(font);
-    const int left = tableLeft(layout.total);
+void PrintDocument::drawRow(PageContent &page, const RowPlace &place,
+                            const std::vector<QStringView> &cells, const QColor &shade) {
+    const ColumnLayout &layout = m_layouts[static_cast<size_t>(place.layoutRef)];
+    FontEntry &f = entry(place.font);
     const int lineHeight = static_cast<int>(f.lineHeight);
     if (shade.isValid()) {
         DrawOp fill;
         fill.kind = DrawOp::Kind::Fill;
-        fill.x = left;
-        fill.y = m_y;
+        fill.x = place.left;
+        fill.y = place.top;
         fill.w = layout.total;
-        fill.h = height;
+        fill.h = place.height;
         fill.color = shade.rgba();
-        target().ops.push_back(std::move(fill));
+        page.ops.push_back(std::move(fill));
     }
-    int x = left;
+    int x = place.left;
     for (size_t c = 0; c < layout.widths.size(); ++c) {
         const int width = layout.widths[c];
         if (c < cells.size() && !cells[c].isEmpty()) {
             const int inner = width - 2 * kCellPadX;
             const QStringView text = cells[c];
             if (advance(f, text) <= inner && !text.contains(QLatin1Char('\n'))) {
-                emitText(font, layout.aligns[c], x + kCellPadX, inner,
-                         m_y + (height - lineHeight) / 2, text);
+                emitText(page, place.color, place.font, layout.aligns[c], x + kCellPadX, inner,
+                         place.top + (place.height - lineHeight) / 2, text);
             } else {
                 const std::vector<QStringView> lines = wrapLines(f, text, inner);
-                int top = m_y + (height - static_cast<int>(lines.size()) * lineHeight) / 2;
+                int top =
+                    place.top + (place.height - static_cast<int>(lines.size()) * lineHeight) / 2;
                 for (const QStringView line : lines) {
-                    emitText(font, layout.aligns[c], x + kCellPadX, inner, top, line);
+                    emitText(page, place.color, place.font, layout.aligns[c], x + kCellPadX, inner,
+                             top, line);
                     top += lineHeight;
                 }
             }
         }
         x += width;
     }
-    if (m_tableBorder != 0) {
+    if (place.border != 0) {
         DrawOp frame;
         frame.kind = DrawOp::Kind::Frame;
-        frame.style = static_cast<quint8>(m_tableBorder);
-        frame.x = left;
-        frame.y = m_y;
+        frame.style = static_cast<quint8>(place.border);
+        frame.x = place.left;
+        frame.y = place.top;
         frame.w = layout.total;
-        frame.h = height;
-        frame.ref = layoutRef;
-        target().ops.push_back(std::move(frame));
+        frame.h = place.height;
+        frame.ref = place.layoutRef;
+        page.ops.push_back(std::move(frame));
+    }
+}
+
+void PrintDocument::placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
+                             const QColor &shade, int height) {
+    const ColumnLayout &layout = m_layouts[static_cast<size_t>(layoutRef)];
+    PageContent &page = target();
+    const size_t first = page.ops.size();
+    drawRow(page,
+            {font, layoutRef, tableLeft(layout.total), m_y, height, m_tableBorder, m_textColor},
+            cells, shade);
+    if (!inOverlay()) {
+        // Should the page also hold banded rows, this row goes on its first band page only.
+        if (!m_firstBandOps.empty() && m_firstBandOps.back().second == first)
+            m_firstBandOps.back().second = page.ops.size();
+        else
+            m_firstBandOps.emplace_back(first, page.ops.size());
     }
     m_y += height;
+}
+
+void PrintDocument::deferRow(int font, int bandSet, QStringView row, const QColor &shade,
+                             int height) {
+    DeferredRow deferred;
+    deferred.opIndex = target().ops.size();
+    deferred.bandSet = bandSet;
+    deferred.place = {font, 0, 0, m_y, height, m_tableBorder, m_textColor};
+    deferred.shade = shade;
+    deferred.text = row.toString();
+    deferred.separator = m_colSeparator;
+    m_deferred.push_back(std::move(deferred));
+    m_y += height;
+}
+
+void PrintDocument::setTableLabelColumns(int columns, int group) {
+    m_bandLabels = BandLabels{std::max(0, columns), std::max(1, group)};
+}
+
+int PrintDocument::bandSetFor(int layoutRef) {
+    const HAlign align = alignOfCode(m_textAlign);
+    const int width = pageWidth();
+    auto matches = [&](const BandSet &set) {
+        return set.layoutRef == layoutRef && set.labels.columns == m_bandLabels.columns &&
+               set.labels.group == m_bandLabels.group && set.align == align &&
+               set.pageWidth == width && set.marginLeft == m_marginLeft &&
+               set.marginRight == m_marginRight;
+    };
+    // Row after row of a table asks for the same bands.
+    if (m_lastBandSet >= 0 && matches(m_bandSets[static_cast<size_t>(m_lastBandSet)]))
+        return m_lastBandSet;
+    for (size_t i = 0; i < m_bandSets.size(); ++i) {
+        if (matches(m_bandSets[i])) {
+            m_lastBandSet = static_cast<int>(i);
+            return m_lastBandSet;
+        }
+    }
+    BandSet set;
+    set.layoutRef = layoutRef;
+    set.labels = m_bandLabels;
+    set.align = align;
+    set.pageWidth = width;
+    set.marginLeft = m_marginLeft;
+    set.marginRight = m_marginRight;
+    const ColumnLayout layout = m_layouts[static_cast<size_t>(layoutRef)];
+    const ColumnBands bands(layout.widths, m_bandLabels, width - m_marginLeft - m_marginRight,
+                            width - 2 * kMinSideMargin);
+    for (const ColumnBand &band : bands.bands()) {
+        PlacedBand placed;
+        placed.columns = band.columns;
+        if (!bands.isSplit()) {
+            placed.layoutRef = layoutRef;
+        } else {
+            ColumnLayout own;
+            for (const int c : band.columns) {
+                own.widths.push_back(layout.widths[static_cast<size_t>(c)]);
+                own.aligns.push_back(layout.aligns[static_cast<size_t>(c)]);
+            }
+            own.total = band.width;
+            m_layouts.push_back(std::move(own));
+            placed.layoutRef = static_cast<int>(m_layouts.size()) - 1;
+            // A band too wide for any page starts at the margin and is cut at the edge.
+            placed.left = band.clipped ? m_marginLeft : tableLeft(band.width);
+        }
+        set.bands.push_back(std::move(placed));
+    }
+    m_bandSets.push_back(std::move(set));
+    m_lastBandSet = static_cast<int>(m_bandSets.size()) - 1;
+    return m_lastBandSet;
 }
 
 void PrintDocument::addTable(const QString &layout, const QString &header, const QString &body,
@@ -447,14 +599,26 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
     requireOutput();
     const int font = currentFont();
     const int layoutRef = layoutIndex(layout);
+    // Finished pages are drawn over as they are: no bands there.
+    const int bandSet = inOverlay() ? -1 : bandSetFor(layoutRef);
+    const bool banded = bandSet >= 0 && m_bandSets[static_cast<size_t>(bandSet)].bands.size() > 1;
     const ColumnLayout &columns = m_layouts[static_cast<size_t>(layoutRef)];
+    auto put = [&](QStringView row, const std::vector<QStringView> &cells, const QColor &shade,
+                   int height) {
+        if (banded)
+            deferRow(font, bandSet, row, shade, height);
+        else
+            placeRow(font, layoutRef, cells, shade, height);
+    };
 
+    QStringView headerText;
     std::vector<QStringView> headerCells;
     int headerHeight = 0;
     const QStringView headerRow = withoutRowEnd(header, m_rowEnd);
     if (!headerRow.isEmpty()) {
         const qsizetype end = headerRow.indexOf(m_rowEnd);
-        headerCells = splitCells(end < 0 ? headerRow : headerRow.left(end));
+        headerText = end < 0 ? headerRow : headerRow.left(end);
+        headerCells = splitCells(headerText, m_colSeparator);
         headerHeight = rowHeight(font, columns, headerCells);
     }
     const bool opensTable = !append || !m_inTable;
@@ -467,7 +631,8 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
         qsizetype end = rows.indexOf(m_rowEnd, start);
         if (end < 0)
             end = rows.size();
-        const std::vector<QStringView> cells = splitCells(rows.mid(start, end - start));
+        const QStringView row = rows.mid(start, end - start);
+        const std::vector<QStringView> cells = splitCells(row, m_colSeparator);
         const int height = rowHeight(font, columns, cells);
         const int needed = height + (headerPending ? headerHeight : 0);
         if (breakNeeded(needed)) {
@@ -476,14 +641,14 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
             headerPending = !headerCells.empty();
         }
         if (headerPending) {
-            placeRow(font, layoutRef, headerCells, headerColor, headerHeight);
+            put(headerText, headerCells, headerColor, headerHeight);
             headerPending = false;
         }
-        placeRow(font, layoutRef, cells, bodyColor, height);
+        put(row, cells, bodyColor, height);
         start = end + 1;
     }
     if (headerPending)
-        placeRow(font, layoutRef, headerCells, headerColor, headerHeight);
+        put(headerText, headerCells, headerColor, headerHeight);
     m_inTable = true;
     m_x = m_marginLeft;
 }
@@ -527,6 +692,7 @@ void PrintDocument::drawLine(int x1, int y1, int x2, int y2) {
 void PrintDocument::endDoc() {
     if (!m_open)
         return;
+    finishPage();
     m_open = false;
     m_inTable = false;
     Q_EMIT endDocument();

@@ -9,6 +9,9 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/ColumnBands.h"
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +52,14 @@ struct PageContent {
 // runs, fills, frames, lines, pictures) and drawn by one renderer onto any paint device: the
 // preview, a printer or a PDF file. Positions are twips, font sizes points.
 //
+// A table wider than the paper is printed in column bands, like a spreadsheet's print
+// titles: the table's label columns (setTableLabelColumns) repeat at the left of every band,
+// and the bands of a page's rows follow one another as pages of their own, each with what
+// the page holds besides tables (its heading lines); then the next rows follow (across, then
+// down). Every band page is a page: it is counted, stamped and printed like any other.
+// A table that fits between the margins is laid out as it is; one that is wider but still
+// leaves kMinSideMargin of paper at either side stays whole too, reaching into the margins.
+//
 // Composing needs a QGuiApplication (fonts are measured).
 class PrintDocument : public QObject {
     Q_OBJECT
@@ -56,6 +67,9 @@ public:
     // Space between a table cell's border and its text.
     static constexpr int kCellPaddingX = 40;
     static constexpr int kCellPaddingY = 30;
+    // The least paper a table that reaches into the margins leaves at either side: half an
+    // inch, the narrow margins of word processors, within what printers reach.
+    static constexpr int kMinSideMargin = 720;
 
     explicit PrintDocument(QObject *parent = nullptr);
     ~PrintDocument() override;
@@ -95,6 +109,12 @@ public:
     void setTextAlign(int code) { m_textAlign = code; }
     QColor textColor() const { return QColor::fromRgb(m_textColor); }
     void setTextColor(const QColor &color) { m_textColor = color.rgb(); }
+
+    // The label columns of the table rows that follow: when the table is too wide for the
+    // paper they repeat on every band, and the other columns are banded in runs of `group`
+    // kept together (a store's quantity and amount). None until set; startDoc clears them.
+    void setTableLabelColumns(int columns, int group = 1);
+    BandLabels tableLabelColumns() const { return m_bandLabels; }
 
     // Composing. startDoc discards the previous document.
     void startDoc();
@@ -150,6 +170,11 @@ public:
     // Width in twips of a text in the current font.
     int textWidth(const QString &text);
 
+    // Called whenever composing completes a page (with its band pages), with the number of
+    // pages completed so far: where long work reports progress, and from where it may stop
+    // composing by throwing (the document stays incomplete until the next startDoc).
+    std::function<void(int pages)> pageFinished;
+
 Q_SIGNALS:
     void endDocument();
     void pagesChanged();
@@ -172,6 +197,40 @@ private:
         std::vector<HAlign> aligns;
         int total = 0;
     };
+    // Where a table row goes on a page.
+    struct RowPlace {
+        int font = 0;
+        int layoutRef = 0;
+        int left = 0;
+        int top = 0;
+        int height = 0;
+        int border = 0;
+        QRgb color = 0;
+    };
+    // The bands of a layout as the table is placed now; a single band when it stays whole.
+    struct PlacedBand {
+        std::vector<int> columns;
+        int layoutRef = 0; // the band's own columns
+        int left = 0;
+    };
+    struct BandSet {
+        int layoutRef = 0;
+        BandLabels labels;
+        HAlign align = HAlign::Left;
+        int pageWidth = 0;
+        int marginLeft = 0;
+        int marginRight = 0;
+        std::vector<PlacedBand> bands;
+    };
+    // A row of a banded table, kept until its page is complete and split into band pages.
+    struct DeferredRow {
+        size_t opIndex = 0; // its place among the page's other output
+        int bandSet = 0;
+        RowPlace place;
+        QColor shade;
+        QString text;
+        QChar separator;
+    };
 
     int currentFont();
     FontEntry &entry(int font) { return *m_fonts[static_cast<size_t>(font)]; }
@@ -181,14 +240,21 @@ private:
     void requireOutput() const;
     PageContent &target();
     void newPage();
+    void finishPage();
+    void splitIntoBandPages();
     int pageBottom() const;
     bool breakNeeded(int height) const;
-    void emitText(int font, HAlign align, int left, int width, int top, QStringView text);
+    void emitText(PageContent &page, QRgb color, int font, HAlign align, int left, int width,
+                  int top, QStringView text);
     int rowHeight(int font, const ColumnLayout &layout, const std::vector<QStringView> &cells);
+    void drawRow(PageContent &page, const RowPlace &place, const std::vector<QStringView> &cells,
+                 const QColor &shade);
     void placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
                   const QColor &shade, int height);
+    void deferRow(int font, int bandSet, QStringView row, const QColor &shade, int height);
+    int bandSetFor(int layoutRef);
     int tableLeft(int totalWidth) const;
-    std::vector<QStringView> splitCells(QStringView row) const;
+    std::vector<QStringView> splitCells(QStringView row, QChar separator) const;
 
     std::vector<PageContent> m_pages;
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
@@ -196,6 +262,13 @@ private:
     QHash<QString, int> m_layoutIndex;
     std::vector<QImage> m_images;
     QHash<qint64, int> m_imageIndex;
+    std::vector<BandSet> m_bandSets;
+    int m_lastBandSet = -1;
+    // The page being composed: its banded rows, and the stretches of its output that whole
+    // tables drew (they go on its first band page only).
+    std::vector<DeferredRow> m_deferred;
+    std::vector<std::pair<size_t, size_t>> m_firstBandOps;
+    BandLabels m_bandLabels;
 
     QSize m_paper = kA4Twips;
     QSize m_docPage = kA4Twips;

@@ -9,6 +9,8 @@
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -156,6 +158,47 @@ private Q_SLOTS:
                  (QStringList{"單品明細表", "統計日期：2024/05/01 - 2024/05/31",
                               "分店別：B02,N01,Z99", kHeading}));
         QCOMPARE(f.document.vsp().pageCount(), 1);
+    }
+
+    // On A5 paper the nine columns do not fit: they print in three bands, and store and check
+    // number name every line on each of them. Read back from the PDF.
+    void narrowPaperRepeatsStoreAndCheck() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.document.vsp().setPaperSize(QSize(8391, 11906));
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(f.document.vsp().pageCount(), 3);
+        const QString path = f.site.root() + QStringLiteral("/e.pdf");
+        QString message;
+        QVERIFY2(f.document.savePdf(path, message), qPrintable(message));
+        const QList<QList<int>> bands = {{2, 3, 4}, {5, 6}, {7, 8}};
+        const QStringList heading = kHeading.split(QLatin1Char('|'));
+        const QStringList lines = exportLines(f.document.fgList()).mid(4);
+        QCOMPARE(lines.size(), 6);
+        for (int b = 0; b < 3; ++b) {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), QStringLiteral("-f"),
+                             QString::number(b + 1), QStringLiteral("-l"), QString::number(b + 1),
+                             path, QStringLiteral("-")});
+            QVERIFY(pdftotext.waitForFinished(60000));
+            const QString page = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            QVERIFY2(page.contains(QStringLiteral("頁次:%1/3").arg(b + 1)), qPrintable(page));
+            // The line's cells of this band, beside its store and check number.
+            auto pattern = [&](const QStringList &cells) {
+                QStringList parts{QRegularExpression::escape(cells[0]),
+                                  QRegularExpression::escape(cells[1])};
+                for (const int c : bands[b])
+                    if (!cells[c].isEmpty())
+                        parts << QRegularExpression::escape(cells[c]);
+                return QRegularExpression(QStringLiteral("(^|\\n)\\s*") +
+                                          parts.join(QStringLiteral("\\s+")) +
+                                          QStringLiteral("\\s*(\\n|$)"));
+            };
+            QVERIFY2(pattern(heading).match(page).hasMatch(), qPrintable(page));
+            for (const QString &line : lines)
+                QVERIFY2(pattern(line.split(QLatin1Char('|'))).match(page).hasMatch(),
+                         qPrintable(line + QStringLiteral("\n") + page));
+        }
     }
 
     void checks_data() {

@@ -6,16 +6,21 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using krv::frmPrint;
 
@@ -76,6 +81,17 @@ std::function<std::unique_ptr<QPrinter>()> pdfPrinter(const QString &path) {
     };
 }
 
+// A turn of the mouse wheel over the page: notches of 120, positive away from the user. Sent
+// to the view behind the page, where a real turn over the page arrives (an event sent by a
+// program is not passed on to the parents).
+void turnWheel(krv::PrintPreview *preview, int delta, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget *viewport = preview->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
 int darkPixels(const QImage &image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -100,6 +116,15 @@ private Q_SLOTS:
     void navigation_data();
     void navigation();
     void zoomToggleOnThePanel();
+    void pageCounterAndJump();
+    void keysTurnPages_data();
+    void keysTurnPages();
+    void keysScrollAZoomedPageFirst();
+    void wheelTurnsPagesInWholePageView();
+    void wheelScrollsWhenZoomed();
+    void ctrlWheelZooms();
+    void zoomControl_data();
+    void zoomControl();
     void printWholeDocument();
     void printPageOnView();
     void noPrinterSaysSo();
@@ -442,6 +467,226 @@ void TestFrmPrint::fileFilter() {
     QFETCH(QString, pipe);
     QFETCH(QString, qt);
     QCOMPARE(krv::qtFileFilter(pipe), qt);
+}
+
+void TestFrmPrint::pageCounterAndJump() {
+    frmPrint window;
+    window.resize(1000, 800);
+    QSpinBox *counter = window.txtPage();
+    QCOMPARE(counter->text(), QStringLiteral("0 / 0"));
+    QVERIFY(!counter->isEnabled());
+    compose(window, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(counter->text(), QStringLiteral("1 / 3"));
+    QVERIFY(counter->isEnabled());
+    window.cmdLast()->click();
+    QCOMPARE(counter->text(), QStringLiteral("3 / 3"));
+
+    // A page typed in is shown once Enter is pressed, not at every keystroke.
+    counter->setFocus();
+    counter->selectAll();
+    QTest::keyClicks(counter, QStringLiteral("2"));
+    QCOMPARE(window.vsp().previewPage(), 3);
+    QTest::keyClick(counter, Qt::Key_Return);
+    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(counter->text(), QStringLiteral("2 / 3"));
+    // A page beyond the last cannot be typed.
+    counter->selectAll();
+    QTest::keyClicks(counter, QStringLiteral("9"));
+    QTest::keyClick(counter, Qt::Key_Return);
+    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(counter->text(), QStringLiteral("2 / 3"));
+    // PageDown in the field turns one page, not ten.
+    QTest::keyClick(counter, Qt::Key_PageDown);
+    QCOMPARE(window.vsp().previewPage(), 3);
+
+    // The next report starts over.
+    compose(window, 0);
+    QCOMPARE(counter->text(), QStringLiteral("1 / 1"));
+}
+
+void TestFrmPrint::keysTurnPages_data() {
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("PageDown") << 1 << int(Qt::Key_PageDown) << 2;
+    QTest::newRow("PageDown on the last page") << 3 << int(Qt::Key_PageDown) << 3;
+    QTest::newRow("PageUp") << 3 << int(Qt::Key_PageUp) << 2;
+    QTest::newRow("PageUp on the first page") << 1 << int(Qt::Key_PageUp) << 1;
+    QTest::newRow("Home") << 3 << int(Qt::Key_Home) << 1;
+    QTest::newRow("End") << 1 << int(Qt::Key_End) << 3;
+}
+
+// In whole-page view, wherever the focus is: on the pages or on a toolbar button.
+void TestFrmPrint::keysTurnPages() {
+    QFETCH(int, startPage);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    frmPrint window;
+    window.resize(1000, 800);
+    compose(window, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QWidget *target :
+         {static_cast<QWidget *>(window.preview()), static_cast<QWidget *>(window.cmdPrint())}) {
+        window.vsp().setPreviewPage(startPage);
+        target->setFocus();
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QCOMPARE(window.vsp().previewPage(), expected);
+        QCOMPARE(window.txtPage()->value(), expected);
+    }
+    QVERIFY(m_ui->boxes.isEmpty());
+}
+
+void TestFrmPrint::keysScrollAZoomedPageFirst() {
+    frmPrint window;
+    window.resize(1000, 600);
+    compose(window, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.vsp().setZoom(100);
+    window.vsp().setZoomMode(0);
+    QScrollBar *bar = window.preview()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // PageDown reads down the page, then turns it.
+    int presses = 0;
+    while (window.vsp().previewPage() == 1 && presses < 20) {
+        const int before = bar->value();
+        QTest::keyClick(window.preview(), Qt::Key_PageDown);
+        ++presses;
+        if (window.vsp().previewPage() == 1)
+            QVERIFY(bar->value() > before);
+    }
+    QCOMPARE(window.vsp().previewPage(), 2);
+    QVERIFY(presses >= 2);
+    QCOMPARE(bar->value(), 0);
+    // PageUp at the top goes back to the bottom of the page before.
+    QTest::keyClick(window.preview(), Qt::Key_PageUp);
+    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestFrmPrint::wheelTurnsPagesInWholePageView() {
+    frmPrint window;
+    window.resize(1000, 800);
+    compose(window, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.vsp().zoomMode(), 3);
+    krv::PrintPreview *preview = window.preview();
+    turnWheel(preview, -120);
+    QCOMPARE(window.vsp().previewPage(), 2);
+    turnWheel(preview, -120);
+    turnWheel(preview, -120);
+    QCOMPARE(window.vsp().previewPage(), 3);
+    // A fine-grained wheel turns the page once a whole notch has come together.
+    turnWheel(preview, 60);
+    QCOMPARE(window.vsp().previewPage(), 3);
+    turnWheel(preview, 60);
+    QCOMPARE(window.vsp().previewPage(), 2);
+    turnWheel(preview, 240);
+    QCOMPARE(window.vsp().previewPage(), 1);
+}
+
+void TestFrmPrint::wheelScrollsWhenZoomed() {
+    frmPrint window;
+    window.resize(1000, 600);
+    compose(window, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.vsp().setZoom(100);
+    window.vsp().setZoomMode(0);
+    krv::PrintPreview *preview = window.preview();
+    QScrollBar *bar = preview->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    turnWheel(preview, -120);
+    QCOMPARE(window.vsp().previewPage(), 1);
+    QVERIFY(bar->value() > 0);
+    bar->setValue(bar->maximum());
+    turnWheel(preview, -120);
+    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(bar->value(), 0);
+    turnWheel(preview, 120);
+    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestFrmPrint::ctrlWheelZooms() {
+    frmPrint window;
+    window.resize(1000, 800);
+    compose(window, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    krv::PrintPreview *preview = window.preview();
+    const double fitted = preview->pixelsPerTwip();
+    turnWheel(preview, 120, Qt::ControlModifier);
+    QCOMPARE(window.vsp().zoomMode(), 0);
+    QCOMPARE(window.vsp().previewPage(), 1);
+    QVERIFY(preview->pixelsPerTwip() > fitted);
+    const int larger = window.vsp().zoom();
+    QCOMPARE(window.cboZoom()->currentText(), QString::number(larger) + QLatin1Char('%'));
+    turnWheel(preview, 120, Qt::ControlModifier);
+    QVERIFY(window.vsp().zoom() > larger);
+    turnWheel(preview, -240, Qt::ControlModifier);
+    QVERIFY(window.vsp().zoom() < larger);
+}
+
+void TestFrmPrint::zoomControl_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole page") << "整頁" << 3 << 80 << "整頁";
+    QTest::newRow("page width") << "頁寬" << 1 << 80 << "頁寬";
+    QTest::newRow("100 %") << "100%" << 0 << 100 << "100%";
+    QTest::newRow("typed without the sign") << "120" << 0 << 120 << "120%";
+    QTest::newRow("nonsense keeps the zoom") << "abc" << 3 << 80 << "整頁";
+}
+
+void TestFrmPrint::zoomControl() {
+    QFETCH(QString, choice);
+    QFETCH(int, mode);
+    QFETCH(int, percent);
+    QFETCH(QString, shown);
+    frmPrint window;
+    window.resize(1000, 800);
+    compose(window, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.cboZoom()->currentText(), QStringLiteral("整頁"));
+    QComboBox *zoom = window.cboZoom();
+    zoom->setFocus();
+    // Typed (the test's keyboard types ASCII only: the Chinese choices are put in whole).
+    zoom->lineEdit()->setText(choice);
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+    QCOMPARE(window.vsp().zoomMode(), mode);
+    QCOMPARE(window.vsp().zoom(), percent);
+    QCOMPARE(zoom->currentText(), shown);
+    krv::PrintPreview *preview = window.preview();
+    const QWidget *viewport = preview->viewport();
+    const QSize canvas = preview->canvas()->size();
+    const double atFullSize = preview->logicalDpiX() / 1440.0;
+    switch (mode) {
+    case 0:
+        QVERIFY(qAbs(preview->pixelsPerTwip() - atFullSize * percent / 100.0) < 1e-9);
+        break;
+    case 1: // the page's width fills the view, its height scrolls
+        QVERIFY(canvas.width() <= viewport->width());
+        QVERIFY(canvas.width() > viewport->width() - 40);
+        QVERIFY(canvas.height() > viewport->height());
+        break;
+    default:
+        QVERIFY(canvas.width() <= viewport->width());
+        QVERIFY(canvas.height() <= viewport->height());
+        break;
+    }
+    // Chosen from the list as well.
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("150%")));
+    QTest::keyClick(zoom, Qt::Key_Down);
+    QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
+    QCOMPARE(window.vsp().zoom(), 200);
+    QCOMPARE(window.vsp().zoomMode(), 0);
 }
 
 QTEST_MAIN(TestFrmPrint)

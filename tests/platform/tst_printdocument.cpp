@@ -92,6 +92,10 @@ private Q_SLOTS:
     void previewPageStaysInRange();
     void pdfReadBack();
     void pdfFailsOnMissingFolder();
+    void tableWiderThanTheMargins_data();
+    void tableWiderThanTheMargins();
+    void wideTablePrintsInBands();
+    void pagesAreReportedAsTheyComplete();
 };
 
 void TestPrintDocument::alignmentCodes_data() {
@@ -473,6 +477,153 @@ void TestPrintDocument::pdfFailsOnMissingFolder() {
     PrintDocument empty;
     QVERIFY(!empty.savePdf(dir.filePath(QStringLiteral("empty.pdf")), &message));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.pdf"))));
+}
+
+void TestPrintDocument::tableWiderThanTheMargins_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("expectedLeft");
+    // A4 portrait, margins 1440: 9026 twips between them, half an inch of paper kept at
+    // either side by a table that reaches into them.
+    QTest::newRow("left, Report E's width: as it is") << 6 << 9700 << 1440;
+    QTest::newRow("centred, Report B's width: as it is") << 7 << 9700 << 1440 + (9026 - 9700) / 2;
+    QTest::newRow("left, wider: moved back onto the paper") << 6 << 10000 << 11906 - 720 - 10000;
+    QTest::newRow("right, wider: moved back onto the paper") << 8 << 10000 << 720;
+    QTest::newRow("centred, the widest that stays whole") << 7 << 11906 - 1440 << 720;
+    QTest::newRow("centred, one twip more: bands") << 7 << 11906 - 1440 + 1 << -1;
+}
+
+void TestPrintDocument::tableWiderThanTheMargins() {
+    QFETCH(int, code);
+    QFETCH(int, width);
+    QFETCH(int, expectedLeft);
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    doc.setTextAlign(code);
+    doc.setTableLabelColumns(1);
+    const int rest = width - 6000;
+    doc.addTable(QStringLiteral("<1000|>5000|>%1;").arg(rest), {}, QStringLiteral("甲|乙|丙;"));
+    doc.endDoc();
+    if (expectedLeft < 0) {
+        // Bands between the margins: the label, the second column; the label, the third.
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(ops(doc, 1, DrawOp::Kind::Frame).at(0)->w, 6000);
+        QCOMPARE(ops(doc, 2, DrawOp::Kind::Frame).at(0)->w, 1000 + rest);
+        QVERIFY(textOp(doc, 2, QStringLiteral("甲")) && !textOp(doc, 2, QStringLiteral("乙")));
+        return;
+    }
+    QCOMPARE(doc.pageCount(), 1);
+    const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+    QCOMPARE(frames.size(), size_t(1));
+    QCOMPARE(frames[0]->x, expectedLeft);
+    QCOMPARE(frames[0]->w, width);
+}
+
+// Report C over 30 stores on A4 landscape: 14 stores beside the department name fit between
+// the margins, so each page of rows becomes three band pages.
+void TestPrintDocument::wideTablePrintsInBands() {
+    constexpr int kStores = 30;
+    constexpr int kRows = 70;
+    constexpr int kBands = 3;
+    QString layout = QStringLiteral("<1200");
+    QStringList caption{QStringLiteral("部門")};
+    for (int s = 1; s <= kStores; ++s) {
+        layout += QStringLiteral("|>900");
+        caption << QStringLiteral("S%1").arg(s, 2, 10, QLatin1Char('0'));
+    }
+    layout += QStringLiteral("|>1100;");
+    caption << QStringLiteral("合計");
+    const QString captionLine = caption.join(QLatin1Char('|')) + QLatin1Char(';');
+    auto cellText = [](int row, int col) { return QString::number(10000 + row * 100 + col); };
+
+    PrintDocument doc;
+    reportSetup(doc, 1);
+    doc.startDoc();
+    doc.setFontSize(12);
+    doc.setTextAlign(6);
+    doc.paragraph(QStringLiteral("分店別：S01,...,S30"));
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setTextAlign(7);
+    doc.setTableLabelColumns(1);
+    doc.addTable(layout, {}, captionLine, {}, QColor(Qt::yellow), true);
+    for (int r = 0; r < kRows; ++r) {
+        QStringList cells{QStringLiteral("部門%1").arg(r)};
+        for (int c = 1; c <= kStores + 1; ++c)
+            cells << cellText(r, c);
+        doc.addTable(layout, captionLine, cells.join(QLatin1Char('|')) + QLatin1Char(';'),
+                     QColor(Qt::yellow), {}, true);
+    }
+    doc.endDoc();
+
+    QVERIFY(doc.pageCount() >= 2 * kBands);
+    QCOMPARE(doc.pageCount() % kBands, 0);
+    QHash<QString, int> seen;
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        const int band = (p - 1) % kBands;
+        // The band's captions open its table part: the department, then its stores.
+        QStringList expected{QStringLiteral("部門")};
+        for (int s = 1 + band * 14; s <= std::min(kStores, 14 + band * 14); ++s)
+            expected << caption[s];
+        if (band == kBands - 1)
+            expected << QStringLiteral("合計");
+        QCOMPARE(firstRowTexts(doc, p), expected);
+        // The heading line goes with every band of its page.
+        QCOMPARE(textOp(doc, p, QStringLiteral("分店別：S01,...,S30")) != nullptr, p <= kBands);
+        const auto frames = ops(doc, p, DrawOp::Kind::Frame);
+        for (const DrawOp *frame : frames) {
+            QVERIFY(frame->x >= doc.marginLeft());
+            QVERIFY(frame->x + frame->w <= doc.pageWidth() - doc.marginRight());
+        }
+        // The bands of a page show the same rows at the same heights.
+        if (band > 0) {
+            const auto first = ops(doc, p - band, DrawOp::Kind::Frame);
+            QCOMPARE(frames.size(), first.size());
+            for (size_t i = 0; i < frames.size(); ++i) {
+                QCOMPARE(frames[i]->y, first[i]->y);
+                QCOMPARE(frames[i]->h, first[i]->h);
+            }
+        }
+        for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
+            ++seen[op->text];
+    }
+    // Every figure once, every department name once per band.
+    for (int r = 0; r < kRows; ++r) {
+        QCOMPARE(seen.value(QStringLiteral("部門%1").arg(r)), kBands);
+        for (int c = 1; c <= kStores + 1; ++c)
+            QCOMPARE(seen.value(cellText(r, c)), 1);
+    }
+}
+
+void TestPrintDocument::pagesAreReportedAsTheyComplete() {
+    PrintDocument doc;
+    reportSetup(doc);
+    QList<int> reported;
+    doc.pageFinished = [&](int pages) {
+        reported << pages;
+        if (pages >= 3)
+            throw krv::KrvError(krv::errnum::kGeneral, QStringLiteral("stopped"));
+    };
+    doc.startDoc();
+    doc.setTableLabelColumns(2);
+    // Two bands on A4 portrait: the labels with the first columns, the labels with the rest.
+    const QString wide = QStringLiteral("<1100|<1100|>3000|>3000|>3000;");
+    for (int i = 0; i < 10; ++i)
+        doc.addTable(wide, {}, QStringLiteral("A01|C%1|1|2|3;").arg(i), {}, {}, true);
+    doc.endDoc();
+    QCOMPARE(reported, QList<int>{2});
+    QCOMPARE(doc.pageCount(), 2);
+
+    reported.clear();
+    doc.startDoc();
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError, {
+        for (int i = 0; i < 200; ++i)
+            doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
+    });
+    QCOMPARE(reported, (QList<int>{1, 2, 3}));
+    doc.pageFinished = nullptr;
+    doc.startDoc();
+    QCOMPARE(doc.pageCount(), 1);
 }
 
 QTEST_MAIN(TestPrintDocument)
