@@ -1,6 +1,7 @@
 #include "basADODB/Dialect.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/SqlText.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
@@ -138,7 +139,7 @@ QString Encrypt(const QString &text, const QString &key) {
 QString QuotStr(const QVariant &value) {
     QString text = value.isNull() ? QString() : value.toString();
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text.trimmed() + QLatin1Char('\'');
+    return QLatin1Char('\'') + trimSpaces(text) + QLatin1Char('\'');
 }
 
 QVariant QuotStrVar(const QVariant &value) {

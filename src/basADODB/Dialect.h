@@ -24,7 +24,7 @@ QString withPassword(const QString &connectionString, const QString &password);
 
 // XOR scrambling with a repeating key; the same call unscrambles.
 QString Encrypt(const QString &text, const QString &key);
-// SQL text literal: single quotes doubled, trimmed, enclosed in single quotes.
+// SQL text literal: single quotes doubled, trimmed of spaces, enclosed in single quotes.
 QString QuotStr(const QVariant &value);
 QVariant QuotStrVar(const QVariant &value);
 

@@ -129,12 +129,21 @@ private Q_SLOTS:
         QTest::newRow("null") << QVariant() << "''";
         QTest::newRow("empty") << QVariant(QString()) << "''";
         QTest::newRow("chinese") << QVariant(QStringLiteral("滷肉飯")) << "'滷肉飯'";
+        // Spaces only: other white space is part of the value.
+        QTest::newRow("leading space") << QVariant(QStringLiteral(" 豆花")) << "'豆花'";
+        QTest::newRow("full-width space")
+            << QVariant(QStringLiteral("\u3000豆花\u3000 ")) << "'\u3000豆花\u3000'";
+        QTest::newRow("tab") << QVariant(QStringLiteral(" 豆花\t")) << "'豆花\t'";
+        QTest::newRow("line end") << QVariant(QStringLiteral("豆花\r\n ")) << "'豆花\r\n'";
     }
     void quoting() {
         QFETCH(QVariant, value);
         QFETCH(QString, literal);
         QCOMPARE(QuotStr(value), literal);
         QCOMPARE(QuotStrVar(value).toString(), literal);
+        // A bound value is the literal's text.
+        const QString text = literal.mid(1, literal.size() - 2).replace("''", "'");
+        QCOMPARE((SqlText() << quoted(value)).values(), QVariantList{text});
     }
 
     void sqlTextShowsLiteralsAndBindsValues() {
