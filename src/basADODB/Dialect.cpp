@@ -3,6 +3,7 @@
 #include "basADODB/Connection.h"
 #include "basADODB/SqlText.h"
 #include "basBase/Config.h"
+#include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
@@ -113,10 +114,11 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
 QString withPassword(const QString &connectionString, const QString &password) {
     if (connectionString.contains(QLatin1String("Password="), Qt::CaseInsensitive))
         return connectionString;
-    if (connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password +
-               QStringLiteral(";");
-    return connectionString + QStringLiteral(";Password=") + password + QStringLiteral(";");
+    const QString key =
+        connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1
+            ? QStringLiteral("Jet OLEDB:Database Password")
+            : QStringLiteral("Password");
+    return connectionString + QLatin1Char(';') + connectionPair(key, password) + QLatin1Char(';');
 }
 
 QString Encrypt(const QString &text, const QString &key) {

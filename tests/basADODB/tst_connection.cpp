@@ -99,6 +99,45 @@ private Q_SLOTS:
         QCOMPARE(g.gDateQuote, dateQuote);
     }
 
+    // What an ODBC driver is given keeps a password with ";", quotes or braces as one value
+    // (in braces, "}" doubled), and the keys after it.
+    void odbcStringKeepsPasswordWhole_data() {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("odbc");
+        QTest::newRow("sql server")
+            << "Provider=SQLOLEDB.1;Data Source=S,1433;Initial Catalog=D;User ID=U;"
+               "Password='ab;c}d\"e'"
+            << "Driver={FreeTDS};Server=S;Port=1433;Database=D;UID=U;PWD={ab;c}}d\"e};"
+               "TDS_Version=auto;ClientCharset=UTF-8;";
+        QTest::newRow("odbc bridge")
+            << "Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=h;PWD={a;b}}c};Database=d"
+            << "Driver={PostgreSQL Unicode};Server=h;PWD={a;b}}c};Database=d;";
+        QTest::newRow("no provider, double quotes") << "DSN=sales;PWD=\"x;y\";UID=u"
+                                                    << "DSN=sales;PWD={x;y};UID=u;";
+    }
+    void odbcStringKeepsPasswordWhole() {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, odbc);
+        const DriverSetup setup = driverSetupFor(connectionString);
+        QCOMPARE(setup.databaseName, odbc);
+    }
+
+    // The same through the real ODBC driver: the keys after the password still count (a
+    // password read up to its ";" would take the database name with it).
+    void odbcPasswordWithSemicolonConnects() {
+        if (!test::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server (scripts/test)");
+        test::TempSite site;
+        test::TestDatabase db(QStringLiteral("odbc-pg"), site.root());
+        db.createHeadOffice();
+        db.exec("INSERT INTO store VALUES ('A01', '01', 1, '001')");
+        QString given = db.connectionString();
+        given.replace(QStringLiteral(";Database="), QStringLiteral(";PWD='p;w}d';Database="));
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY2(ConnectADO(given, cn), qPrintable(cn->lastError()));
+        QVERIFY(!cn->query(SqlText("Select StoreID From store")).eof());
+    }
+
     void keyOverridesDetection() {
         resetGlobals();
         const AdoConnection cn(QStringLiteral("Provider=SQLite;Data Source=x.db"));

@@ -143,6 +143,19 @@ private Q_SLOTS:
                                         << "A=1;Password=****;";
         QTest::newRow("nothing to mask") << "Provider=SQLite;Data Source=x.db"
                                          << "Provider=SQLite;Data Source=x.db";
+        // A value that holds ";", quotes or braces is masked whole, however it is enclosed.
+        QTest::newRow("double quotes") << "A=1;Password=\"pa;ssTail9XY\";B=2"
+                                       << "A=1;Password=****;B=2";
+        QTest::newRow("single quotes") << "A=1;Password='ab;cd;ef';B=2"
+                                       << "A=1;Password=****;B=2";
+        QTest::newRow("doubled quote inside") << "Password=\"a\"\";b\";User ID=u"
+                                              << "Password=****;User ID=u";
+        QTest::newRow("braces") << "Driver={x};PWD={ab;cd}};ef};UID=u"
+                                << "Driver={x};PWD=****;UID=u";
+        QTest::newRow("unclosed quote runs to the end") << "Password='ab;cd\r\nnext"
+                                                        << "Password=****";
+        QTest::newRow("message around it") << "連線失敗!\r\nProvider=X;Password='a;b'\r\n"
+                                           << "連線失敗!\r\nProvider=X;Password=****\r\n";
     }
     void passwordsNeverWritten() {
         QFETCH(QString, text);
