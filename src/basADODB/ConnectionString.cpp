@@ -1,5 +1,6 @@
 #include "basADODB/ConnectionString.h"
 
+#include "basBase/ConnectionText.h"
 #include "platform/ProgramInfo.h"
 
 #include <QFile>
@@ -10,29 +11,22 @@
 namespace krv {
 
 ConnectionString::ConnectionString(const QString &text) {
-    QString key;
-    QString current;
-    bool quoted = false;
-    auto flush = [&] {
-        const qsizetype eq = current.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            QString value = current.mid(eq + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
-                value.endsWith(QLatin1Char('"')))
-                value = value.mid(1, value.size() - 2);
-            m_entries.append({current.left(eq).trimmed(), value});
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i);
+        if (eq < 0)
+            break;
+        if (semicolon >= 0 && semicolon < eq) { // a piece without "=" names nothing
+            i = semicolon + 1;
+            continue;
         }
-        current.clear();
-    };
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char(';') && !quoted)
-            flush();
-        else
-            current += c;
+        const QString key = text.mid(i, eq - i).trimmed();
+        const ConnectionValue value = readConnectionValue(text, eq + 1);
+        if (!key.isEmpty())
+            m_entries.append({key, value.value});
+        i = value.end + 1;
     }
-    flush();
 }
 
 bool ConnectionString::has(const QString &key) const {
@@ -63,10 +57,7 @@ QString ConnectionString::without(const QString &key) const {
     for (const Entry &e : m_entries) {
         if (e.key.compare(key, Qt::CaseInsensitive) == 0)
             continue;
-        out += e.key + QLatin1Char('=') +
-               (e.value.contains(QLatin1Char(';')) ? QLatin1Char('"') + e.value + QLatin1Char('"')
-                                                   : e.value) +
-               QLatin1Char(';');
+        out += odbcPair(e.key, e.value) + QLatin1Char(';');
     }
     return out;
 }
@@ -173,13 +164,15 @@ DriverSetup driverSetupFor(const QString &connectionString) {
             port = server.section(QLatin1Char(','), 1);
             server = server.section(QLatin1Char(','), 0, 0);
         }
-        setup.databaseName = QStringLiteral("Driver={FreeTDS};Server=") + server +
-                             (port.isEmpty() ? QString() : QStringLiteral(";Port=") + port) +
-                             QStringLiteral(";Database=") +
-                             cs.value(QStringLiteral("Initial Catalog")) + QStringLiteral(";UID=") +
-                             cs.firstOf({"User ID", "UID"}) + QStringLiteral(";PWD=") +
-                             cs.firstOf({"Password", "PWD"}) +
-                             QStringLiteral(";TDS_Version=auto;ClientCharset=UTF-8;");
+        QStringList pairs = {QStringLiteral("Driver={FreeTDS}"),
+                             odbcPair(QStringLiteral("Server"), server)};
+        if (!port.isEmpty())
+            pairs << odbcPair(QStringLiteral("Port"), port);
+        pairs << odbcPair(QStringLiteral("Database"), cs.value(QStringLiteral("Initial Catalog")))
+              << odbcPair(QStringLiteral("UID"), cs.firstOf({"User ID", "UID"}))
+              << odbcPair(QStringLiteral("PWD"), cs.firstOf({"Password", "PWD"}))
+              << QStringLiteral("TDS_Version=auto;ClientCharset=UTF-8;");
+        setup.databaseName = pairs.join(QLatin1Char(';'));
         setup.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=9");
     } else if (startsWith(provider, "MSDAORA")) {
         setup.providerName = QStringLiteral("MSDAORA.1");

@@ -5,8 +5,8 @@
 
 namespace krv {
 
-// An ADO-style connection string taken apart: keys without regard to case, values trimmed,
-// a value in double quotes may hold ";".
+// An ADO-style connection string taken apart: keys without regard to case, values read by the
+// rules of basBase/ConnectionText (quoted or in braces they may hold ";", quotes and braces).
 class ConnectionString {
 public:
     explicit ConnectionString(const QString &text);
@@ -14,7 +14,8 @@ public:
     QString value(const QString &key) const;
     // The first key of the list that is present.
     QString firstOf(std::initializer_list<const char *> keys) const;
-    // The string without the given key, keys in their original order and spelling.
+    // The string without the given key, written for an ODBC driver: keys in their original
+    // order and spelling, values in braces where they need them.
     QString without(const QString &key) const;
 
 private:

@@ -1,7 +1,9 @@
 #include "basADODB/Dialect.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/SqlText.h"
 #include "basBase/Config.h"
+#include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
@@ -112,10 +114,11 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
 QString withPassword(const QString &connectionString, const QString &password) {
     if (connectionString.contains(QLatin1String("Password="), Qt::CaseInsensitive))
         return connectionString;
-    if (connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password +
-               QStringLiteral(";");
-    return connectionString + QStringLiteral(";Password=") + password + QStringLiteral(";");
+    const QString key =
+        connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1
+            ? QStringLiteral("Jet OLEDB:Database Password")
+            : QStringLiteral("Password");
+    return connectionString + QLatin1Char(';') + connectionPair(key, password) + QLatin1Char(';');
 }
 
 QString Encrypt(const QString &text, const QString &key) {
@@ -138,7 +141,7 @@ QString Encrypt(const QString &text, const QString &key) {
 QString QuotStr(const QVariant &value) {
     QString text = value.isNull() ? QString() : value.toString();
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text.trimmed() + QLatin1Char('\'');
+    return QLatin1Char('\'') + trimSpaces(text) + QLatin1Char('\'');
 }
 
 QVariant QuotStrVar(const QVariant &value) {

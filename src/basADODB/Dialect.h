@@ -19,12 +19,13 @@ QString providerKey(const QString &connectionString, const QString &providerName
 
 // The main connection string with the password appended the way the suite does it: nothing
 // when it already names "Password=", the Jet form when ".Jet." stands after its first
-// character, ";Password=...;" otherwise (even for an empty password).
+// character, ";Password=...;" otherwise (even for an empty password); a password with ";",
+// quotes or braces in quotes, so that it stays one value.
 QString withPassword(const QString &connectionString, const QString &password);
 
 // XOR scrambling with a repeating key; the same call unscrambles.
 QString Encrypt(const QString &text, const QString &key);
-// SQL text literal: single quotes doubled, trimmed, enclosed in single quotes.
+// SQL text literal: single quotes doubled, trimmed of spaces, enclosed in single quotes.
 QString QuotStr(const QVariant &value);
 QVariant QuotStrVar(const QVariant &value);
 

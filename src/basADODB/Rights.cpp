@@ -18,6 +18,15 @@ QString handOff(const char *key) {
     return platform::GetSetting(kSys, kYG, QLatin1String(key));
 }
 
+// Wipes the user, group and menu connection the main menu handed over; false when the
+// store refused any of them.
+bool consumeHandOff() {
+    bool wiped = true;
+    for (const char *key : {"YGMENUCNTSTR", "GrpID", "UserID"})
+        wiped = platform::SaveSetting(kSys, kYG, QLatin1String(key), QString()) && wiped;
+    return wiped;
+}
+
 struct ButtonRule {
     const char *flag;
     std::initializer_list<const char *> buttons;
@@ -38,10 +47,13 @@ bool SetRight(const QString &programId, QString &message, RightsTarget *window) 
         }
         g.gGrpID = handOff("GrpID");
         g.gUserID = handOff("UserID");
-        // The hand-off serves one start only, whatever the check finds.
-        platform::SaveSetting(kSys, kYG, QStringLiteral("YGMENUCNTSTR"), QString());
-        platform::SaveSetting(kSys, kYG, QStringLiteral("GrpID"), QString());
-        platform::SaveSetting(kSys, kYG, QStringLiteral("UserID"), QString());
+        // The hand-off serves one start only, whatever the check finds. A hand-off that cannot
+        // be wiped would let the next start in without the main menu: no start at all then.
+        if (!consumeHandOff()) {
+            message = QStringLiteral("無法清除主選單交付的使用者資料 (設定無法寫入): ") +
+                      platform::settingsLocation(kSys);
+            return;
+        }
 
         std::unique_ptr<AdoConnection> menu;
         if (!ConnectADO(g.gMenuCntStr, menu)) {

@@ -4,12 +4,14 @@
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "platform/ProgramInfo.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace krv {
 namespace {
@@ -43,6 +45,35 @@ int executeCounting(AdoConnection &cn, const SqlText &sql) {
     if (!ok)
         raiseError(errnum::kStatementFailure, query.lastError().text().trimmed());
     return query.numRowsAffected();
+}
+
+// Another workstation holds the database's write lock (SQLite busy or locked) or the rows a
+// statement needs (a server's lock timeout, deadlock or serialization failure).
+bool isBusy(const QSqlError &error) {
+    static const QStringList codes = {QStringLiteral("5"), QStringLiteral("6"),
+                                      QStringLiteral("55P03"), QStringLiteral("40P01"),
+                                      QStringLiteral("40001")};
+    return codes.contains(error.nativeErrorCode());
+}
+
+// Runs a statement that must not be lost to a busy database: each attempt waits as long as the
+// connection waits for a lock (the draw's own wait), and a busy answer is tried again, up to
+// three times a second apart.
+void executeWhenFree(AdoConnection &cn, const SqlText &sql) {
+    constexpr int kRetries = 3;
+    for (int retry = 0;; ++retry) {
+        QSqlQuery query(cn.database());
+        bool ok = query.prepare(sql.statement());
+        for (const QVariant &v : sql.values())
+            query.addBindValue(v);
+        ok = ok && query.exec();
+        if (ok)
+            return;
+        const QSqlError error = query.lastError();
+        if (retry >= kRetries || !isBusy(error))
+            raiseError(errnum::kStatementFailure, error.text().trimmed());
+        Wait(1);
+    }
 }
 
 // The write transaction around one draw from xxNO. On SQLite it takes the database's write
@@ -268,7 +299,7 @@ void WriteAPLog(const QString &progId, const QString &actionId, const QString &l
             << " ) VALUES ( " << quoted(g.gUserID) << ", " << quoted(workstation) << ", "
             << quoted(progId) << ", " << quoted(actionId) << ", " << quoted(logMsg) << ", "
             << g.gNowFunc << ") ";
-        mainConnection().execute(sql);
+        executeWhenFree(mainConnection(), sql);
     });
 }
 

@@ -27,8 +27,9 @@ bool getNoMDB(const QString &code, const QString &key, long long &number,
 // 1000 on the key and at least four digits without the dash ("A1000").
 QString serialNumberText(const QString &key, long long number);
 
-// One row of the application log xxAPLOG, stamped with the database server's time. A failure
-// is only written to the error file.
+// One row of the application log xxAPLOG, stamped with the database server's time. A busy
+// database is waited for (a draw that failed on a locked database still leaves its row); any
+// other failure is only written to the error file.
 void WriteAPLog(const QString &progId, const QString &actionId, const QString &logMsg);
 
 } // namespace krv

@@ -4,8 +4,18 @@
 
 namespace krv {
 
+QString trimSpaces(const QString &text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString boundText(const QVariant &value) {
-    return value.isNull() ? QString() : value.toString().trimmed();
+    return value.isNull() ? QString() : trimSpaces(value.toString());
 }
 
 SqlText &SqlText::operator<<(const QString &fixed) {

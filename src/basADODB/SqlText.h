@@ -52,6 +52,9 @@ private:
     QVariantList m_values;
 };
 
+// The text without leading and trailing space characters (U+0020). Only spaces: a tab, a line
+// end or a full-width space (U+3000) belongs to the value, as in the names the suite stores.
+QString trimSpaces(const QString &text);
 // The value a bound parameter takes: trimmed as QuotStr trims it.
 QString boundText(const QVariant &value);
 

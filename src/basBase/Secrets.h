@@ -4,9 +4,9 @@
 
 namespace krv {
 
-// Replaces the value of every password key of a connection string ("Password=",
-// "PWD=", "Jet OLEDB:Database Password=") by "****", so that no box, log line or error
-// record shows a password.
+// Replaces the whole value of every password key of a connection string ("Password=",
+// "PWD=", "Jet OLEDB:Database Password=") by "****", whether plain, quoted or in braces, so
+// that no box, log line or error record shows a password or a piece of one.
 QString maskPasswords(const QString &text);
 
 } // namespace krv

@@ -1,5 +1,7 @@
 #include "bmKRV0402/Cli.h"
 
+#include "basADODB/Connection.h"
+#include "basADODB/DatabaseCheck.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
@@ -47,6 +49,13 @@ QString usage() {
     return text;
 }
 
+// The head-office tables as the start-up check finds them on the main connection.
+QString headOfficeTables() {
+    if (!gCn)
+        return DatabaseCheck{}.summary();
+    return checkHeadOfficeDatabase(*gCn, g.gDBType).summary();
+}
+
 int doctor() {
     WindowlessHost host;
     const StartupResult result = Main(host);
@@ -77,6 +86,7 @@ int doctor() {
         {QStringLiteral("db_type"), g.gDBType},
         {QStringLiteral("now_func"), g.gNowFunc},
         {QStringLiteral("date_quote"), g.gDateQuote},
+        {QStringLiteral("tables"), headOfficeTables()},
         {QStringLiteral("catalogue"), catalogueStatus()},
         {QStringLiteral("rights"), rights},
     };

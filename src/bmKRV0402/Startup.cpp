@@ -1,5 +1,6 @@
 #include "bmKRV0402/Startup.h"
 
+#include "basADODB/DatabaseCheck.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
@@ -25,6 +26,7 @@ StartupResult Main(StartupHost &host) {
             InitGlobal(QStringLiteral("YGPARAM.INI"));
             InitMsgDB();
             basADODB_InitGCNT();
+            CheckMainDatabase();
             InitKRV();
             host.createMainWindow();
             if (!SetRight(platform::programNumber(), g.gMsg, &host)) {

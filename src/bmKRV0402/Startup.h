@@ -19,12 +19,13 @@ public:
 enum class StartupResult {
     Running,        // the main window is up
     SecondInstance, // ended silently
-    Refused,        // no connection string, no connection, no rights: ended with a message
+    Refused,        // no connection string, no connection, a damaged database, no rights:
+                    // ended with a message
     Failed,         // an unexpected failure, reported with the tag "sub_Main"
 };
 
 // The start-up sequence: instance check, program folder, configuration, catalogue, main
-// connection, business date, main window, rights, placement.
+// connection and the check of its tables, business date, main window, rights, placement.
 StartupResult Main(StartupHost &host);
 
 // Exit status of a command-line run whose start-up ended this way.

@@ -3,6 +3,7 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
+#include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
 #include "basBase/Log.h"
@@ -63,11 +64,11 @@ std::optional<QString> readCompNo(const QString &storeId) {
 
 QString storeConnectionString(const StoreSystem &system, const QString &compNo) {
     QString text = system.connectionTemplate;
+    text.replace(QStringLiteral("[DBNAME]"), compNo);
     if (!text.endsWith(QLatin1Char(';')))
         text += QLatin1Char(';');
-    text += QStringLiteral("PWD=") + Encrypt(system.scrambledPassword, g.gScrambleKey);
-    text.replace(QStringLiteral("[DBNAME]"), compNo);
-    return text;
+    return text +
+           connectionPair(QStringLiteral("PWD"), Encrypt(system.scrambledPassword, g.gScrambleKey));
 }
 
 QString testModeConnectionString(const QString &compNo) {

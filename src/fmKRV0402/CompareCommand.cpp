@@ -132,6 +132,8 @@ int runCompareCommand(const QStringList &arguments) {
     for (QString *date : {&request.baseFrom, &request.baseTo, &request.cmpFrom, &request.cmpTo})
         if (!checkDateArgument(*date, &comparisonDateCheck))
             return 1;
+    if (!checkComparisonBaseDate(request.baseFrom))
+        return 1;
 
     ComparisonInputs inputs;
     inputs.dateB = request.baseFrom;

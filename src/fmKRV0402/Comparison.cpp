@@ -1,6 +1,7 @@
 #include "fmKRV0402/Comparison.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/MsgCatalogue.h"
 #include "basADODB/SerialNumbers.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
@@ -9,6 +10,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/basMS_Excel.h"
+#include "fmKRV0402/WorkbookName.h"
 #include "platform/Grid.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
@@ -92,6 +94,13 @@ QString comparisonPercent(double base, double comparison) {
         return QStringLiteral("0%");
     const double percent = std::floor(base / comparison * 10000.0 + 0.5) / 100.0;
     return numberText(percent) + QLatin1Char('%');
+}
+
+bool checkComparisonBaseDate(const QString &dateB) {
+    if (toDateValue(DBDateSave(dateB)))
+        return true;
+    DispElaMsg(LocalMsg(QStringLiteral("ErrorDate")));
+    return false;
 }
 
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
@@ -208,15 +217,22 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
         const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
         QString file = folder + baseName + QStringLiteral(".xls");
-        if (!options.oneFile && IsFileExist(file)) {
-            long long number = 0;
-            QString numberText;
-            if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
-                                  numberKey(options.dateB), number, numberText))
-                number = 0;
-            file = folder + baseName + QLatin1Char('_') +
-                   QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) +
-                   QStringLiteral(".xls");
+        // Numbered mode: a name of our own, taken before anything is written, so that no
+        // other run can write over this workbook or this run over another's.
+        ClaimedFile claimed;
+        if (!options.oneFile) {
+            claimed = claimNumberedWorkbook(
+                folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
+                    long long number = 0;
+                    QString numberText;
+                    if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
+                                          numberKey(options.dateB), number, numberText))
+                        return std::nullopt;
+                    return number;
+                });
+            // A folder that takes no file (a missing "Report") fails at the save below.
+            if (claimed.isValid())
+                file = claimed.path();
         }
         file = QDir::toNativeSeparators(file);
 
@@ -232,7 +248,7 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
             DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
             return;
         }
-        if (IsFileExist(file)) {
+        if (options.oneFile && IsFileExist(file)) {
             QFile existing(file);
             if (!existing.remove())
                 raiseError(errnum::kPermissionDenied,
@@ -248,6 +264,7 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
 
         book.saveAs(file);
+        claimed.keep();
         ExitExcelApp();
         ui().processEvents();
         savedPath = file;

@@ -545,6 +545,8 @@ ComparisonInputs MainWindow::comparisonInputs() const {
 void MainWindow::cmdEXECMenuItem_Click() {
     guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
         setEnabled(false);
+        if (!checkComparisonBaseDate(txtDateB->text()))
+            return;
         if (!fmKRV0402_QryData(comparisonInputs(), selectMenuItems, fgList->grid()))
             return;
         ComparisonWorkbookOptions options;

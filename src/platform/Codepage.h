@@ -5,8 +5,13 @@
 
 namespace krv::platform {
 
-// The legacy code page of the configuration, log and error files: Big5 as Windows writes it
-// (code page 950) unless KRV_CODEPAGE names another; the system's ANSI code page on Windows.
+// The legacy code page of the configuration, log and error files: code page 950 as Windows
+// maps it (Big5 with the ETEN characters 碁銹裏墻恒粧嫺 at F9D6-F9DC and the box-drawing marks
+// F9DD-F9FE) unless KRV_CODEPAGE names another; the system's ANSI code page on Windows.
+//
+// Every spelling of code page 950 ("950", "cp950", "ms950", "big5", "windows-950", ...) means
+// Windows' mapping: left to the converter library, "cp950" would pick IBM's table, which puts
+// those characters in the private use area.
 QString ansiCodepageName();
 QByteArray toAnsi(const QString &text);
 QString fromAnsi(const QByteArray &bytes);

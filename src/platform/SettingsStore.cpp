@@ -19,17 +19,22 @@ QString settingsFolder() {
     return folder;
 }
 
+QString settingsLocation(const QString &application) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") +
+           application;
+#else
+    return settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
+#endif
+}
+
 namespace {
 std::unique_ptr<QSettings> openStore(const QString &application) {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + application,
-        QSettings::NativeFormat);
+    return std::make_unique<QSettings>(settingsLocation(application), QSettings::NativeFormat);
 #else
     QDir().mkpath(settingsFolder());
-    return std::make_unique<QSettings>(settingsFolder() + QLatin1Char('/') + application +
-                                           QStringLiteral(".ini"),
-                                       QSettings::IniFormat);
+    return std::make_unique<QSettings>(settingsLocation(application), QSettings::IniFormat);
 #endif
 }
 } // namespace
@@ -41,11 +46,12 @@ QString GetSetting(const QString &application, const QString &section, const QSt
     return value.isValid() ? value.toString() : defaultValue;
 }
 
-void SaveSetting(const QString &application, const QString &section, const QString &key,
+bool SaveSetting(const QString &application, const QString &section, const QString &key,
                  const QString &value) {
     const auto store = openStore(application);
     store->setValue(section + QLatin1Char('/') + key, value);
     store->sync();
+    return store->status() == QSettings::NoError;
 }
 
 } // namespace krv::platform

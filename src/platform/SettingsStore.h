@@ -10,7 +10,10 @@ namespace krv::platform {
 QString settingsFolder();
 QString GetSetting(const QString &application, const QString &section, const QString &key,
                    const QString &defaultValue = {});
-void SaveSetting(const QString &application, const QString &section, const QString &key,
+// False when the store could not be written (a read-only file or folder, a denied key).
+bool SaveSetting(const QString &application, const QString &section, const QString &key,
                  const QString &value);
+// Where an application's settings are kept, for messages: the file or the registry key.
+QString settingsLocation(const QString &application);
 
 } // namespace krv::platform

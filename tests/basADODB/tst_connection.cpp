@@ -99,6 +99,45 @@ private Q_SLOTS:
         QCOMPARE(g.gDateQuote, dateQuote);
     }
 
+    // What an ODBC driver is given keeps a password with ";", quotes or braces as one value
+    // (in braces, "}" doubled), and the keys after it.
+    void odbcStringKeepsPasswordWhole_data() {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("odbc");
+        QTest::newRow("sql server")
+            << "Provider=SQLOLEDB.1;Data Source=S,1433;Initial Catalog=D;User ID=U;"
+               "Password='ab;c}d\"e'"
+            << "Driver={FreeTDS};Server=S;Port=1433;Database=D;UID=U;PWD={ab;c}}d\"e};"
+               "TDS_Version=auto;ClientCharset=UTF-8;";
+        QTest::newRow("odbc bridge")
+            << "Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=h;PWD={a;b}}c};Database=d"
+            << "Driver={PostgreSQL Unicode};Server=h;PWD={a;b}}c};Database=d;";
+        QTest::newRow("no provider, double quotes") << "DSN=sales;PWD=\"x;y\";UID=u"
+                                                    << "DSN=sales;PWD={x;y};UID=u;";
+    }
+    void odbcStringKeepsPasswordWhole() {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, odbc);
+        const DriverSetup setup = driverSetupFor(connectionString);
+        QCOMPARE(setup.databaseName, odbc);
+    }
+
+    // The same through the real ODBC driver: the keys after the password still count (a
+    // password read up to its ";" would take the database name with it).
+    void odbcPasswordWithSemicolonConnects() {
+        if (!test::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server (scripts/test)");
+        test::TempSite site;
+        test::TestDatabase db(QStringLiteral("odbc-pg"), site.root());
+        db.createHeadOffice();
+        db.exec("INSERT INTO store VALUES ('A01', '01', 1, '001')");
+        QString given = db.connectionString();
+        given.replace(QStringLiteral(";Database="), QStringLiteral(";PWD='p;w}d';Database="));
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY2(ConnectADO(given, cn), qPrintable(cn->lastError()));
+        QVERIFY(!cn->query(SqlText("Select StoreID From store")).eof());
+    }
+
     void keyOverridesDetection() {
         resetGlobals();
         const AdoConnection cn(QStringLiteral("Provider=SQLite;Data Source=x.db"));
@@ -129,12 +168,21 @@ private Q_SLOTS:
         QTest::newRow("null") << QVariant() << "''";
         QTest::newRow("empty") << QVariant(QString()) << "''";
         QTest::newRow("chinese") << QVariant(QStringLiteral("滷肉飯")) << "'滷肉飯'";
+        // Spaces only: other white space is part of the value.
+        QTest::newRow("leading space") << QVariant(QStringLiteral(" 豆花")) << "'豆花'";
+        QTest::newRow("full-width space")
+            << QVariant(QStringLiteral("\u3000豆花\u3000 ")) << "'\u3000豆花\u3000'";
+        QTest::newRow("tab") << QVariant(QStringLiteral(" 豆花\t")) << "'豆花\t'";
+        QTest::newRow("line end") << QVariant(QStringLiteral("豆花\r\n ")) << "'豆花\r\n'";
     }
     void quoting() {
         QFETCH(QVariant, value);
         QFETCH(QString, literal);
         QCOMPARE(QuotStr(value), literal);
         QCOMPARE(QuotStrVar(value).toString(), literal);
+        // A bound value is the literal's text.
+        const QString text = literal.mid(1, literal.size() - 2).replace("''", "'");
+        QCOMPARE((SqlText() << quoted(value)).values(), QVariantList{text});
     }
 
     void sqlTextShowsLiteralsAndBindsValues() {

@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "basBase/Secrets.h"
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemInfo.h"
@@ -60,6 +61,42 @@ private Q_SLOTS:
         QCOMPARE(withPassword(QStringLiteral("A=1"), QString()), QStringLiteral("A=1;Password=;"));
     }
 
+    // A password with ";", quotes or braces is quoted so that it stays one value: the string
+    // reads back to the same password, and the mask hides all of it.
+    void passwordStaysOneValue_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("appended");
+        QTest::newRow("semicolon") << "pa;ssTail9XY"
+                                   << ";Password=\"pa;ssTail9XY\";";
+        QTest::newRow("single quote") << "it's;x"
+                                      << ";Password=\"it's;x\";";
+        QTest::newRow("double quote") << "say \"hi\";x"
+                                      << ";Password='say \"hi\";x';";
+        QTest::newRow("both quotes") << "a'b\"c;d"
+                                     << ";Password=\"a'b\"\"c;d\";";
+        QTest::newRow("opening brace") << "{ab;cd}"
+                                       << ";Password=\"{ab;cd}\";";
+        QTest::newRow("surrounding spaces") << " pw "
+                                            << ";Password=\" pw \";";
+        QTest::newRow("plain") << "Tail9XY"
+                               << ";Password=Tail9XY;";
+    }
+    void passwordStaysOneValue() {
+        QFETCH(QString, password);
+        QFETCH(QString, appended);
+        const QString base = QStringLiteral("Provider=PostgreSQL;Host=h;Database=d;User ID=u");
+        const QString composed = withPassword(base, password);
+        QCOMPARE(composed, base + appended);
+        QCOMPARE(ConnectionString(composed).value(QStringLiteral("Password")), password);
+        QCOMPARE(ConnectionString(composed).value(QStringLiteral("User ID")), QStringLiteral("u"));
+        QCOMPARE(driverSetupFor(composed).password, password);
+        QCOMPARE(maskPasswords(composed), base + QStringLiteral(";Password=****;"));
+        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb");
+        QCOMPARE(ConnectionString(withPassword(jet, password))
+                     .value(QStringLiteral("Jet OLEDB:Database Password")),
+                 password);
+    }
+
     void opensHandedOverConnection_data() { KRV_ADD_BACKEND_ROWS(); }
     void opensHandedOverConnection() {
         QFETCH(QString, backend);
@@ -92,13 +129,26 @@ private Q_SLOTS:
         QVERIFY(!gCn || !gCn->isOpen());
     }
 
+    // Not a piece of the password in the box, the error file or the log, however it is made.
+    void deadServerEndsProgramWithoutShowingPassword_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("plain") << "hush"
+                               << "hush";
+        QTest::newRow("semicolon") << "pa;ssTail9XY"
+                                   << "Tail9XY";
+        QTest::newRow("quotes and braces") << "a'b\"c{d};Tail9XY"
+                                           << "Tail9XY";
+    }
     void deadServerEndsProgramWithoutShowingPassword() {
+        QFETCH(QString, password);
+        QFETCH(QString, piece);
         test::TempSite site;
         test::RecordingUi recorder;
         InitGlobal();
         handOver(QStringLiteral("KRV"),
                  QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u"),
-                 QStringLiteral("hush"));
+                 password);
         QVERIFY(initEndsProgram());
         QCOMPARE(site.readAnsi(g.gLogFile).count(QStringLiteral("Retry count = ")), 3);
         if (platform::networkAlive()) {
@@ -115,7 +165,9 @@ private Q_SLOTS:
                      QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
             QCOMPARE(recorder.confirms.first().pvReturn, QStringLiteral("N"));
         }
-        QVERIFY(!site.readAnsi(g.gErrFile).contains(QStringLiteral("hush")));
+        QVERIFY(!site.readAnsi(g.gErrFile).isEmpty());
+        QVERIFY(!site.readAnsi(g.gErrFile).contains(piece));
+        QVERIFY(!site.readAnsi(g.gLogFile).contains(piece));
     }
 
     void developmentModeReadsConfiguration() {

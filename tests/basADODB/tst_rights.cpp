@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace krv;
@@ -141,6 +142,26 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.boxes.size(), 1);
         QVERIFY(
             f.recorder.boxes.first().text.startsWith(QStringLiteral("無法連接主選單資料庫\r\n")));
+    }
+
+    // A hand-off that cannot be wiped would let the next start in without the main menu: the
+    // start is refused, with the reason, before anything else is looked at.
+    void readOnlySettingsStoreRefuses() {
+        Fixture f(QStringLiteral("sqlite"));
+        f.handOver("U01", "G1");
+        const test::ReadOnlyFolder readOnly(f.site.settings());
+        if (!readOnly.ok())
+            QSKIP(qPrintable(readOnly.why()));
+        FakeWindow window;
+        QString message;
+        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message, &window));
+        QCOMPARE(message, QStringLiteral("無法清除主選單交付的使用者資料 (設定無法寫入): ") +
+                              f.site.settings() + QStringLiteral("/SYS.ini"));
+        QVERIFY(window.hidden.isEmpty());
+        QVERIFY(f.recorder.boxes.isEmpty());
+        QFile store(f.site.settings() + QStringLiteral("/SYS.ini"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QVERIFY(store.readAll().contains("UserID=U01"));
     }
 
     void missingTableIsReportedAndRefused() {

@@ -208,6 +208,37 @@ private Q_SLOTS:
         QCOMPARE(Fixture::rows("Select NoNext From xxNO"), QStringList{QStringLiteral("4")});
     }
 
+    // The database stays locked longer than a statement waits for it (the draw that failed on
+    // it has waited as long already): the application log row is written all the same once
+    // the lock goes, not lost.
+    void applicationLogWaitsOutABusyDatabase() {
+        Fixture f(QStringLiteral("sqlite"));
+        const QString file = gCn->database().databaseName();
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                    locked.set_value();
+                    std::this_thread::sleep_for(std::chrono::seconds(11));
+                    q.exec(QStringLiteral("COMMIT"));
+                } else {
+                    locked.set_value();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        locked.get_future().wait();
+        WriteAPLog(QStringLiteral("KRV0402"), QStringLiteral("getNoMDB"), QStringLiteral("busy"));
+        other.join();
+        QCOMPARE(Fixture::rows("Select ActionID, LogMsg From xxAPLOG"),
+                 QStringList{QStringLiteral("getNoMDB|busy")});
+        QVERIFY(!f.errors().contains(QStringLiteral("(WriteAPLog)")));
+    }
+
     void storedProcedureMissingFailsQuietly() {
         Fixture f(QStringLiteral("sqlite"));
         QString text = QStringLiteral("unset");

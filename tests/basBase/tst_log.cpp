@@ -90,6 +90,33 @@ private Q_SLOTS:
         QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
     }
 
+    // A customer name with the ETEN characters of code page 950, read from a Big5
+    // configuration file and written to the log and error files, keeps its characters.
+    void etenCharactersThroughIniLogAndErrorFile_data() {
+        QTest::addColumn<QByteArray>("codepage");
+        QTest::newRow("default") << QByteArray();
+        QTest::newRow("cp950") << QByteArray("cp950");
+    }
+    void etenCharactersThroughIniLogAndErrorFile() {
+        QFETCH(QByteArray, codepage);
+        qputenv("KRV_CODEPAGE", codepage);
+        test::TempSite site;
+        test::RecordingUi recorder;
+        const QByteArray big5Name = QByteArray::fromHex("f9d6f9d7f9d8f9d9f9daf9dbf9dc20c05cb6bc");
+        QFile ini(site.dat() + QStringLiteral("/YGPARAM.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[PARAM]\r\nCustName=" + big5Name + "\r\n");
+        ini.close();
+        InitGlobal();
+        QCOMPARE(g.gCustName, QStringLiteral("碁銹裏墻恒粧嫺 餐飲"));
+        WriteLog(g.gCustName);
+        WriteErrLogSilent(QStringLiteral("T"), ErrInfo{5, g.gCustName});
+        QVERIFY(readBytes(g.gLogFile).contains(QByteArray(" => ").append(big5Name).append("\r\n")));
+        QVERIFY(
+            readBytes(g.gErrFile).contains(QByteArray("     ").append(big5Name).append("\r\n")));
+        qunsetenv("KRV_CODEPAGE");
+    }
+
     void missingLogFolderIsSilent() {
         test::TempSite site;
         test::RecordingUi recorder;
@@ -116,6 +143,19 @@ private Q_SLOTS:
                                         << "A=1;Password=****;";
         QTest::newRow("nothing to mask") << "Provider=SQLite;Data Source=x.db"
                                          << "Provider=SQLite;Data Source=x.db";
+        // A value that holds ";", quotes or braces is masked whole, however it is enclosed.
+        QTest::newRow("double quotes") << "A=1;Password=\"pa;ssTail9XY\";B=2"
+                                       << "A=1;Password=****;B=2";
+        QTest::newRow("single quotes") << "A=1;Password='ab;cd;ef';B=2"
+                                       << "A=1;Password=****;B=2";
+        QTest::newRow("doubled quote inside") << "Password=\"a\"\";b\";User ID=u"
+                                              << "Password=****;User ID=u";
+        QTest::newRow("braces") << "Driver={x};PWD={ab;cd}};ef};UID=u"
+                                << "Driver={x};PWD=****;UID=u";
+        QTest::newRow("unclosed quote runs to the end") << "Password='ab;cd\r\nnext"
+                                                        << "Password=****";
+        QTest::newRow("message around it") << "連線失敗!\r\nProvider=X;Password='a;b'\r\n"
+                                           << "連線失敗!\r\nProvider=X;Password=****\r\n";
     }
     void passwordsNeverWritten() {
         QFETCH(QString, text);

@@ -108,6 +108,8 @@ void TestExport::newWorkbookLayout() {
         {longCell},
         {QStringLiteral("合計"), QStringLiteral("12,345,678"), QStringLiteral("x"),
          QStringLiteral("past the column count")},
+        // only spaces are trimmed: a full-width space or a tab is part of the text
+        {QStringLiteral("豆花\u3000"), QStringLiteral("\t仙草 "), QStringLiteral(" \u3000")},
     };
     const QString file = path(QStringLiteral("out.xls"));
     QFile::remove(file);
@@ -117,13 +119,14 @@ void TestExport::newWorkbookLayout() {
     const XlsView v = readXls(file, reader, {"B3", "C3", "C4"});
     QCOMPARE(v.structureProblems(), QStringList());
     QCOMPARE(v.sheetNames(), QStringList{QStringLiteral("REPORT")});
-    QCOMPARE(v.rowCount(0), 6);
+    QCOMPARE(v.rowCount(0), 7);
     QCOMPARE(v.row(0, 0), (QStringList{"F0", "F1", "F2"}));
     QCOMPARE(v.row(0, 1), QStringList{QStringLiteral("部門銷售金額統計表")});
     QCOMPARE(v.row(0, 2), (QStringList{"", "1,234", "33.33%"}));
     QCOMPARE(v.row(0, 3), (QStringList{quoted, "", "001"}));
     QCOMPARE(v.row(0, 4), QStringList{longCell});
     QCOMPARE(v.row(0, 5), (QStringList{"合計", "12,345,678", "x"}));
+    QCOMPARE(v.row(0, 6), (QStringList{"豆花\u3000", "\t仙草", "\u3000"}));
     // amounts stay the printed texts
     QCOMPARE(v.cell("B3")[u"type"].toString(), QStringLiteral("text"));
     QCOMPARE(v.cell("C3")[u"type"].toString(), QStringLiteral("text"));

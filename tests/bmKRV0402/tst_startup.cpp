@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace krv;
@@ -69,6 +70,29 @@ private Q_SLOTS:
         QVERIFY(!g.gYesterday.isEmpty());
         QVERIFY(g.gLogoFile.endsWith(QStringLiteral("logo.png")));
         QVERIFY(s.recorder.boxes.isEmpty());
+    }
+
+    // A head-office database that is no database ends the start after the connection, with
+    // the reason and without the password; nothing past it runs.
+    void damagedDatabaseRefusesStart() {
+        Site s;
+        s.handOver(QStringLiteral("U01"));
+        const QString file = s.hq.connectionString().section(QStringLiteral("Data Source="), 1);
+        QFile database(file);
+        QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        database.write(QByteArray(4096, '\x5A'));
+        database.close();
+        Host host;
+        QCOMPARE(Main(host), StartupResult::Refused);
+        QVERIFY(host.steps.isEmpty());
+        QCOMPARE(s.recorder.boxes.size(), 1);
+        QCOMPARE(
+            s.recorder.boxes.first().text,
+            QStringLiteral("總部資料庫無法使用!\r\n") + s.hq.connectionString() +
+                QStringLiteral(";Password=****;\r\n檔案不是資料庫 (file is not a database): ") +
+                file);
+        QCOMPARE(s.recorder.boxes.first().icon, BoxIcon::Critical);
+        QVERIFY(s.site.readAnsi(g.gErrFile).contains(QStringLiteral("(CheckMainDatabase)")));
     }
 
     void secondInstanceEndsSilently() {

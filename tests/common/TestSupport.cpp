@@ -9,11 +9,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace krv::test {
 
@@ -80,6 +86,57 @@ QString TempSite::readAnsi(const QString &path) const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return platform::fromAnsi(file.readAll());
+}
+
+namespace {
+bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(30000);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void setModes(const QString &path, bool writable) {
+    const QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOwner |
+                                          QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions write = QFileDevice::WriteOwner;
+    for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files))
+        QFile::setPermissions(entry.filePath(), writable ? (read | write) : read);
+    QFile::setPermissions(path, writable ? (read | write) : read);
+}
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &path) : m_path(path) {
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0) {
+        setModes(m_path, false);
+        return;
+    }
+    QString output;
+    if (!runTool(QStringLiteral("mount"), {QStringLiteral("--bind"), m_path, m_path}, &output)) {
+        m_why = QStringLiteral("cannot bind-mount a folder read-only as root here: ") + output;
+        return;
+    }
+    m_mounted = true;
+    if (!runTool(QStringLiteral("mount"),
+                 {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_path}, &output))
+        m_why = QStringLiteral("cannot remount a folder read-only as root here: ") + output;
+#else
+    m_why = QStringLiteral("read-only folders are made on Unix only");
+#endif
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+#ifdef Q_OS_UNIX
+    if (m_mounted)
+        runTool(QStringLiteral("umount"), {m_path});
+    else if (::geteuid() != 0)
+        setModes(m_path, true);
+#endif
 }
 
 bool postgresConfigured() {

@@ -71,6 +71,24 @@ private:
     QByteArray m_oldSettingsDir;
 };
 
+// Makes a folder and its files read-only for as long as it lives, for root too: file modes
+// for other users, a read-only bind mount for root. ok() is false (with the reason in why())
+// when that cannot be done here; the test then skips.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    bool ok() const { return m_why.isEmpty(); }
+    QString why() const { return m_why; }
+
+private:
+    QString m_path;
+    QString m_why;
+    bool m_mounted = false;
+};
+
 // A database for one test on one backend: a SQLite file, or a fresh PostgreSQL database
 // reached through QPSQL or through ODBC. Dropped when it goes.
 class TestDatabase {

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("template ending in ;")
             << ";Initial Catalog=[DBNAME];" << kPassword << ";Initial Catalog=012;PWD=s3cret";
         QTest::newRow("empty password") << "" << QString() << ";PWD=";
+        QTest::newRow("password with ; and quote") << ";Initial Catalog=[DBNAME]"
+                                                   << "it's;Tail"
+                                                   << ";Initial Catalog=012;PWD=\"it's;Tail\"";
     }
     void connectsThroughTemplate() {
         QFETCH(QString, tail);

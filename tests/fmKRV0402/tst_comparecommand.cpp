@@ -18,8 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace krv;
 
@@ -77,6 +81,41 @@ struct Site {
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+    // Runs at once, each with a settings store of its own (every start consumes its hand-off);
+    // the paths they print, in no particular order.
+    QStringList compareInParallel(const QList<QStringList> &argumentLists) const {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (qsizetype i = 0; i < argumentLists.size(); ++i) {
+            const QString settings = site.root() + QStringLiteral("/settings-%1").arg(i);
+            QDir().mkpath(settings);
+            for (const char *store : {"/SYS.ini", "/YG_KIT.ini"})
+                QFile::copy(site.settings() + QLatin1String(store),
+                            settings + QLatin1String(store));
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("KRV_PROGRAM_DIR", site.bin());
+            env.insert("KRV_SETTINGS_DIR", settings);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            process->setProcessEnvironment(env);
+            process->setWorkingDirectory(site.root());
+            process->start(QStringLiteral(KRV0402_EXE),
+                           QStringList{"compare"} + argumentLists.at(i));
+            processes.push_back(std::move(process));
+        }
+        QStringList printed;
+        for (const auto &process : processes) {
+            process->waitForFinished(180000);
+            if (process->exitCode() != 0)
+                qWarning() << process->readAllStandardError();
+            printed << QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+        }
+        return printed;
+    }
+    void handOverForParallelRuns() const {
+        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
+        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
+        platform::SaveSetting("SYS", "YG", "UserID", "U01");
     }
     QString reportFile(const QString &suffix = {}) const {
         return QDir::toNativeSeparators(QDir::cleanPath(
@@ -136,6 +175,78 @@ private Q_SLOTS:
         QCOMPARE(sheetRows(s.reportFile()).value(1), QStringList{"類型：依金額統計"});
         QCOMPARE(sheetRows(s.reportFile()).value(4),
                  (QStringList{"2024/05/01-2024/05/31", "1235", "30", "1265"})); // 1,235 typed
+    }
+
+    // Many runs at once, on two base dates (two sequences of numbers for one day's names):
+    // every run keeps its own workbook, none is deleted or written over.
+    void parallelRunsKeepEveryWorkbook() {
+        Site s;
+        s.handOverForParallelRuns();
+        QList<QStringList> runs;
+        for (int i = 0; i < 48; ++i) {
+            QStringList arguments = kArgs;
+            arguments[arguments.indexOf("--base-from") + 1] = i % 2 ? "20240501" : "20240502";
+            runs << arguments;
+        }
+        const QStringList printed = s.compareInParallel(runs);
+        QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), 48);
+        QCOMPARE(s.reportFiles().size(), 48);
+        for (const QString &path : printed)
+            QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+        QCOMPARE(sheetRows(printed.last()).value(2), QStringList{"單品：滷肉飯"});
+    }
+
+    // No number can be drawn while another workstation holds the database: the runs take the
+    // suffixes after the highest in the folder, each its own, and the failed draws are logged
+    // once the database is free again.
+    void lockedDatabaseTakesNextFreeSuffixes() {
+        Site s;
+        QCOMPARE(s.compare(kArgs).status, 0);
+        QVERIFY(QFile::copy(s.reportFile(), s.reportFile("_05")));
+        s.handOverForParallelRuns();
+        QProcess holder;
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3,sys,time\n"
+                                     "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                     "c.execute('BEGIN IMMEDIATE')\nprint('locked',flush=True)\n"
+                                     "time.sleep(12)\nc.execute('COMMIT')\n"),
+                      s.hq.connectionString().section(QStringLiteral("Data Source="), 1)});
+        QVERIFY(holder.waitForReadyRead(30000));
+        const QStringList printed = s.compareInParallel({kArgs, kArgs});
+        QVERIFY(holder.waitForFinished(30000));
+        QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()),
+                 (QSet<QString>{s.reportFile("_06"), s.reportFile("_07")}));
+        QCOMPARE(s.reportFiles().size(), 4);
+        test::openMainConnection(s.hq.connectionString());
+        Recordset logged = gCn->query(SqlText("Select count(*) From xxAPLOG Where ActionID = "
+                                              "'getNoMDB'"));
+        QCOMPARE(logged.text(0), QStringLiteral("2"));
+        logged.close();
+        gCn.reset();
+    }
+
+    // An empty base date is refused by the date check before the comparison runs, whether or
+    // not the day's workbook exists.
+    void emptyBaseDateRefusedFirst_data() {
+        QTest::addColumn<bool>("dayFileExists");
+        QTest::newRow("first run of the day") << false;
+        QTest::newRow("day's workbook exists") << true;
+    }
+    void emptyBaseDateRefusedFirst() {
+        QFETCH(bool, dayFileExists);
+        Site s;
+        if (dayFileExists)
+            QCOMPARE(s.compare(kArgs).status, 0);
+        const QStringList files = s.reportFiles();
+        QStringList arguments = kArgs;
+        arguments[arguments.indexOf("--base-from") + 1] = QString();
+        const Site::Run run = s.compare(arguments);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("KRV0402: 日期錯誤")), qPrintable(run.err));
+        QVERIFY(!run.err.contains(QStringLiteral("Type mismatch")));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(s.reportFiles(), files);
     }
 
     void refusals_data() {

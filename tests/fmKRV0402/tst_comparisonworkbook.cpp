@@ -226,10 +226,14 @@ private Q_SLOTS:
                  QStringLiteral("20240603期間單品銷售比較表_02.xls"));
         // Numbers count per base period: the program number with "A", the first day as YYMMDD.
         QCOMPARE(Fixture::rows(), QStringList{"KRV0402A|240501|3"});
+        // Another base period counts from 1 again, but the names _01 and _02 are taken: it
+        // draws on to a free one and every earlier workbook stays.
         f.options.dateB = QStringLiteral("2024/04/01");
         QVERIFY(f.run());
         QCOMPARE(QFileInfo(f.saved).fileName(),
-                 QStringLiteral("20240603期間單品銷售比較表_01.xls"));
+                 QStringLiteral("20240603期間單品銷售比較表_03.xls"));
+        QCOMPARE(f.reportFiles().size(), 4);
+        QCOMPARE(Fixture::rows(), (QStringList{"KRV0402A|240501|3", "KRV0402A|240401|4"}));
     }
 
     void noNumberGivesZeroSuffix() {

@@ -166,6 +166,42 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("|總計|2490.8|1234.5|0|3725.3"));
     }
 
+    // Names that end in a full-width space or a tab are other names than without it: each is
+    // looked up as it stands and keeps its own sales, with or without the menu listed first.
+    void itemNamesKeepFullWidthSpaceAndTab_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("zeroItems");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::addRow("%s, sold items", qPrintable(b)) << b << false;
+            QTest::addRow("%s, with the menu", qPrintable(b)) << b << true;
+        }
+    }
+    void itemNamesKeepFullWidthSpaceAndTab() {
+        QFETCH(QString, backend);
+        QFETCH(bool, zeroItems);
+        Fixture f(backend);
+        f.db.exec({"INSERT INTO menuitem (ItemName, KPtype) VALUES ('豆花\u3000', 'D2')",
+                   "INSERT INTO menuitem (ItemName, KPtype) VALUES ('仙草\t', 'D2')",
+                   "INSERT INTO ordersum VALUES ('2024-05-05 00:00:00', 'A01', 'D2', '豆花\u3000', "
+                   "5, 59)",
+                   "INSERT INTO ordersum VALUES ('2024-05-06 00:00:00', 'O''K', 'D2', "
+                   "'豆花\u3000', 3, 38)",
+                   "INSERT INTO ordersum VALUES ('2024-05-06 00:00:00', 'A01', 'D2', '仙草\t', 1, "
+                   "25)",
+                   // the same names without the character are other items, sold elsewhere
+                   "INSERT INTO ordersum VALUES ('2024-05-07 00:00:00', 'B02', 'D2', '豆花', 1, 7)",
+                   "INSERT INTO ordersum VALUES ('2024-05-07 00:00:00', 'B02', 'D2', '仙草', 1, "
+                   "8)"});
+        f.inputs.zeroItems = zeroItems;
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        const QStringList lines = gridLines(f.fgList);
+        QVERIFY2(lines.contains(QStringLiteral("麵類|豆花\u3000|59|38||97")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("麵類|仙草\t|25|||25")),
+                 qPrintable(lines.join('\n')));
+        QCOMPARE(lines.last(), QStringLiteral("|總計|1874.8|1272.5|15|3162.3"));
+    }
+
     // Nothing sold and no menu: the message, then a report of the totals row alone.
     void noItemRowsStillReports_data() {
         QTest::addColumn<bool>("departments");

@@ -222,6 +222,27 @@ private Q_SLOTS:
         QVERIFY(pdf.contains(QStringLiteral("部門單品統計表")));
     }
 
+    // A company in 恒春 whose Big5 configuration names it with the ETEN characters of code
+    // page 950: its name heads the report's page, whatever the code page is called.
+    void customerNameWithEtenCharactersPrinted() {
+        Site s;
+        QFile ini(s.site.dat() + QStringLiteral("/YGPARAM.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[PARAM]\r\nCustName=" +
+                  QByteArray::fromHex("f9d6f9d7f9d8f9d9f9daf9dbf9dc20c05cb6bc") + "\r\n");
+        ini.close();
+        qputenv("KRV_CODEPAGE", "cp950");
+        const Site::Run run = s.report(kArgs + QStringList{"--pdf", "out.pdf"});
+        qputenv("KRV_CODEPAGE", "");
+        QCOMPARE(run.status, 0);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(pdf.contains(QStringLiteral("碁銹裏墻恒粧嫺 餐飲")), qPrintable(pdf));
+    }
+
     void templateWorkbookKeepsItsHeading() {
         Site s;
         const QString templ = s.site.bin() + QStringLiteral("/Report.xls");

@@ -57,6 +57,37 @@ private Q_SLOTS:
         qunsetenv("KRV_CODEPAGE");
     }
 
+    // Windows' table of code page 950, whatever the code page is called: the ETEN characters
+    // and the box-drawing marks of row F9 are real characters there, not private-use ones.
+    void codepage950AsWindowsMapsIt_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("default") << QByteArray();
+        QTest::newRow("cp950") << QByteArray("cp950");
+        QTest::newRow("950") << QByteArray("950");
+        QTest::newRow("MS950") << QByteArray("MS950");
+        QTest::newRow("Big5") << QByteArray("Big5");
+        QTest::newRow("windows-950") << QByteArray("windows-950");
+    }
+    void codepage950AsWindowsMapsIt() {
+        QFETCH(QByteArray, name);
+        qputenv("KRV_CODEPAGE", name);
+        const QString eten = QStringLiteral("碁銹裏墻恒粧嫺");
+        const QByteArray etenBytes = QByteArray::fromHex("f9d6f9d7f9d8f9d9f9daf9dbf9dc");
+        QCOMPARE(platform::toAnsi(eten), etenBytes);
+        QCOMPARE(platform::fromAnsi(etenBytes), eten);
+        // F9DD to F9FE, as Windows (and Python's cp950 table) decode them.
+        QByteArray boxBytes;
+        for (int trail = 0xDD; trail <= 0xFE; ++trail)
+            boxBytes.append(char(0xF9)).append(char(trail));
+        const QString box = QStringLiteral("╔╦╗╠╬╣╚╩╝╒╤╕╞╪╡╘╧╛╓╥╖╟╫╢╙╨╜║═╭╮╰╯▓");
+        QCOMPARE(platform::fromAnsi(boxBytes), box);
+        // ║ and ═ have a second code in Big5; either comes back as the same character.
+        QCOMPARE(platform::fromAnsi(platform::toAnsi(box)), box);
+        QCOMPARE(platform::fromAnsi(platform::toAnsi(QStringLiteral("恒春 記錄"))),
+                 QStringLiteral("恒春 記錄"));
+        qunsetenv("KRV_CODEPAGE");
+    }
+
     void secondInstanceSeesLock() {
         platform::SingleInstance first(QStringLiteral("KRVTEST"), QStringLiteral("user one"));
         QVERIFY(first.isFirst());
