@@ -219,6 +219,10 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
     }
 }
 
+QString reportBodyFont() {
+    return QStringLiteral("新細明體");
+}
+
 void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,
                          QChar letter, bool landscape) {
     document.ResetPage(exportColumns);
@@ -226,7 +230,7 @@ void beginReportDocument(ReportDocument &document, int exportColumns, const QStr
     document.AddFGLine(title);
     document.fvProgID = platform::programNumber() + QLatin1Char('(') + letter + QLatin1Char(')');
     platform::PrintDocument &vsp = document.vsp();
-    vsp.setFontName(QStringLiteral("新細明體"));
+    vsp.setFontName(reportBodyFont());
     vsp.setOrientation(landscape ? 1 : 0);
     vsp.setTableSeparators(QStringLiteral("|;"));
     vsp.startDoc();

@@ -130,6 +130,9 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
                       int labelColumns, double fontSize,
                       const std::function<QStringList(int row)> &cellsOfRow);
 
+// The font of the department reports' body, "新細明體" (their charts too).
+QString reportBodyFont();
+
 // The start of every department report's document: the page reset for exportColumns, the
 // title (also the first export line), the program identification with the report letter,
 // the body font, the orientation and the table separators "|;"; then the document starts.

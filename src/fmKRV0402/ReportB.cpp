@@ -4,6 +4,7 @@
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
+#include "fmKRV0402/DeptCharts.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -110,6 +111,7 @@ ReportOutcome runReportB(const DeptReportInputs &inputs, platform::Grid &fgList,
             return ReportOutcome::Stopped;
         computeItems(inputs, dateB, dateE, fgList);
         composeDocument(inputs, fgList, document);
+        document.setCharts(reportBCharts(fgList, inputs.byAmount), reportBodyFont());
         return ReportOutcome::Composed;
     };
     return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptB_Click"), host, work);

@@ -4,6 +4,7 @@
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
+#include "fmKRV0402/DeptCharts.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -85,6 +86,7 @@ ReportOutcome runReportC(const DeptReportInputs &inputs, platform::Grid &fgList,
             return ReportOutcome::Stopped;
         computeMatrix(inputs, dateB, dateE, fgList);
         composeDocument(inputs, fgList, document);
+        document.setCharts(reportCCharts(fgList), reportBodyFont());
         return ReportOutcome::Composed;
     };
     return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), host, work);

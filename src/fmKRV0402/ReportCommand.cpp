@@ -66,7 +66,8 @@ QString reportUsage() {
     return QStringLiteral(
         "report B|C|D|E --from TEXT --to TEXT --stores ID,ID,... [--depts all|CODE,CODE,...]\n"
         "                  [--by amount|quantity] [--zero-items] [--pdf FILE] [--csv FILE] [--xls "
-        "FILE] [--print]");
+        "FILE] [--print]\n"
+        "                  [--chart]");
 }
 
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
@@ -125,6 +126,12 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
             target = absolute(text);
         } else if (option == u"--print") {
             request.print = true;
+        } else if (option == u"--chart") {
+            if (request.letter == u"E") {
+                error = QStringLiteral("--chart 只適用於報表 B、C、D");
+                return false;
+            }
+            request.chart = true;
         } else {
             error = QStringLiteral("無法辨識的選項: ") + option;
             return false;
@@ -187,6 +194,8 @@ int runReportCommand(const QStringList &arguments) {
     else
         outcome = runReportE(inputs, document);
     if (outcome != ReportOutcome::Composed)
+        return 1;
+    if (request.chart && !document.appendCharts())
         return 1;
     return writeOutputs(request, document) ? 0 : 1;
 }

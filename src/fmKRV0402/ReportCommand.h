@@ -23,6 +23,7 @@ struct ReportRequest {
     QString csv;
     QString xls;
     bool print = false;
+    bool chart = false; // chart pages after the report (B, C and D), in the PDF and the print
 };
 
 // Reads the command's arguments; false with the reason when the command line is wrong. The

@@ -6,6 +6,7 @@
 #include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
+#include "fmKRV0402/DeptCharts.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -258,6 +259,7 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         fgList.autoSize(0, fgList.cols() - 1);
         DispElaMsg(QStringLiteral("開始列印..."));
         composeDocument(inputs, fgList, fgSum, document);
+        document.setCharts(reportDCharts(fgSum, inputs.stores), reportBodyFont());
         return ReportOutcome::Composed;
     };
     return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), host, work);

@@ -104,6 +104,41 @@ void ReportDocument::ResetPage(int pvFGCols) {
         Q_EMIT pageReset();
         m_fgList.setRows(0);
     });
+    dropCharts();
+}
+
+void ReportDocument::dropCharts() {
+    m_charts.clear();
+    m_chartsAppended = false;
+    m_firstChartPage = 0;
+    Q_EMIT chartsChanged();
+}
+
+void ReportDocument::setCharts(std::vector<charts::ColumnChart> charts, const QString &fontName) {
+    m_charts = std::move(charts);
+    m_chartFont = fontName;
+    m_chartsAppended = false;
+    m_firstChartPage = 0;
+    Q_EMIT chartsChanged();
+}
+
+bool ReportDocument::appendCharts() {
+    if (m_charts.empty() || m_chartsAppended)
+        return true;
+    const int first = m_vsp.pageCount() + 1;
+    const bool ok = guarded(QStringLiteral("frmPrint_cmdChart_Click"), ErrWriter::Box, [&] {
+        m_vsp.reopenDoc();
+        charts::composeCharts(m_vsp, m_charts, m_chartFont);
+        m_vsp.endDoc();
+    });
+    // Whatever was drawn stays and is stamped like every page; a second press adds nothing.
+    if (m_vsp.isComposing())
+        m_vsp.endDoc();
+    m_chartsAppended = true;
+    if (m_vsp.pageCount() >= first)
+        m_firstChartPage = first;
+    Q_EMIT chartsChanged();
+    return ok;
 }
 
 void ReportDocument::AddFGLine(const QString &pvLine) {

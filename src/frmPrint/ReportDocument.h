@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frmPrint/ReportCharts.h"
 #include "platform/Grid.h"
 #include "platform/PrintDocument.h"
 
@@ -44,6 +45,19 @@ public:
     // True once a report has reset the page: the export buttons apply.
     bool exportReady() const { return m_exportReady; }
 
+    // The charts of the report's figures, offered to be put after its pages (drawn in the
+    // report's body font). ResetPage takes them away: a report without charts offers none.
+    void setCharts(std::vector<charts::ColumnChart> charts, const QString &fontName);
+    bool hasCharts() const { return !m_charts.empty(); }
+    bool chartsAppended() const { return m_chartsAppended; }
+    // Puts the chart pages after the report's pages, once: the ended document goes on with
+    // them and is ended again, so that every page is stamped anew and "頁次:n/N" counts them.
+    // False when that failed (reported with a message box); true otherwise, also when there
+    // is nothing to chart or the pages are there already.
+    bool appendCharts();
+    // The first chart page, 0 while there is none.
+    int firstChartPage() const { return m_firstChartPage; }
+
     QImage logo() const { return m_logo; }
     void setLogo(const QImage &picture) { m_logo = picture; }
     static QImage builtInLogo();
@@ -64,9 +78,12 @@ public:
 
 Q_SIGNALS:
     void pageReset();
+    // The charts on offer or their pages changed.
+    void chartsChanged();
 
 private:
     void applyDefaultPageSetup(bool atReset);
+    void dropCharts();
     void vsp_EndDoc();
     void stampPage(int page, int pages, const QString &printTime);
 
@@ -74,6 +91,10 @@ private:
     platform::Grid m_fgList;
     QImage m_logo;
     bool m_exportReady = false;
+    std::vector<charts::ColumnChart> m_charts;
+    QString m_chartFont;
+    bool m_chartsAppended = false;
+    int m_firstChartPage = 0;
 };
 
 } // namespace krv

@@ -214,6 +214,14 @@ void frmPrint::buildToolbar() {
     m_cmdSaveXLS->setVisible(false);
     m_cmdSaveDoc->setVisible(false);
     buildPageControls();
+    button(m_cmdChart, "cmdChart", QStringLiteral("圖表"), 14350, 800, &frmPrint::cmdChart_Click);
+    connect(&m_report, &ReportDocument::chartsChanged, this, &frmPrint::showChartButton);
+    showChartButton();
+}
+
+void frmPrint::showChartButton() {
+    m_cmdChart->setVisible(m_report.hasCharts());
+    m_cmdChart->setEnabled(m_report.hasCharts() && !m_report.chartsAppended());
 }
 
 void frmPrint::buildPageControls() {
@@ -335,6 +343,13 @@ void frmPrint::reject() {
 
 void frmPrint::cmdExit_Click() {
     hide();
+}
+
+void frmPrint::cmdChart_Click() {
+    // A failure has been reported; whatever chart pages there are are shown all the same.
+    m_report.appendCharts();
+    if (m_report.firstChartPage() > 0)
+        vsp().setPreviewPage(m_report.firstChartPage());
 }
 
 void frmPrint::vsFrame_Click() {

@@ -55,6 +55,7 @@ public:
     void cmdSaveDoc_Click();
     void cmdSaveXLS_Click();
     void cmdSavePdf_Click();
+    void cmdChart_Click();
     void vsFrame_Click();
 
     // Replaceable parts (tests and the program wire them):
@@ -84,6 +85,8 @@ public:
     QPushButton *cmdPrintPage() const { return m_cmdPrintPage; }
     QPushButton *cmdPrint() const { return m_cmdPrint; }
     QPushButton *cmdExit() const { return m_cmdExit; }
+    // "圖表": the report's charts after its pages; shown when the report has charts, once.
+    QPushButton *cmdChart() const { return m_cmdChart; }
     // The page on view over the page count ("3 / 120"); a page typed in is shown.
     QSpinBox *txtPage() const { return m_txtPage; }
     // Whole page, page width or a percentage; Ctrl and the wheel over the pages zoom too.
@@ -101,6 +104,7 @@ private:
     void buildPageControls();
     void showPageCount();
     void showZoom();
+    void showChartButton();
     void applyZoomText(const QString &text);
     void printPages(QPrinter &printer, int from, int to);
     std::unique_ptr<QPrinter> printerOrMessage();
@@ -121,6 +125,7 @@ private:
     QPushButton *m_cmdPrintPage = nullptr;
     QPushButton *m_cmdPrint = nullptr;
     QPushButton *m_cmdExit = nullptr;
+    QPushButton *m_cmdChart = nullptr;
     QSpinBox *m_txtPage = nullptr;
     QComboBox *m_cboZoom = nullptr;
 };

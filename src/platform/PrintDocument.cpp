@@ -158,6 +158,10 @@ int PrintDocument::textWidth(const QString &text) {
     return static_cast<int>(std::ceil(advance(entry(currentFont()), text)));
 }
 
+int PrintDocument::lineHeight() {
+    return static_cast<int>(entry(currentFont()).lineHeight);
+}
+
 std::vector<QStringView> PrintDocument::wrapLines(FontEntry &font, QStringView text, double width) {
     std::vector<QStringView> lines;
     qsizetype start = 0;
@@ -252,6 +256,8 @@ PageContent &PrintDocument::target() {
 }
 
 void PrintDocument::newPage() {
+    if (!m_open || inOverlay())
+        raiseError(errnum::kGeneral, QStringLiteral("No document is being composed"));
     finishPage();
     m_pages.emplace_back();
     m_x = m_marginLeft;
@@ -341,6 +347,31 @@ void PrintDocument::startDoc() {
         m_previewPage = 1;
         Q_EMIT previewPageChanged(1);
     }
+    Q_EMIT pagesChanged();
+}
+
+void PrintDocument::reopenDoc() {
+    if (m_open)
+        return;
+    if (m_pages.empty())
+        raiseError(errnum::kGeneral, QStringLiteral("No document to continue"));
+    if (inOverlay())
+        endOverlay();
+    for (PageContent &page : m_pages) {
+        if (page.overlayFrom < page.ops.size())
+            page.ops.erase(page.ops.begin() + static_cast<std::ptrdiff_t>(page.overlayFrom),
+                           page.ops.end());
+        page.overlayFrom = PageContent().overlayFrom;
+    }
+    m_open = true;
+    m_inTable = false;
+    m_bandLabels = BandLabels();
+    m_deferred.clear();
+    m_firstBandOps.clear();
+    // The last page was finished by endDoc: the new one follows it without finishing it again.
+    m_pages.emplace_back();
+    m_x = m_marginLeft;
+    m_y = m_marginTop;
     Q_EMIT pagesChanged();
 }
 
@@ -689,6 +720,18 @@ void PrintDocument::drawLine(int x1, int y1, int x2, int y2) {
     target().ops.push_back(std::move(op));
 }
 
+void PrintDocument::fillRectangle(int left, int top, int right, int bottom, const QColor &color) {
+    requireOutput();
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.x = std::min(left, right);
+    op.y = std::min(top, bottom);
+    op.w = std::abs(right - left);
+    op.h = std::abs(bottom - top);
+    op.color = color.rgba();
+    target().ops.push_back(std::move(op));
+}
+
 void PrintDocument::endDoc() {
     if (!m_open)
         return;
@@ -715,6 +758,11 @@ void PrintDocument::startOverlay(int page) {
         m_savedY = m_y;
     }
     m_overlayPage = page - 1;
+    // What goes over a finished document can be taken off again (reopenDoc).
+    if (!m_open) {
+        PageContent &content = m_pages[static_cast<size_t>(m_overlayPage)];
+        content.overlayFrom = std::min(content.overlayFrom, content.ops.size());
+    }
 }
 
 void PrintDocument::endOverlay() {

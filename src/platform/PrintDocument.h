@@ -46,6 +46,8 @@ struct DrawOp {
 
 struct PageContent {
     std::vector<DrawOp> ops;
+    // Where the output drawn over the finished page (its overlays) begins; none when npos.
+    size_t overlayFrom = static_cast<size_t>(-1);
 };
 
 // The paged document of the reports: composed once into pages of drawing operations (text
@@ -118,7 +120,13 @@ public:
 
     // Composing. startDoc discards the previous document.
     void startDoc();
+    // Continues a finished document on a new page after its last. What overlays drew over
+    // the pages is taken off them all, so that the end-of-document handler draws it anew
+    // over the new page count when endDoc completes the pages again.
+    void reopenDoc();
     bool isComposing() const { return m_open; }
+    // The following output starts on a new page.
+    void newPage();
     // A line (wrapped within the margins) at the current position; the position moves below.
     void paragraph(const QString &text);
     // Text at the current position, no new line; the position moves after it.
@@ -136,6 +144,8 @@ public:
                   bool append = false);
     void drawPicture(const QImage &picture, int left, int top, int right, int bottom);
     void drawLine(int x1, int y1, int x2, int y2);
+    // A rectangle filled with the colour, without a border.
+    void fillRectangle(int left, int top, int right, int bottom, const QColor &color);
     // Completes the pages and raises endDocument.
     void endDoc();
 
@@ -169,6 +179,8 @@ public:
     const QFont &font(int index) const;
     // Width in twips of a text in the current font.
     int textWidth(const QString &text);
+    // Height in twips of a line of the current font.
+    int lineHeight();
 
     // Called whenever composing completes a page (with its band pages), with the number of
     // pages completed so far: where long work reports progress, and from where it may stop
@@ -239,7 +251,6 @@ private:
     int layoutIndex(const QString &layout);
     void requireOutput() const;
     PageContent &target();
-    void newPage();
     void finishPage();
     void splitIntoBandPages();
     int pageBottom() const;

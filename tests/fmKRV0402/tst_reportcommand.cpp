@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace krv;
@@ -112,6 +113,34 @@ QList<QStringList> readWithPython(const QString &kind, const QString &file) {
     if (rows.isEmpty())
         qWarning() << python.readAllStandardError();
     return rows;
+}
+
+// The text of a PDF's pages first..last (all when 0) as pdftotext reads it.
+QString pdfText(const QString &file, int first = 0, int last = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (first > 0)
+        arguments << QStringLiteral("-f") << QString::number(first);
+    if (last > 0)
+        arguments << QStringLiteral("-l") << QString::number(last);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
+    pdftotext.waitForFinished(60000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+int pdfPages(const QString &file) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
+    pdfinfo.waitForFinished(60000);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+            .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A PDF's text without its print times, which differ from run to run.
+QString withoutPrintTimes(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("列印時間: [^\\n]*")));
 }
 
 QList<QStringList> trimmedRows(QList<QStringList> rows) {
@@ -304,6 +333,10 @@ private Q_SLOTS:
         QTest::newRow("no store") << QStringList{"C",        "--from", "20240501", "--to",
                                                  "20240531", "--csv",  "o.csv"}
                                   << 1 << "KRV0402: 請選擇要統計的分店";
+        QTest::newRow("no charts of report E")
+            << QStringList{"E",        "--from", "20240501", "--to",  "20240531",
+                           "--stores", "A01",    "--chart",  "--csv", "o.csv"}
+            << 2 << "--chart 只適用於報表 B、C、D";
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -314,6 +347,101 @@ private Q_SLOTS:
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFile::exists(s.path("o.csv")));
+    }
+
+    // Chart pages follow the report only when asked for, with the stores and departments on
+    // them; the report's own pages, the footers' count aside, and its lines stay as they are.
+    void chartPagesOnRequest_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("onCharts");
+        const QStringList common = kArgs.mid(1);
+        QTest::newRow("C: amounts stacked by department")
+            << kArgs
+            << QStringList{"各分店部門銷售金額", "A01", "A'2", "B01", "飯類", "麵類, 特價"};
+        QTest::newRow("D: shares per store")
+            << QStringList{"D"} + common
+            << QStringList{"各分店部門銷售比例", "A01",    "A'2",  "B01", "合計", "D1 - 飯類",
+                           "D2 - 麵類, 特價",    "100.0%", "99.9%"};
+        QTest::newRow("B: each department by quantity")
+            << QStringList{"B"} + common + QStringList{"--by", "quantity"}
+            << QStringList{"飯類：各分店銷售數量",
+                           "麵類, 特價：各分店銷售數量",
+                           "A01",
+                           "A'2",
+                           "B01",
+                           "數量"};
+    }
+    void chartPagesOnRequest() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, onCharts);
+        Site s;
+        QCOMPARE(
+            s.report(arguments + QStringList{"--pdf", "plain.pdf", "--csv", "plain.csv"}).status,
+            0);
+        const Site::Run run = s.report(
+            arguments + QStringList{"--chart", "--pdf", "chart.pdf", "--csv", "chart.csv"});
+        QCOMPARE(run.status, 0);
+        const int reportPages = pdfPages(s.path("plain.pdf"));
+        const int pages = pdfPages(s.path("chart.pdf"));
+        QCOMPARE(reportPages, 1);
+        QVERIFY2(pages > reportPages, qPrintable(run.err));
+
+        const QString charts = pdfText(s.path("chart.pdf"), reportPages + 1, pages);
+        for (const QString &text : onCharts)
+            QVERIFY2(charts.contains(text),
+                     qPrintable(text + QStringLiteral(" not in\n") + charts));
+        QVERIFY(charts.contains(QStringLiteral("頁次:%1/%1").arg(pages)));
+        const QString plain = pdfText(s.path("plain.pdf"));
+        QVERIFY(!plain.contains(onCharts.first()));
+        QString reportPart = pdfText(s.path("chart.pdf"), 1, reportPages);
+        reportPart.replace(QStringLiteral("頁次:1/%1").arg(pages), QStringLiteral("頁次:1/1"));
+        QCOMPARE(withoutPrintTimes(reportPart), withoutPrintTimes(plain));
+
+        QFile plainCsv(s.path("plain.csv"));
+        QFile chartCsv(s.path("chart.csv"));
+        QVERIFY(plainCsv.open(QIODevice::ReadOnly) && chartCsv.open(QIODevice::ReadOnly));
+        QCOMPARE(chartCsv.readAll(), plainCsv.readAll());
+    }
+
+    // The preview's "圖表" adds the same pages as --chart, once however often it is pressed.
+    void chartButtonInTheWindowAsOnTheCommandLine() {
+        Site s;
+        QCOMPARE(s.report({"D", "--from", "20240501", "--to", "2024/05/31", "--stores",
+                           "A01,A'2,B01", "--chart", "--pdf", "cli.pdf"})
+                     .status,
+                 0);
+
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        int pagesBefore = 0;
+        window.showReportPreview = [&] {
+            frmPrint &preview = frmPrint::instance();
+            pagesBefore = preview.vsp().pageCount();
+            QVERIFY(preview.cmdChart()->isEnabled());
+            preview.cmdChart()->click();
+            QVERIFY(!preview.cmdChart()->isEnabled());
+            preview.cmdChart_Click();
+            preview.saveFileDialog = [&](const QString &, const QString &) {
+                return s.path("window.pdf");
+            };
+            preview.cmdSavePdf_Click();
+        };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "A'2", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.chkSelectAllDept->setChecked(true);
+        window.cmdPrintD->click();
+        QCOMPARE(pagesBefore, 1);
+        QCOMPARE(pdfPages(s.path("window.pdf")), pdfPages(s.path("cli.pdf")));
+        QCOMPARE(withoutPrintTimes(pdfText(s.path("window.pdf"))),
+                 withoutPrintTimes(pdfText(s.path("cli.pdf"))));
+        gCn.reset();
     }
 
     void noHandOffRefusesToStart() {

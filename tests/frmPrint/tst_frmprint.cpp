@@ -135,6 +135,7 @@ private Q_SLOTS:
     void csvExportFailure();
     void xlsHook();
     void pdfExport();
+    void chartButtonAddsThePagesOnce();
     void fileFilter_data();
     void fileFilter();
 
@@ -450,6 +451,61 @@ void TestFrmPrint::pdfExport() {
     window.cmdSavePdf()->click();
     QCOMPARE(m_ui->boxes.size(), 1);
     QVERIFY(m_ui->boxes[0].text.contains(QStringLiteral("frmPrint_cmdSavePdf_Click")));
+}
+
+void TestFrmPrint::chartButtonAddsThePagesOnce() {
+    frmPrint window;
+    window.resize(1000, 800);
+    compose(window, 3);
+    // A report that offers no charts shows no button.
+    QVERIFY(window.cmdChart()->isHidden());
+
+    krv::charts::ColumnChart chart;
+    chart.title = QStringLiteral("各分店部門銷售金額");
+    chart.categories = QStringList{"A01", "A02"};
+    chart.series = QStringList{"飯類", "麵類"};
+    chart.values = {{1000, 2000}, {500, 0}};
+    window.report().setCharts({chart}, QStringLiteral("新細明體"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.cmdChart()->text(), QStringLiteral("圖表"));
+    QVERIFY(window.cmdChart()->isVisible());
+    QVERIFY(window.cmdChart()->isEnabled());
+    QCOMPARE(window.txtPage()->suffix(), QStringLiteral(" / 1"));
+
+    QTest::mouseClick(window.cmdChart(), Qt::LeftButton);
+    QCOMPARE(window.vsp().pageCount(), 2);
+    // The chart page is on view, counted in the page field.
+    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.txtPage()->suffix(), QStringLiteral(" / 2"));
+    QCOMPARE(window.txtPage()->value(), 2);
+    QVERIFY(!window.cmdChart()->isEnabled());
+    QApplication::processEvents();
+    const QImage page = window.preview()->canvas()->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (QColor(page.pixel(x, y)).hsvSaturation() > 120)
+                ++coloured;
+    QVERIFY2(coloured > 500, "the chart's columns are not on view");
+
+    // However the second press comes, nothing more is added.
+    window.cmdChart_Click();
+    QCOMPARE(window.vsp().pageCount(), 2);
+    const QString path = m_site->root() + QStringLiteral("/charts.pdf");
+    window.saveFileDialog = [&](const QString &, const QString &) { return path; };
+    window.cmdSavePdf()->click();
+    QCOMPARE(pdfPages(path), 2);
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    QCOMPARE(text.count(QStringLiteral("頁次:1/2")), 1);
+    QCOMPARE(text.count(QStringLiteral("頁次:2/2")), 1);
+    QVERIFY(text.contains(QStringLiteral("麵類")));
+    QVERIFY(m_ui->boxes.isEmpty());
+
+    // The next report brings its own pages and no charts.
+    compose(window, 3);
+    QCOMPARE(window.vsp().pageCount(), 1);
+    QVERIFY(window.cmdChart()->isHidden());
 }
 
 void TestFrmPrint::fileFilter_data() {

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void orientationAndPaper_data();
     void orientationAndPaper();
     void overlayDrawsOnFinishedPage();
+    void reopenedDocumentGoesOnAfterItsLastPage();
     void startDocDiscardsPreviousDocument();
     void composingNeedsStartedDocument();
     void previewPageStaysInRange();
@@ -380,6 +381,54 @@ void TestPrintDocument::overlayDrawsOnFinishedPage() {
     QVERIFY(!textOp(doc, 2, QStringLiteral("頁次:1/2")));
     QCOMPARE(doc.currentY(), yBefore);
     QVERIFY_THROWS_EXCEPTION(krv::KrvError, doc.startOverlay(3));
+}
+
+// Pages added to a finished document: what the overlays drew comes off and is drawn anew over
+// the new count; the pages keep their content and the document its paper.
+void TestPrintDocument::reopenedDocumentGoesOnAfterItsLastPage() {
+    PrintDocument doc;
+    reportSetup(doc, 1);
+    connect(&doc, &PrintDocument::endDocument, this, [&] {
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            doc.startOverlay(p);
+            doc.setCurrentY(doc.pageHeight() - 500);
+            doc.paragraph(QStringLiteral("頁次:%1/%2").arg(p).arg(doc.pageCount()));
+            doc.endOverlay();
+        }
+    });
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("本文"));
+    doc.newPage();
+    doc.paragraph(QStringLiteral("第二頁"));
+    doc.endDoc();
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError, doc.newPage());
+    const QSize paper = doc.documentPageSize();
+    doc.setOrientation(0); // the next document's, not this one's
+
+    doc.reopenDoc();
+    QVERIFY(doc.isComposing());
+    QCOMPARE(doc.pageCount(), 3);
+    QCOMPARE(doc.currentY(), doc.marginTop());
+    QCOMPARE(doc.pageWidth(), paper.width());
+    doc.fillRectangle(2000, 3000, 1000, 5000, QColor(0x1F, 0x77, 0xB4));
+    doc.endDoc();
+
+    QCOMPARE(doc.pageCount(), 3);
+    QCOMPARE(doc.documentPageSize(), paper);
+    for (int p = 1; p <= 3; ++p) {
+        int stamps = 0;
+        for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
+            stamps += op->text.startsWith(QStringLiteral("頁次:")) ? 1 : 0;
+        QCOMPARE(stamps, 1);
+        QVERIFY(textOp(doc, p, QStringLiteral("頁次:%1/3").arg(p)));
+    }
+    QVERIFY(textOp(doc, 1, QStringLiteral("本文")));
+    QVERIFY(textOp(doc, 2, QStringLiteral("第二頁")));
+    const auto fills = ops(doc, 3, DrawOp::Kind::Fill);
+    QCOMPARE(fills.size(), size_t(1));
+    QCOMPARE(QRect(fills[0]->x, fills[0]->y, fills[0]->w, fills[0]->h),
+             QRect(1000, 3000, 1000, 2000));
+    QCOMPARE(QColor::fromRgba(fills[0]->color), QColor(0x1F, 0x77, 0xB4));
 }
 
 void TestPrintDocument::startDocDiscardsPreviousDocument() {
