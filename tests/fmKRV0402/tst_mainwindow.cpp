@@ -8,17 +8,25 @@
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/MainWindow.h"
+#include "fmMenuDisp/fmMenuDisp.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
+#include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace krv;
 
@@ -61,6 +69,25 @@ struct Fixture {
     int previews = 0;
     bool enabledDuringPreview = true;
 };
+
+// Runs the action on the modal window that opens next (a picker, a dialog), once its loop is up.
+template <class Window> void whenShown(std::function<void(Window *)> action) {
+    QTimer::singleShot(0, [action] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        QVERIFY2(window, "the expected window did not open");
+        // As on a desktop, the shown window is the active one and its focus is placed.
+        QApplication::setActiveWindow(window);
+        action(window);
+        if (window->isVisible())
+            window->reject(); // whatever the action left open fails below
+    });
+}
+
+void clickListRow(platform::GridView *view, int gridRow) {
+    const QModelIndex index = view->itemModel().index(view->itemModel().modelRow(gridRow), 1);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
 
 QString setting(const char *key) {
     return platform::GetSetting(QStringLiteral("KRV"), QStringLiteral("KRV0402"),
@@ -359,6 +386,50 @@ private Q_SLOTS:
         QVERIFY(f.recorder.boxes.last().text.contains(tag));
         QVERIFY(w->isEnabled());
         QVERIFY(!f.recorder.busyNow);
+    }
+
+    // The comparison, as a user runs it again and again without restarting: the menu picker
+    // takes input every time, Enter confirms the marked items, and each run writes its
+    // workbook (the day's name, then the running numbers).
+    void comparisonRunsAgainAndAgain() {
+        Fixture f;
+        f.db.exec({"INSERT INTO menutype VALUES (1, '飯類', NULL)",
+                   "INSERT INTO menuitem VALUES (11, '滷肉飯', 'C11', 'D1', NULL, NULL, 1)",
+                   "INSERT INTO menuitem VALUES (12, '排骨飯', 'C12', 'D1', NULL, NULL, 1)"});
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        auto w = f.open();
+        w->fgStore->grid().addItem(QStringLiteral("A01"));
+        w->txtDateB->setText(QStringLiteral("2024/05/01"));
+        w->txtDateE->setText(QStringLiteral("2024/05/31"));
+        for (int run = 0; run < 3; ++run) {
+            bool pickerUsable = false;
+            whenShown<fmMenuDisp>([&](fmMenuDisp *picker) {
+                pickerUsable = picker->isEnabled() && picker->fgList()->isEnabled();
+                clickListRow(picker->fgList(), 1); // opens the type
+                clickListRow(picker->fgList(), 2 + run % 2);
+                QTest::keyClick(picker->fgList(), Qt::Key_Return);
+                QVERIFY(!picker->isVisible());
+            });
+            w->cmdEXECMenuItem->click();
+            QVERIFY2(pickerUsable, qPrintable(QStringLiteral("run %1").arg(run + 1)));
+            QVERIFY(w->isEnabled());
+            QCOMPARE(opened.size(), run + 1);
+            QCOMPARE(w->fgList->grid().cell(1, 0),
+                     QStringLiteral("單品：") + (run % 2 ? "排骨飯" : "滷肉飯"));
+        }
+        setShellOpener({});
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QStringList names;
+        for (const QString &path : opened)
+            names << QFileInfo(path).fileName();
+        QCOMPARE(names,
+                 (QStringList{day + "期間單品銷售比較表.xls", day + "期間單品銷售比較表_01.xls",
+                              day + "期間單品銷售比較表_02.xls"}));
+        QVERIFY(f.recorder.boxes.isEmpty());
     }
 
     void departmentSelectionReachesReport() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void init();
     void lookAndPlace();
     void clickedStoresReachCallerInListOrder();
+    void enterConfirms_data();
+    void enterConfirms();
     void chosenColourShowsOnCurrentRow();
     void cancelEmptiesCallerGrid_data();
     void cancelEmptiesCallerGrid();
@@ -163,6 +165,38 @@ void TestFmStoreDisp::clickedStoresReachCallerInListOrder() {
     QCOMPARE(m_callerGrid.rows(), 3);
     QCOMPARE(m_callerGrid.textMatrix(1, 0), QStringLiteral("A01"));
     QCOMPARE(m_callerGrid.textMatrix(2, 0), QStringLiteral("B02"));
+}
+
+// Enter is OK wherever the focus is after marking (Esc is Cancel, below).
+void TestFmStoreDisp::enterConfirms_data() {
+    QTest::addColumn<bool>("tickAll");
+    QTest::addColumn<QStringList>("stores");
+    QTest::newRow("rows clicked, focus in the list") << false << QStringList{"A01", "B02"};
+    QTest::newRow("select-all ticked, focus on the box")
+        << true << QStringList{"A02", "A01", "B01", "B02"};
+}
+
+void TestFmStoreDisp::enterConfirms() {
+    QFETCH(bool, tickAll);
+    QFETCH(QStringList, stores);
+    whileOpen([&] {
+        QWidget *focus = m_picker->fgList();
+        if (tickAll) {
+            focus = m_picker->chkSelectStoreAll();
+            QTest::mouseClick(focus, Qt::LeftButton);
+        } else {
+            clickRow(rowOf("B02"));
+            clickRow(rowOf("A01"));
+        }
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!m_picker->isVisible());
+    });
+    QVERIFY(select());
+    QStringList reached;
+    for (int r = 1; r < m_callerGrid.rows(); ++r)
+        reached << m_callerGrid.textMatrix(r, 0);
+    QCOMPARE(reached, stores);
 }
 
 // The row just clicked is the current one; the view's own highlight must not hide its mark.
