@@ -195,6 +195,27 @@ private Q_SLOTS:
         QVERIFY(!w->txtDateE->hasFocus());
     }
 
+    // Tab from the first date field walks every control of the page, the store panel and the
+    // exit button; a grid is one stop, not a trap for the focus.
+    void tabWalksThePage() {
+        Fixture f;
+        auto w = f.open();
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        QStringList walked;
+        for (int step = 0; step < 40 && !walked.contains(QStringLiteral("cmdExit")); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        const QStringList expected = {"txtDeptDateE", "cmdPrintRptB",     "cmdPrintRptC",
+                                      "cmdPrintD",    "cmdPrintRptE",     "optByAmt",
+                                      "fgDept",       "chkSelectAllDept", "chkRptBDispQty0",
+                                      "fgStore",      "cmdSelectStore",   "cmdExit"};
+        QStringList reached = walked;
+        reached.removeIf([&](const QString &name) { return !expected.contains(name); });
+        QCOMPARE(reached, expected);
+    }
+
     void calendarOnF8AndDoubleClick() {
         Fixture f;
         auto w = f.open();
