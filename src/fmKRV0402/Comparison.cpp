@@ -183,7 +183,10 @@ void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
     for (int k = 0; k < items; ++k) {
         const int h = 4 + kBlockRows * k;
         const int bottom = h + gridRows - 1;
-        basMS_Excel_AutoFit(book, address(h, 1), address(bottom, last));
+        // Each block fits the columns to its own range, but never narrower than an earlier
+        // block left them: a figure of the first block must not turn into "###" because the
+        // last block's figures are short.
+        basMS_Excel_WidenToFit(book, address(h, 1), address(bottom, last));
         basMS_Excel_SetTextStyle(book, address(h, 1), address(h, last), false, 12, 1);
         basMS_Excel_SetTextStyle(book, address(h + 1, 1), address(bottom, 1), false, 12, 2);
         basMS_Excel_SetTextStyle(book, address(h + 1, 2), address(bottom, last), false, 12, 3);

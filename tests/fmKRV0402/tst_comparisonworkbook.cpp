@@ -178,6 +178,46 @@ private Q_SLOTS:
         QCOMPARE(xls.cell("E7")["format"].toString(), QStringLiteral("0%"));
     }
 
+    // Every figure of every block is readable: each column is at least as wide as the widest
+    // text it shows, also when a later block has only short figures in it (a store that sold
+    // nothing of the last item).
+    void columnsFitEveryBlock() {
+        Fixture f;
+        fillGrid(f.fgList, {"A01", "B02"}, {"滷肉飯", "紅茶"});
+        const QStringList wide = {"11,160", "9,000", "124%"};
+        const QStringList none = {"0", "0", "0%"};
+        for (int row = 0; row < 3; ++row) {
+            f.fgList.setTextMatrix(3 + row, 2, wide[row]);
+            f.fgList.setTextMatrix(9 + row, 2, none[row]);
+            f.fgList.setTextMatrix(9 + row, 3, none[row]);
+        }
+        QVERIFY(f.run());
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
+        // A column's width counts characters of the sheet's default font; a full-width
+        // (Chinese) character takes two.
+        const auto units = [](const QString &text) {
+            int n = 0;
+            for (const char32_t c : text.toUcs4())
+                n += c >= 0x1100 ? 2 : 1;
+            return n;
+        };
+        for (int c = 0; c < f.fgList.cols(); ++c) {
+            const QString letter = QString(QChar(u'A' + c));
+            const double characters = xls.width(0, letter) / 256.0;
+            for (int block = 0; block < 2; ++block) {
+                for (int r = 6 * block + 2; r <= 6 * block + 5; ++r) {
+                    const QString text = f.fgList.cell(r, c);
+                    QVERIFY2(characters >= units(text),
+                             qPrintable(QStringLiteral("column %1 is %2 wide, \"%3\" needs %4")
+                                            .arg(letter)
+                                            .arg(characters)
+                                            .arg(text)
+                                            .arg(units(text))));
+                }
+            }
+        }
+    }
+
     void gnumericReadsTheSame() {
         Fixture f;
         QVERIFY(f.run());
