@@ -9,15 +9,14 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/basMS_Excel.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Grid.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cmath>
 
@@ -254,8 +253,12 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         ExitExcelApp();
         ui().processEvents();
         savedPath = file;
-        if (options.open)
-            ShellOpenFile(file);
+        // Saved is saved; a workbook that nothing could open still says where it is, and why
+        // it is not on the screen.
+        QString reason;
+        if (options.open && !ShellOpenFile(file, &reason))
+            DispElaMsg(QStringLiteral("已存檔: ") + file + QStringLiteral("，但無法開啟: ") +
+                       reason);
         result = true;
     });
     if (spreadsheetApp())
@@ -265,10 +268,13 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
     return result;
 }
 
-bool ShellOpenFile(const QString &path) {
+bool ShellOpenFile(const QString &path, QString *reason) {
     if (shellOpener())
         return shellOpener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const platform::DesktopOpenResult opened = platform::openWithDesktop(path);
+    if (reason)
+        *reason = opened.reason;
+    return opened.opened;
 }
 
 void setShellOpener(ShellOpener opener) {

@@ -341,6 +341,55 @@ private Q_SLOTS:
         }
     }
 
+    // A workbook that nothing opens is still saved: the status line says so, and why, in the
+    // desktop opener's own words.
+    void savedButNotOpened_data() {
+        QTest::addColumn<QString>("opener"); // xdg-open's script; none on the path when empty
+        QTest::addColumn<QString>("reason"); // empty when the file opened
+        QTest::newRow("no desktop opener") << ""
+                                           << "找不到 xdg-open";
+        QTest::newRow("opener refuses")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3"
+            << "xdg-open: no method available for opening '";
+        QTest::newRow("opener fails silently") << "exit 4"
+                                               << "xdg-open 結束碼 4";
+        QTest::newRow("opened") << "exit 0"
+                                << "";
+        QTest::newRow("application stays open") << "/bin/sleep 4"
+                                                << "";
+    }
+    void savedButNotOpened() {
+        QFETCH(QString, opener);
+        QFETCH(QString, reason);
+        Fixture f;
+        setShellOpener({});
+        const QString tools = f.site.root() + QStringLiteral("/tools");
+        QVERIFY(QDir().mkpath(tools));
+        if (!opener.isEmpty()) {
+            QFile script(tools + QStringLiteral("/xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + opener.toUtf8() + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.toUtf8());
+        const bool saved = f.run();
+        qputenv("PATH", path);
+        QVERIFY(saved);
+        QVERIFY(QFileInfo::exists(f.saved));
+        const QString prefix =
+            QStringLiteral("已存檔: ") + f.saved + QStringLiteral("，但無法開啟: ");
+        const QStringList said = f.recorder.statuses.filter(QStringLiteral("已存檔"));
+        if (reason.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+        } else {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().startsWith(prefix + reason), qPrintable(said.first()));
+        }
+        QCOMPARE(f.ended, 1);
+    }
+
     void notOpenedWhenNotAsked() {
         Fixture f;
         f.options.open = false;
