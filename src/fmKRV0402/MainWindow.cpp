@@ -40,6 +40,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace krv {
 namespace {
 const QString kSettingsApp = QStringLiteral("KRV");
@@ -321,10 +323,10 @@ QWidget *MainWindow::buildPeriodPage() {
 
     connect(cmdEXECMenuItem, &QPushButton::clicked, this, &MainWindow::cmdEXECMenuItem_Click);
     connect(chkAutoSave, &QCheckBox::toggled, this, &MainWindow::chkAutoSave_Click);
-    for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE})
+    for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE, txtDeptDateB, txtDeptDateE}) {
         connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
-    for (DateField *f : {txtDeptDateB, txtDeptDateE})
-        connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
+        connect(f, &DateField::messageResolved, this, &MainWindow::clearStatusIfShowing);
+    }
     return page;
 }
 
@@ -456,6 +458,12 @@ QString MainWindow::statusText() const {
     return elaMsg->caption();
 }
 
+// A field's message goes once the field is right; a message written since stays.
+void MainWindow::clearStatusIfShowing(const QString &message) {
+    if (statusText() == message)
+        setStatusText(QString());
+}
+
 void MainWindow::elaMsg_Click() {
     setStatusText(QString());
 }
@@ -504,16 +512,19 @@ DeptReportInputs MainWindow::deptReportInputs() const {
 
 void MainWindow::runDeptReport(
     const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report) {
-    const ReportHost host{[this] {
-        ui().setBusy(true);
+    std::optional<BusyPointer> busy;
+    const ReportHost host{[this, &busy] {
+        busy.emplace();
         setEnabled(false);
     }};
-    if (report(deptReportInputs(), host) == ReportOutcome::Composed) {
+    const ReportOutcome outcome = report(deptReportInputs(), host);
+    // The hourglass ends with the work; the preview that follows has the normal pointer.
+    busy.reset();
+    if (outcome == ReportOutcome::Composed) {
         if (showReportPreview)
             showReportPreview();
         DispElaMsg(QStringLiteral("列印完成!!"));
     }
-    ui().setBusy(false);
     setEnabled(true);
 }
 
@@ -550,13 +561,14 @@ void MainWindow::cmdEXECMenuItem_Click() {
         ComparisonWorkbookOptions options;
         options.dateB = txtDateB->text();
         options.oneFile = chkAutoSave->isChecked();
+        std::optional<BusyPointer> busy;
         ComparisonWorkbookHost host;
-        host.beginWork = [this] {
-            ui().setBusy(true);
+        host.beginWork = [this, &busy] {
+            busy.emplace();
             setEnabled(false);
         };
-        host.endWork = [this] {
-            ui().setBusy(false);
+        host.endWork = [this, &busy] {
+            busy.reset();
             setEnabled(true);
             raise();
         };

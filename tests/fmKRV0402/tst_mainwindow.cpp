@@ -48,6 +48,7 @@ struct Fixture {
         test::openMainConnection(db.connectionString());
     }
     ~Fixture() {
+        recorder.statusShown = nullptr;
         closeMsgDB();
         gCn.reset();
     }
@@ -57,7 +58,9 @@ struct Fixture {
         window->showReportPreview = [this, w = window.get()] {
             ++previews;
             enabledDuringPreview = w->isEnabled();
+            busyDuringPreview = recorder.busyNow;
         };
+        recorder.statusShown = [w = window.get()](const QString &text) { w->setStatusText(text); };
         window->ensureLoaded();
         window->activateWindow();
         return window;
@@ -68,6 +71,7 @@ struct Fixture {
     int ended = 0;
     int previews = 0;
     bool enabledDuringPreview = true;
+    bool busyDuringPreview = true;
 };
 
 // Runs the action on the modal window that opens next (a picker, a dialog), once its loop is up.
@@ -272,6 +276,7 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), textAfter);
         QCOMPARE(edit->selectedText(), textAfter);
         QCOMPARE(f.recorder.statuses.last(), message);
+        QCOMPARE(w->statusText(), message);
         // While the text is still no date, a click on a report button is swallowed: the focus
         // stays and the report does not run. (A field the check emptied lets the focus go.)
         if (!textAfter.isEmpty()) {
@@ -279,10 +284,27 @@ private Q_SLOTS:
             QVERIFY(edit->hasFocus());
             QCOMPARE(f.previews, 0);
         }
-        // Blanking the field is accepted.
+        // Blanking the field is accepted, and the field's message goes with the mistake.
         edit->clear();
         QTest::keyClick(edit, Qt::Key_Tab);
         QVERIFY(!edit->hasFocus());
+        QCOMPARE(w->statusText(), QString());
+    }
+
+    // A message written after the field's own is not the field's to clear.
+    void correctedFieldLeavesOtherMessages() {
+        Fixture f;
+        auto w = f.open();
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        w->txtDeptDateB->setText(QStringLiteral("2024/13/01"));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Tab);
+        QCOMPARE(w->statusText(), QStringLiteral("日期格式錯誤"));
+        w->setStatusText(QStringLiteral("請選擇要統計的分店"));
+        w->txtDeptDateB->setText(QStringLiteral("2024/12/01"));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Tab);
+        QVERIFY(!w->txtDeptDateB->hasFocus());
+        QCOMPARE(w->statusText(), QStringLiteral("請選擇要統計的分店"));
     }
 
     void exitButtonAndStatusBarDoNotValidate() {
@@ -351,6 +373,9 @@ private Q_SLOTS:
         w->cmdPrintRptC->click();
         QCOMPARE(f.previews, 1);
         QVERIFY(!f.enabledDuringPreview);
+        // The hourglass was the report's work; the preview that follows has the normal pointer.
+        QVERIFY(!f.busyDuringPreview);
+        QVERIFY(!f.recorder.busyNow);
         QVERIFY(w->isEnabled());
         QCOMPARE(f.recorder.statuses.last(), QStringLiteral("列印完成!!"));
         const platform::Grid &list = w->fgList->grid();
@@ -439,6 +464,7 @@ private Q_SLOTS:
             QVERIFY2(pickerUsable, qPrintable(QStringLiteral("run %1").arg(run + 1)));
             QVERIFY(w->isEnabled());
             QCOMPARE(opened.size(), run + 1);
+            QVERIFY(!f.recorder.busyNow);
             QCOMPARE(w->fgList->grid().cell(1, 0),
                      QStringLiteral("單品：") + (run % 2 ? "排骨飯" : "滷肉飯"));
         }
