@@ -98,6 +98,7 @@ bool PickerWindow::showModal() {
 
 void PickerWindow::fgList_Click() {
     pickerList().click();
+    marksChanged();
 }
 
 void PickerWindow::cmdOK_Click() {

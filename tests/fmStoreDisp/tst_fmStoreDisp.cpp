@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cancelEmptiesCallerGrid();
     void okOnZoneRowKeepsWindowOpen();
     void selectAllThenOkWithoutCurrentRow();
+    void selectAllBoxFollowsTheMarks();
     void clearedSelectAllAnswersFalse();
     void storeClickedTwiceAnswersTrueWithNothing();
 
@@ -292,14 +293,44 @@ void TestFmStoreDisp::selectAllThenOkWithoutCurrentRow() {
     QCOMPARE(m_callerGrid.rows(), 5);
     QCOMPARE(m_callerGrid.textMatrix(1, 0), QStringLiteral("A02"));
     QCOMPARE(m_callerGrid.textMatrix(4, 0), QStringLiteral("B02"));
-    // The box keeps its state; the list does not keep the marks.
+    // The list does not keep the marks, and the box does not claim them: OK without a
+    // current row keeps the window open again.
     whileOpen([this] {
-        QVERIFY(m_picker->chkSelectStoreAll()->isChecked());
+        QVERIFY(!m_picker->chkSelectStoreAll()->isChecked());
         QVERIFY(m_picker->list().chosenStoreIDs().isEmpty());
         press(m_picker->cmdOK());
+        QVERIFY(m_picker->isVisible());
+        press(m_picker->cmdCancel());
     });
-    QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid)); // closed, but nothing was chosen
+    QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid));
     QVERIFY(!m_leftOpen);
+}
+
+// "選擇所有的分店" is ticked exactly while every store is marked, whichever way they got so.
+void TestFmStoreDisp::selectAllBoxFollowsTheMarks() {
+    QCheckBox *box = m_picker->chkSelectStoreAll();
+    whileOpen([&] {
+        QTest::mouseClick(box, Qt::LeftButton);
+        clickRow(rowOf("B01"));
+        QVERIFY(!box->isChecked()); // some stores marked, not all
+        QCOMPARE(m_picker->list().chosenStoreIDs().size(), 3);
+        clickRow(rowOf("B01"));
+        QVERIFY(box->isChecked());
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(select());
+    QCOMPARE(m_callerGrid.rows(), 5);
+    whileOpen([&] {
+        QVERIFY(!box->isChecked());
+        for (const char *store : {"A01", "A02", "B01", "B02"}) {
+            QVERIFY(!box->isChecked());
+            clickRow(rowOf(store));
+        }
+        QVERIFY(box->isChecked()); // marked one by one
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(select());
+    QCOMPARE(m_callerGrid.rows(), 5);
 }
 
 void TestFmStoreDisp::clearedSelectAllAnswersFalse() {
