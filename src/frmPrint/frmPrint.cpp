@@ -74,9 +74,25 @@ QString qtFileFilter(const QString &pipeFilter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
             continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        // "*.*" means every file where the filter comes from; here it would leave out the
+        // files without an extension.
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &pattern : patterns) {
+            if (pattern == u"*.*")
+                pattern = QStringLiteral("*");
+        }
+        const QString qtPatterns = patterns.join(QLatin1Char(' '));
+        // A description that already shows its patterns ("csv檔案(*.csv)") keeps them once.
+        QString description = parts[i];
+        const QString shown = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        if (description.endsWith(shown)) {
+            if (qtPatterns == parts[i + 1]) {
+                filters.append(description);
+                continue;
+            }
+            description = description.chopped(shown.size()).trimmed();
+        }
+        filters.append(description + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));
 }

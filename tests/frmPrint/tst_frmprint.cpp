@@ -346,7 +346,7 @@ void TestFrmPrint::csvExport() {
         return path;
     };
     window.cmdSaveDoc()->click();
-    QCOMPARE(filter, QStringLiteral("csv檔案(*.csv) (*.csv);;所有檔案 (*.*)"));
+    QCOMPARE(filter, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
     QCOMPARE(preset, QStringLiteral("部門銷售金額統計表"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -406,7 +406,7 @@ void TestFrmPrint::xlsHook() {
         target = name;
     };
     window.cmdSaveXLS()->click();
-    QCOMPARE(filter, QStringLiteral("xls檔案(*.xls) (*.xls);;所有檔案 (*.*)"));
+    QCOMPARE(filter, QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
     QCOMPARE(rows, 5);
     QCOMPARE(target, QStringLiteral("/somewhere/x.xls"));
 }
@@ -430,12 +430,17 @@ void TestFrmPrint::pdfExport() {
 void TestFrmPrint::fileFilter_data() {
     QTest::addColumn<QString>("pipe");
     QTest::addColumn<QString>("qt");
+    // The description shows its pattern once; "*.*" is every file, with or without a dot.
     QTest::newRow("csv") << "csv檔案(*.csv)|*.csv|所有檔案|*.*|"
-                         << "csv檔案(*.csv) (*.csv);;所有檔案 (*.*)";
+                         << "csv檔案(*.csv);;所有檔案 (*)";
     QTest::newRow("no trailing bar") << "文字|*.txt"
                                      << "文字 (*.txt)";
     QTest::newRow("several patterns") << "試算表|*.xls;*.xlsx|"
                                       << "試算表 (*.xls *.xlsx)";
+    QTest::newRow("described with several patterns") << "試算表(*.xls;*.xlsx)|*.xls;*.xlsx|"
+                                                     << "試算表 (*.xls *.xlsx)";
+    QTest::newRow("described as every file") << "所有檔案(*.*)|*.*|"
+                                             << "所有檔案 (*)";
 }
 
 void TestFrmPrint::fileFilter() {
