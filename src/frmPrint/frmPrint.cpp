@@ -5,12 +5,16 @@
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Colors.h"
+#include "platform/ProgramInfo.h"
+#include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +35,9 @@ using platform::twipsToPixels;
 constexpr int kToolbarHeight = 600;
 constexpr int kButtonTop = 90;
 constexpr int kButtonHeight = 420;
+
+const QString kSettingsApp = QStringLiteral("KRV");
+const QString kLastSaveFolderKey = QStringLiteral("LastSaveFolder");
 
 const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
 const QString kXlsFilter = QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|");
@@ -333,7 +340,18 @@ void frmPrint::cmdSetupPrinter_Click() {
 QString frmPrint::askSaveFileName(const QString &pipeFilter) {
     if (!saveFileDialog)
         return {};
-    return saveFileDialog(qtFileFilter(pipeFilter), m_report.defaultExportName());
+    // The dialog opens in the folder the user saved into last (kept for the next start as
+    // well); the first time, and when that folder is gone, in the program's folder.
+    const QString lastFolder =
+        platform::GetSetting(kSettingsApp, platform::programNumber(), kLastSaveFolderKey);
+    QString preset = m_report.defaultExportName();
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        preset = QDir(lastFolder).filePath(preset);
+    const QString fileName = saveFileDialog(qtFileFilter(pipeFilter), preset);
+    if (!fileName.isEmpty())
+        platform::SaveSetting(kSettingsApp, platform::programNumber(), kLastSaveFolderKey,
+                              QFileInfo(fileName).absolutePath());
+    return fileName;
 }
 
 void frmPrint::cmdSaveDoc_Click() {
