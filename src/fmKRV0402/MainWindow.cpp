@@ -34,6 +34,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +49,7 @@ const QString kSettingsApp = QStringLiteral("KRV");
 const QColor kWindowPink(0xFF, 0xC0, 0xFF);
 const QColor kLightYellow = platform::oleColor(0x00C0FFFF);
 const QColor kLightGreen = platform::oleColor(0x00C0FFC0);
+const QString kStoreHeading = QStringLiteral("店代號");
 
 int tw(double twips) {
     return platform::twipsToPixels(twips);
@@ -184,6 +186,8 @@ QWidget *MainWindow::buildStorePanel() {
     column->setContentsMargins(2, 2, 2, 2);
     fgStore = new platform::GridView(panel);
     fgStore->setObjectName(QStringLiteral("fgStore"));
+    // The one column of store IDs takes the panel's width, under a heading that says so.
+    fgStore->horizontalHeader()->setStretchLastSection(true);
     cmdSelectStore = button(QStringLiteral("cmdSelectStore"), QStringLiteral("選擇分店"), panel);
     column->addWidget(fgStore, 1);
     column->addWidget(cmdSelectStore);
@@ -430,6 +434,7 @@ void MainWindow::InitForm() {
         stores.setRows(1);
         stores.setCols(1);
         stores.setFixedRows(1);
+        stores.setTextMatrix(0, 0, kStoreHeading);
         fgStore->setMultiRowListSelection(true);
 
         chkAutoSave->setChecked(leadingNumber(platform::GetSetting(kSettingsApp, programSection(),

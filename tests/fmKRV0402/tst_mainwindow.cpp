@@ -130,6 +130,7 @@ private Q_SLOTS:
         QCOMPARE(dept.cell(2, 1), QStringLiteral("麵類"));
         QVERIFY(w->cmdPrintRptC->isEnabled());
         QCOMPARE(w->fgStore->grid().rows(), 1);
+        QCOMPARE(w->fgStore->grid().cell(0, 0), QStringLiteral("店代號")); // not a blank heading
         // First start: both options unchecked, and the change from the design state is stored.
         QVERIFY(!w->chkAutoSave->isChecked());
         QVERIFY(!w->chkRptBDispQty0->isChecked());
