@@ -5,6 +5,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlace.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -67,6 +68,8 @@ PickerWindow::PickerWindow(const Sizes &sizes, QWidget *parent)
     m_cmdCancel->setGeometry(tw(cancelLeft), buttonTop, tw(kButtonWidth), tw(kButtonHeight));
     // Enter confirms wherever the focus is (the list passes it on); Esc cancels.
     m_cmdOK->setDefault(true);
+
+    platform::keepPlaceBetweenShowings(this);
 
     connect(m_fgList, &platform::GridView::gridClicked, this, &PickerWindow::fgList_Click);
     connect(m_cmdOK, &QPushButton::clicked, this, &PickerWindow::cmdOK_Click);

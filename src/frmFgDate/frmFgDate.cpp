@@ -9,6 +9,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -152,6 +153,8 @@ frmFgDate::frmFgDate(QWidget *parent)
     m_fgCal->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_fgCal->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_fgCal->setFont(namedFont(QStringLiteral("Times New Roman"), 15.75));
+
+    platform::keepPlaceBetweenShowings(this);
 
     connect(m_imgPrev, &QToolButton::clicked, this, &frmFgDate::imgPrev_Click);
     connect(m_imgNext, &QToolButton::clicked, this, &frmFgDate::imgNext_Click);

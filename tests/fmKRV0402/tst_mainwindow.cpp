@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -478,6 +480,48 @@ private Q_SLOTS:
                  (QStringList{day + "期間單品銷售比較表.xls", day + "期間單品銷售比較表_01.xls",
                               day + "期間單品銷售比較表_02.xls"}));
         QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // The pickers and the calendar open again where the user left them, however often.
+    void dialogsReopenWhereLeft_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("store picker") << "fmStoreDisp";
+        QTest::newRow("menu picker") << "fmMenuDisp";
+        QTest::newRow("calendar") << "frmFgDate";
+    }
+    void dialogsReopenWhereLeft() {
+        QFETCH(QString, dialog);
+        Fixture f;
+        f.db.exec("INSERT INTO store VALUES ('A01', '01', 1, '1')");
+        auto w = f.open();
+        w->fgStore->grid().addItem(QStringLiteral("A01"));
+        const auto open = [&] {
+            if (dialog == u"fmStoreDisp")
+                w->cmdSelectStore->click();
+            else if (dialog == u"fmMenuDisp")
+                w->cmdEXECMenuItem->click();
+            else
+                QTest::mouseDClick(w->txtDeptDateB, Qt::LeftButton);
+        };
+        const QPoint dragged(37, 23);
+        QList<QPoint> places;
+        for (int showing = 0; showing < 3; ++showing) {
+            whenShown<QDialog>([&](QDialog *window) {
+                QCOMPARE(window->objectName(), dialog);
+                places << window->frameGeometry().topLeft();
+                if (showing == 0) {
+                    // The user drags the window by its title bar.
+                    const QPoint target = places.last() + dragged;
+                    window->windowHandle()->setFramePosition(target);
+                    QTRY_COMPARE(window->frameGeometry().topLeft(), target);
+                }
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+            open();
+        }
+        QCOMPARE(places.size(), 3);
+        QCOMPARE(places[1], places[0] + dragged);
+        QCOMPARE(places[2], places[1]);
     }
 
     void departmentSelectionReachesReport() {
