@@ -24,9 +24,13 @@ public:
                 m_framePosition = m_window->frameGeometry().topLeft();
             break;
         case QEvent::Show:
-            // Before the window reaches the screen: an explicit place, the frame's.
-            if (!event->spontaneous() && m_framePosition)
+            // Before the window reaches the screen: an explicit place, the frame's, and the
+            // top of the stack (without a window manager a window mapped again stays where
+            // it was in the stack, under any window raised meanwhile).
+            if (!event->spontaneous() && m_framePosition) {
                 m_window->move(*m_framePosition);
+                m_window->raise();
+            }
             break;
         default:
             break;
