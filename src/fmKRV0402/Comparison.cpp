@@ -253,12 +253,12 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         ExitExcelApp();
         ui().processEvents();
         savedPath = file;
-        // Saved is saved; a workbook that nothing could open still says where it is, and why
-        // it is not on the screen.
+        // Saved is saved; a workbook that nothing could open still says why it is not on the
+        // screen, and where it is (last: a long path is what the status line cuts short).
         QString reason;
         if (options.open && !ShellOpenFile(file, &reason))
-            DispElaMsg(QStringLiteral("已存檔: ") + file + QStringLiteral("，但無法開啟: ") +
-                       reason);
+            DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
+                       file);
         result = true;
     });
     if (spreadsheetApp())

@@ -378,14 +378,15 @@ private Q_SLOTS:
         qputenv("PATH", path);
         QVERIFY(saved);
         QVERIFY(QFileInfo::exists(f.saved));
-        const QString prefix =
-            QStringLiteral("已存檔: ") + f.saved + QStringLiteral("，但無法開啟: ");
         const QStringList said = f.recorder.statuses.filter(QStringLiteral("已存檔"));
         if (reason.isEmpty()) {
             QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
         } else {
             QCOMPARE(said.size(), 1);
-            QVERIFY2(said.first().startsWith(prefix + reason), qPrintable(said.first()));
+            QVERIFY2(said.first().startsWith(QStringLiteral("已存檔，但無法開啟 (") + reason),
+                     qPrintable(said.first()));
+            QVERIFY2(said.first().endsWith(QStringLiteral("): ") + f.saved),
+                     qPrintable(said.first()));
         }
         QCOMPARE(f.ended, 1);
     }
