@@ -45,7 +45,6 @@
 
 namespace krv {
 namespace {
-const QString kSettingsApp = QStringLiteral("KRV");
 const QColor kWindowPink(0xFF, 0xC0, 0xFF);
 const QColor kLightYellow = platform::oleColor(0x00C0FFFF);
 const QColor kLightGreen = platform::oleColor(0x00C0FFC0);
@@ -100,9 +99,6 @@ template <class Widget> Widget *inFrame(Widget *widget) {
     return widget;
 }
 
-QString programSection() {
-    return platform::programNumber();
-}
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
@@ -437,15 +433,13 @@ void MainWindow::InitForm() {
         stores.setTextMatrix(0, 0, kStoreHeading);
         fgStore->setMultiRowListSelection(true);
 
-        chkAutoSave->setChecked(leadingNumber(platform::GetSetting(kSettingsApp, programSection(),
-                                                                   QStringLiteral("chkAutoSave"),
-                                                                   QStringLiteral("0"))) == 1);
+        chkAutoSave->setChecked(leadingNumber(platform::GetProgramSetting(
+                                    QStringLiteral("chkAutoSave"), QStringLiteral("0"))) == 1);
         Label7->setText(QStringLiteral("如果選擇[") + chkAutoSave->text() + QStringLiteral("]，") +
                         QStringLiteral("\r\n") +
                         QStringLiteral("則每天只會保留一份相同的Excel檔案"));
-        chkRptBDispQty0->setChecked(platform::GetSetting(kSettingsApp, programSection(),
-                                                         QStringLiteral("chkRptBDispQty0")) ==
-                                    u"Y");
+        chkRptBDispQty0->setChecked(
+            platform::GetProgramSetting(QStringLiteral("chkRptBDispQty0")) == u"Y");
         tabPage->setCurrentIndex(0);
         CenterForm(this);
     });
@@ -475,15 +469,17 @@ void MainWindow::elaMsg_Click() {
 
 void MainWindow::chkAutoSave_Click() {
     guarded(QStringLiteral("fmKRV0402_chkAutoSave_Click"), ErrWriter::Box, [&] {
-        platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkAutoSave"),
-                              chkAutoSave->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        platform::SaveProgramSetting(QStringLiteral("chkAutoSave"), chkAutoSave->isChecked()
+                                                                        ? QStringLiteral("1")
+                                                                        : QStringLiteral("0"));
         QApplication::processEvents();
     });
 }
 
 void MainWindow::chkRptBDispQty0_Click() {
-    platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkRptBDispQty0"),
-                          chkRptBDispQty0->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    platform::SaveProgramSetting(QStringLiteral("chkRptBDispQty0"), chkRptBDispQty0->isChecked()
+                                                                        ? QStringLiteral("Y")
+                                                                        : QStringLiteral("N"));
 }
 
 void MainWindow::cmdSelectStore_Click() {

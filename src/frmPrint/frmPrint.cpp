@@ -5,7 +5,6 @@
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Colors.h"
-#include "platform/ProgramInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
@@ -36,7 +35,6 @@ constexpr int kToolbarHeight = 600;
 constexpr int kButtonTop = 90;
 constexpr int kButtonHeight = 420;
 
-const QString kSettingsApp = QStringLiteral("KRV");
 const QString kLastSaveFolderKey = QStringLiteral("LastSaveFolder");
 
 const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
@@ -342,15 +340,13 @@ QString frmPrint::askSaveFileName(const QString &pipeFilter) {
         return {};
     // The dialog opens in the folder the user saved into last (kept for the next start as
     // well); the first time, and when that folder is gone, in the program's folder.
-    const QString lastFolder =
-        platform::GetSetting(kSettingsApp, platform::programNumber(), kLastSaveFolderKey);
+    const QString lastFolder = platform::GetProgramSetting(kLastSaveFolderKey);
     QString preset = m_report.defaultExportName();
     if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
         preset = QDir(lastFolder).filePath(preset);
     const QString fileName = saveFileDialog(qtFileFilter(pipeFilter), preset);
     if (!fileName.isEmpty())
-        platform::SaveSetting(kSettingsApp, platform::programNumber(), kLastSaveFolderKey,
-                              QFileInfo(fileName).absolutePath());
+        platform::SaveProgramSetting(kLastSaveFolderKey, QFileInfo(fileName).absolutePath());
     return fileName;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/ProgramInfo.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,6 +48,18 @@ void SaveSetting(const QString &application, const QString &section, const QStri
     const auto store = openStore(application);
     store->setValue(section + QLatin1Char('/') + key, value);
     store->sync();
+}
+
+namespace {
+const QString kProgramSettingsApp = QStringLiteral("KRV");
+}
+
+QString GetProgramSetting(const QString &key, const QString &defaultValue) {
+    return GetSetting(kProgramSettingsApp, programNumber(), key, defaultValue);
+}
+
+void SaveProgramSetting(const QString &key, const QString &value) {
+    SaveSetting(kProgramSettingsApp, programNumber(), key, value);
 }
 
 } // namespace krv::platform

@@ -13,4 +13,8 @@ QString GetSetting(const QString &application, const QString &section, const QSt
 void SaveSetting(const QString &application, const QString &section, const QString &key,
                  const QString &value);
 
+// The program's own options: application "KRV", section the program number ("KRV0402").
+QString GetProgramSetting(const QString &key, const QString &defaultValue = {});
+void SaveProgramSetting(const QString &key, const QString &value);
+
 } // namespace krv::platform
