@@ -3,6 +3,7 @@
 #include "bmKRV0402/WindowedStartup.h"
 #include "platform/Fonts.h"
 #include "platform/SystemInfo.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 
@@ -19,5 +20,8 @@ int main(int argc, char *argv[]) {
         krv::registerCommands();
         return krv::runCommandLine(QApplication::arguments().mid(1));
     }
+    // The windows (and Qt's own dialogs among them) speak the users' language in one face.
+    krv::platform::installQtTranslations();
+    krv::platform::installCaptionFont();
     return krv::runWindowed();
 }

@@ -66,10 +66,10 @@ void WriteErrLog(const QString &tag, const ErrInfo &error) {
     // Every step goes on whatever happened to the one before.
     ignoringErrors([] { ui().beep(); });
     ignoringErrors([&] { writeRecord(tag, error); });
+    // The box shows the normal arrow; the hourglass of the failed work ends with that work.
     ignoringErrors([&] {
         ui().messageBox(errorReportText(tag, error), kAppTitle, BoxIcon::Warning, BoxButtons::Ok);
     });
-    ignoringErrors([] { ui().setBusy(false); });
 }
 
 void WriteErrLogSilent(const QString &tag, const ErrInfo &error) {

@@ -162,6 +162,14 @@ std::optional<double> Worksheet::columnWidth(int column) const {
 }
 
 void Worksheet::autoFit(const CellRange &range) {
+    fitColumns(range, Fit::Set);
+}
+
+void Worksheet::widenToFit(const CellRange &range) {
+    fitColumns(range, Fit::Widen);
+}
+
+void Worksheet::fitColumns(const CellRange &range, Fit fit) {
     const double defaultSize = defaultStyle().font.size;
     for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
         double widest = 0.0;
@@ -178,8 +186,12 @@ void Worksheet::autoFit(const CellRange &range) {
                 displayUnits(shown) * (font.size / defaultSize) * (font.bold ? 1.1 : 1.0);
             widest = std::max(widest, width);
         }
-        if (widest > 0.0)
-            setColumnWidth(c, std::ceil(widest) + 1.0);
+        if (widest <= 0.0)
+            continue;
+        const double fitted = std::ceil(widest) + 1.0;
+        const std::optional<double> current = columnWidth(c);
+        if (fit == Fit::Set || !current || *current < fitted)
+            setColumnWidth(c, fitted);
     }
 }
 

@@ -70,12 +70,17 @@ public:
     // Fits every column of the range to the widest shown text of the range's cells (merged
     // cells left out); a column without text keeps its width.
     void autoFit(const CellRange &range);
+    // The same fit, but a column is only ever widened: several fits over parts of a sheet
+    // leave each column as wide as its widest text in any of them.
+    void widenToFit(const CellRange &range);
 
     // One past the last row that has a cell; cells of a row, indexed by column.
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const std::vector<Cell> &rowCells(int row) const { return m_rows.at(static_cast<size_t>(row)); }
 
 private:
+    enum class Fit { Set, Widen };
+    void fitColumns(const CellRange &range, Fit fit);
     Cell &cellAt(int row, int column);
     static void checkPosition(int row, int column);
 

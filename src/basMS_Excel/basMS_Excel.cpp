@@ -205,4 +205,9 @@ void basMS_Excel_AutoFit(Workbook &workbook, const QString &firstCell, const QSt
             [&] { firstSheet(workbook).autoFit(rangeOf(firstCell, lastCell)); });
 }
 
+void basMS_Excel_WidenToFit(Workbook &workbook, const QString &firstCell, const QString &lastCell) {
+    guarded(QStringLiteral("basMS_Excel_WidenToFit"), ErrWriter::Box,
+            [&] { firstSheet(workbook).widenToFit(rangeOf(firstCell, lastCell)); });
+}
+
 } // namespace krv

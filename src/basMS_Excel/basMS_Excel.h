@@ -59,5 +59,8 @@ void basMS_Excel_PrintTitle(xls::Workbook &workbook, const QVariant &lastCell, c
 // Fits the width of every column of the range to the range's cell texts.
 void basMS_Excel_AutoFit(xls::Workbook &workbook, const QString &firstCell,
                          const QString &lastCell = {});
+// The same fit, never narrowing a column: what an earlier fit widened stays readable.
+void basMS_Excel_WidenToFit(xls::Workbook &workbook, const QString &firstCell,
+                            const QString &lastCell = {});
 
 } // namespace krv

@@ -11,15 +11,14 @@
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "fmKRV0402/WorkbookName.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Grid.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cmath>
 
@@ -192,7 +191,10 @@ void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
     for (int k = 0; k < items; ++k) {
         const int h = 4 + kBlockRows * k;
         const int bottom = h + gridRows - 1;
-        basMS_Excel_AutoFit(book, address(h, 1), address(bottom, last));
+        // Each block fits the columns to its own range, but never narrower than an earlier
+        // block left them: a figure of the first block must not turn into "###" because the
+        // last block's figures are short.
+        basMS_Excel_WidenToFit(book, address(h, 1), address(bottom, last));
         basMS_Excel_SetTextStyle(book, address(h, 1), address(h, last), false, 12, 1);
         basMS_Excel_SetTextStyle(book, address(h + 1, 1), address(bottom, 1), false, 12, 2);
         basMS_Excel_SetTextStyle(book, address(h + 1, 2), address(bottom, last), false, 12, 3);
@@ -268,8 +270,12 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         ExitExcelApp();
         ui().processEvents();
         savedPath = file;
-        if (options.open)
-            ShellOpenFile(file);
+        // Saved is saved; a workbook that nothing could open still says why it is not on the
+        // screen, and where it is (last: a long path is what the status line cuts short).
+        QString reason;
+        if (options.open && !ShellOpenFile(file, &reason))
+            DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
+                       file);
         result = true;
     });
     if (spreadsheetApp())
@@ -279,10 +285,13 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
     return result;
 }
 
-bool ShellOpenFile(const QString &path) {
+bool ShellOpenFile(const QString &path, QString *reason) {
     if (shellOpener())
         return shellOpener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const platform::DesktopOpenResult opened = platform::openWithDesktop(path);
+    if (reason)
+        *reason = opened.reason;
+    return opened.opened;
 }
 
 void setShellOpener(ShellOpener opener) {

@@ -71,8 +71,9 @@ QString comparisonReportFolder();
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
                             QString &savedPath, const ComparisonWorkbookHost &host = {});
 
-// Asks the desktop to open the file with its application, as the shell's "Open" verb does.
-bool ShellOpenFile(const QString &path);
+// Asks the desktop to open the file with its application, as the shell's "Open" verb does;
+// false, with the reason when one is given, when nothing opened it.
+bool ShellOpenFile(const QString &path, QString *reason = nullptr);
 // Replaces how files are opened (tests record instead of opening); an empty function
 // restores the desktop's way.
 using ShellOpener = std::function<bool(const QString &path)>;

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace krv {
 namespace {
 const char *const kCausesValidation = "causesValidation";
@@ -91,8 +93,12 @@ bool DateField::validate() {
             m_rule == Rule::Comparison ? comparisonDateCheck(text()) : departmentDateCheck(text());
         if (check.text != text())
             setText(check.text);
-        if (check.accepted)
+        if (check.accepted) {
+            if (!m_message.isEmpty())
+                Q_EMIT messageResolved(std::exchange(m_message, QString()));
             return;
+        }
+        m_message = check.message;
         DispElaMsg(check.message);
         selectAll();
         accepted = false;

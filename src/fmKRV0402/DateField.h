@@ -28,6 +28,8 @@ public:
 Q_SIGNALS:
     // The user asked for the calendar (double-click, F8).
     void calendarRequested();
+    // The check passed after it had refused with this message: the message is stale now.
+    void messageResolved(const QString &message);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -39,6 +41,8 @@ private:
     Rule m_rule;
     QString m_validateTag;
     bool m_calendarKey = false;
+    // The message of the last refusal, until the check passes again.
+    QString m_message;
 };
 
 } // namespace krv

@@ -34,18 +34,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace krv {
 namespace {
-const QString kSettingsApp = QStringLiteral("KRV");
 const QColor kWindowPink(0xFF, 0xC0, 0xFF);
 const QColor kLightYellow = platform::oleColor(0x00C0FFFF);
 const QColor kLightGreen = platform::oleColor(0x00C0FFC0);
+const QString kStoreHeading = QStringLiteral("店代號");
 
 int tw(double twips) {
     return platform::twipsToPixels(twips);
@@ -96,9 +99,6 @@ template <class Widget> Widget *inFrame(Widget *widget) {
     return widget;
 }
 
-QString programSection() {
-    return platform::programNumber();
-}
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
@@ -182,6 +182,8 @@ QWidget *MainWindow::buildStorePanel() {
     column->setContentsMargins(2, 2, 2, 2);
     fgStore = new platform::GridView(panel);
     fgStore->setObjectName(QStringLiteral("fgStore"));
+    // The one column of store IDs takes the panel's width, under a heading that says so.
+    fgStore->horizontalHeader()->setStretchLastSection(true);
     cmdSelectStore = button(QStringLiteral("cmdSelectStore"), QStringLiteral("選擇分店"), panel);
     column->addWidget(fgStore, 1);
     column->addWidget(cmdSelectStore);
@@ -321,10 +323,10 @@ QWidget *MainWindow::buildPeriodPage() {
 
     connect(cmdEXECMenuItem, &QPushButton::clicked, this, &MainWindow::cmdEXECMenuItem_Click);
     connect(chkAutoSave, &QCheckBox::toggled, this, &MainWindow::chkAutoSave_Click);
-    for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE})
+    for (DateField *f : {txtDateB, txtDateE, txtDateBB, txtDateEE, txtDeptDateB, txtDeptDateE}) {
         connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
-    for (DateField *f : {txtDeptDateB, txtDeptDateE})
-        connect(f, &DateField::calendarRequested, this, [this, f] { openCalendar(f); });
+        connect(f, &DateField::messageResolved, this, &MainWindow::clearStatusIfShowing);
+    }
     return page;
 }
 
@@ -428,17 +430,16 @@ void MainWindow::InitForm() {
         stores.setRows(1);
         stores.setCols(1);
         stores.setFixedRows(1);
+        stores.setTextMatrix(0, 0, kStoreHeading);
         fgStore->setMultiRowListSelection(true);
 
-        chkAutoSave->setChecked(leadingNumber(platform::GetSetting(kSettingsApp, programSection(),
-                                                                   QStringLiteral("chkAutoSave"),
-                                                                   QStringLiteral("0"))) == 1);
+        chkAutoSave->setChecked(leadingNumber(platform::GetProgramSetting(
+                                    QStringLiteral("chkAutoSave"), QStringLiteral("0"))) == 1);
         Label7->setText(QStringLiteral("如果選擇[") + chkAutoSave->text() + QStringLiteral("]，") +
                         QStringLiteral("\r\n") +
                         QStringLiteral("則每天只會保留一份相同的Excel檔案"));
-        chkRptBDispQty0->setChecked(platform::GetSetting(kSettingsApp, programSection(),
-                                                         QStringLiteral("chkRptBDispQty0")) ==
-                                    u"Y");
+        chkRptBDispQty0->setChecked(
+            platform::GetProgramSetting(QStringLiteral("chkRptBDispQty0")) == u"Y");
         tabPage->setCurrentIndex(0);
         CenterForm(this);
     });
@@ -456,21 +457,29 @@ QString MainWindow::statusText() const {
     return elaMsg->caption();
 }
 
+// A field's message goes once the field is right; a message written since stays.
+void MainWindow::clearStatusIfShowing(const QString &message) {
+    if (statusText() == message)
+        setStatusText(QString());
+}
+
 void MainWindow::elaMsg_Click() {
     setStatusText(QString());
 }
 
 void MainWindow::chkAutoSave_Click() {
     guarded(QStringLiteral("fmKRV0402_chkAutoSave_Click"), ErrWriter::Box, [&] {
-        platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkAutoSave"),
-                              chkAutoSave->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        platform::SaveProgramSetting(QStringLiteral("chkAutoSave"), chkAutoSave->isChecked()
+                                                                        ? QStringLiteral("1")
+                                                                        : QStringLiteral("0"));
         QApplication::processEvents();
     });
 }
 
 void MainWindow::chkRptBDispQty0_Click() {
-    platform::SaveSetting(kSettingsApp, programSection(), QStringLiteral("chkRptBDispQty0"),
-                          chkRptBDispQty0->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    platform::SaveProgramSetting(QStringLiteral("chkRptBDispQty0"), chkRptBDispQty0->isChecked()
+                                                                        ? QStringLiteral("Y")
+                                                                        : QStringLiteral("N"));
 }
 
 void MainWindow::cmdSelectStore_Click() {
@@ -504,16 +513,19 @@ DeptReportInputs MainWindow::deptReportInputs() const {
 
 void MainWindow::runDeptReport(
     const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report) {
-    const ReportHost host{[this] {
-        ui().setBusy(true);
+    std::optional<BusyPointer> busy;
+    const ReportHost host{[this, &busy] {
+        busy.emplace();
         setEnabled(false);
     }};
-    if (report(deptReportInputs(), host) == ReportOutcome::Composed) {
+    const ReportOutcome outcome = report(deptReportInputs(), host);
+    // The hourglass ends with the work; the preview that follows has the normal pointer.
+    busy.reset();
+    if (outcome == ReportOutcome::Composed) {
         if (showReportPreview)
             showReportPreview();
         DispElaMsg(QStringLiteral("列印完成!!"));
     }
-    ui().setBusy(false);
     setEnabled(true);
 }
 
@@ -552,13 +564,14 @@ void MainWindow::cmdEXECMenuItem_Click() {
         ComparisonWorkbookOptions options;
         options.dateB = txtDateB->text();
         options.oneFile = chkAutoSave->isChecked();
+        std::optional<BusyPointer> busy;
         ComparisonWorkbookHost host;
-        host.beginWork = [this] {
-            ui().setBusy(true);
+        host.beginWork = [this, &busy] {
+            busy.emplace();
             setEnabled(false);
         };
-        host.endWork = [this] {
-            ui().setBusy(false);
+        host.endWork = [this, &busy] {
+            busy.reset();
             setEnabled(true);
             raise();
         };

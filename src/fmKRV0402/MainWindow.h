@@ -119,6 +119,7 @@ private:
     QWidget *buildStatusBar();
     void Form_Load();
     void openCalendar(DateField *field);
+    void clearStatusIfShowing(const QString &message);
     // Runs a department report: the window is busy and disabled from the end of its checks
     // until the preview has been left, and always usable again afterwards.
     void runDeptReport(

@@ -5,6 +5,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlace.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -65,6 +66,10 @@ PickerWindow::PickerWindow(const Sizes &sizes, QWidget *parent)
     m_cmdCancel = new QPushButton(QStringLiteral("&X取消"), m_elaSBar);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdCancel->setGeometry(tw(cancelLeft), buttonTop, tw(kButtonWidth), tw(kButtonHeight));
+    // Enter confirms wherever the focus is (the list passes it on); Esc cancels.
+    m_cmdOK->setDefault(true);
+
+    platform::keepPlaceBetweenShowings(this);
 
     connect(m_fgList, &platform::GridView::gridClicked, this, &PickerWindow::fgList_Click);
     connect(m_cmdOK, &QPushButton::clicked, this, &PickerWindow::cmdOK_Click);
@@ -77,6 +82,9 @@ int PickerWindow::tw(double twips) const {
 
 bool PickerWindow::showModal() {
     m_cancelled = false;
+    // The caller may have disabled its window, this one's parent, before asking: a picker
+    // that inherited that would take no input at all.
+    setEnabled(true);
     // The chosen rows carry their own colour, which no selection highlight may cover: the
     // current cell only shows its focus frame.
     m_fgList->setHighlight(false);
@@ -93,6 +101,7 @@ bool PickerWindow::showModal() {
 
 void PickerWindow::fgList_Click() {
     pickerList().click();
+    marksChanged();
 }
 
 void PickerWindow::cmdOK_Click() {

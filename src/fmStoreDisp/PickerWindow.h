@@ -45,6 +45,8 @@ protected:
     virtual PickerList &pickerList() = 0;
     // The select-all box, for the windows that have one.
     virtual bool selectAllTicked() const { return false; }
+    // After a click has changed the list's marks.
+    virtual void marksChanged() {}
 
     QFrame *elaSBar() const { return m_elaSBar; }
     int tw(double twips) const;

@@ -109,6 +109,11 @@ QStringList StoreList::chosenStoreIDs() const {
     return chosenTexts(kStoreIdCol);
 }
 
+bool StoreList::everyStoreChosen() const {
+    const qsizetype chosen = chosenRows().size();
+    return chosen > 0 && chosen == listedStoreIDs().size();
+}
+
 QStringList StoreList::listedStoreIDs() const {
     QStringList ids;
     for (int row = grid().fixedRows(); row < grid().rows(); ++row)

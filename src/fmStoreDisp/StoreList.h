@@ -26,6 +26,8 @@ public:
     void selectAll(bool ticked);
     // The chosen store IDs, in list order.
     QStringList chosenStoreIDs() const;
+    // Whether the list shows stores and every one of them is chosen.
+    bool everyStoreChosen() const;
     // Every store the list shows, chosen or not, in list order.
     QStringList listedStoreIDs() const;
     // Appends one row per chosen store ID to the grid.

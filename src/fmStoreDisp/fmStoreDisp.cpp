@@ -51,12 +51,20 @@ void fmStoreDisp::chkSelectStoreAll_Click() {
     m_list.selectAll(m_chkSelectStoreAll->isChecked());
 }
 
+// The box tells the truth about the list: ticked while every store is chosen, clear as soon
+// as one is not. (Setting it is no click: the marks stay as the user left them.)
+void fmStoreDisp::marksChanged() {
+    m_chkSelectStoreAll->setChecked(m_list.everyStoreChosen());
+}
+
 bool fmStoreDisp::SelectStore() {
     bool answer = false;
     guarded(QStringLiteral("SelectStore"), ErrWriter::Box, [&] {
         m_list.setMode(StoreList::kMode);
         m_list.setAnswerWord(QString());
         m_list.fill();
+        // The list opens with nothing chosen, and the box says so.
+        marksChanged();
         answer = showModal();
     });
     return answer;

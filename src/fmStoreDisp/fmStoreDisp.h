@@ -35,6 +35,7 @@ public:
 protected:
     PickerList &pickerList() override { return m_list; }
     bool selectAllTicked() const override;
+    void marksChanged() override;
 
 private:
     void Form_Load();

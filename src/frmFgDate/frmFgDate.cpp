@@ -9,6 +9,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -46,7 +47,6 @@ constexpr int kWeekRows = 6;
 constexpr int kEnterKeyCode = 13;
 
 const QString kHeading = QStringLiteral("^週日|^週一|^週二|^週三|^週四|^週五|^週六");
-const QString kDateText = QStringLiteral("yyyy/MM/dd");
 
 QPointer<frmFgDate> theInstance;
 
@@ -154,6 +154,8 @@ frmFgDate::frmFgDate(QWidget *parent)
     m_fgCal->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_fgCal->setFont(namedFont(QStringLiteral("Times New Roman"), 15.75));
 
+    platform::keepPlaceBetweenShowings(this);
+
     connect(m_imgPrev, &QToolButton::clicked, this, &frmFgDate::imgPrev_Click);
     connect(m_imgNext, &QToolButton::clicked, this, &frmFgDate::imgNext_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmFgDate::cmdExit_Click);
@@ -219,7 +221,7 @@ bool frmFgDate::PickDate(const QVariant &startDate) {
 void frmFgDate::DoCalendar(const QDate &date) {
     guarded(QStringLiteral("DoCalendar"), ErrWriter::Box, [&] {
         const int day = date.day();
-        m_lblDate->setText(date.toString(kDateText));
+        showLblDate(date);
         const CalendarMonth month = calendarMonth(date, g.gCalendar);
         platform::Grid &grid = m_fgCal->grid();
         grid.clear();
@@ -276,10 +278,13 @@ void frmFgDate::pickCurrentCell() {
     const QString text = grid.text();
     if (text.isEmpty())
         return;
-    m_lblDate->setText(
+    m_tag =
         m_gridTag + QLatin1Char('/') +
-        QStringLiteral("%1").arg(static_cast<int>(leadingNumber(text)), 2, 10, QLatin1Char('0')));
-    m_tag = m_lblDate->text();
+        QStringLiteral("%1").arg(static_cast<int>(leadingNumber(text)), 2, 10, QLatin1Char('0'));
+    const auto picked = toDateValue(m_tag);
+    if (!picked)
+        raiseError(13, QStringLiteral("Type mismatch"));
+    showLblDate(picked->date());
     hide();
 }
 
@@ -292,10 +297,16 @@ void frmFgDate::imgPrev_Click() {
 }
 
 void frmFgDate::stepMonths(int months) {
-    const auto shown = toDateValue(m_lblDate->text());
-    if (!shown)
+    if (!m_lblDateValue.isValid())
         raiseError(13, QStringLiteral("Type mismatch"));
-    DoCalendar(addMonthsClamped(shown->date(), months));
+    DoCalendar(addMonthsClamped(m_lblDateValue, months));
+}
+
+// The date the calendar stands on, in the display form the month heading also follows (a
+// Republic of China year beside a Republic of China heading).
+void frmFgDate::showLblDate(const QDate &date) {
+    m_lblDateValue = date;
+    m_lblDate->setText(DBDateDisp(date));
 }
 
 void frmFgDate::cmdExit_Click() {

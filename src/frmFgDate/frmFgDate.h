@@ -58,6 +58,7 @@ private:
     void imgNext_Click();
     void imgPrev_Click();
     void stepMonths(int months);
+    void showLblDate(const QDate &date);
     void cmdExit_Click();
     void sizeGrid(int weekRows);
     void showCurrentCell();
@@ -71,6 +72,7 @@ private:
     platform::GridView *m_fgCal = nullptr;
     QString m_tag;
     QString m_gridTag;
+    QDate m_lblDateValue;
     bool m_loaded = false;
 };
 

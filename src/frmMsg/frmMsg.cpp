@@ -7,6 +7,7 @@
 #include "platform/UserInterface.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace krv {
@@ -21,6 +23,7 @@ namespace {
 
 int g_tickMilliseconds = 1000;
 constexpr long long kOverflow = 6; // the runtime's number for a value out of range
+constexpr int kNameRightMargin = 150;
 
 // The popup's colours.
 const QColor kDarkBlue(0, 0, 192);
@@ -46,6 +49,18 @@ QFont fontOf(const QString &family, double points, bool bold) {
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+// A label shows its whole text: it grows to the text as far as maxWidth allows, and a text
+// longer than that gets a smaller font.
+void showWhole(QLabel *label, int maxWidth) {
+    constexpr double kSmallestPoints = 6.0;
+    QFont font = label->font();
+    auto textWidth = [&] { return QFontMetrics(font).horizontalAdvance(label->text()) + 4; };
+    while (textWidth() > maxWidth && font.pointSizeF() > kSmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->resize(std::clamp(textWidth(), label->width(), maxWidth), label->height());
 }
 
 // The seconds argument is kept as a 16-bit count, as the tick counter is.
@@ -131,7 +146,9 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
 }
 
 void frmMsg::Form_Load() {
-    findChild<QLabel *>(QStringLiteral("lblCustName"))->setText(g.gCustName);
+    auto *lblCustName = findChild<QLabel *>(QStringLiteral("lblCustName"));
+    lblCustName->setText(g.gCustName);
+    showWhole(lblCustName, m_frame1->width() - lblCustName->x() - tw(kNameRightMargin));
     // The program carries no file description in its version information.
     auto *lblMsg = findChild<QLabel *>(QStringLiteral("lblMsg"));
     lblMsg->clear();

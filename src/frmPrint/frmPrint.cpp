@@ -5,13 +5,16 @@
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Colors.h"
+#include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,6 +39,8 @@ using platform::twipsToPixels;
 constexpr int kToolbarHeight = 600;
 constexpr int kButtonTop = 90;
 constexpr int kButtonHeight = 420;
+
+const QString kLastSaveFolderKey = QStringLiteral("LastSaveFolder");
 
 const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
 const QString kXlsFilter = QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|");
@@ -83,9 +88,25 @@ QString qtFileFilter(const QString &pipeFilter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
             continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        // "*.*" means every file where the filter comes from; here it would leave out the
+        // files without an extension.
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &pattern : patterns) {
+            if (pattern == u"*.*")
+                pattern = QStringLiteral("*");
+        }
+        const QString qtPatterns = patterns.join(QLatin1Char(' '));
+        // A description that already shows its patterns ("csv檔案(*.csv)") keeps them once.
+        QString description = parts[i];
+        const QString shown = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        if (description.endsWith(shown)) {
+            if (qtPatterns == parts[i + 1]) {
+                filters.append(description);
+                continue;
+            }
+            description = description.chopped(shown.size()).trimmed();
+        }
+        filters.append(description + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -436,7 +457,16 @@ void frmPrint::cmdSetupPrinter_Click() {
 QString frmPrint::askSaveFileName(const QString &pipeFilter) {
     if (!saveFileDialog)
         return {};
-    return saveFileDialog(qtFileFilter(pipeFilter), m_report.defaultExportName());
+    // The dialog opens in the folder the user saved into last (kept for the next start as
+    // well); the first time, and when that folder is gone, in the program's folder.
+    const QString lastFolder = platform::GetProgramSetting(kLastSaveFolderKey);
+    QString preset = m_report.defaultExportName();
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        preset = QDir(lastFolder).filePath(preset);
+    const QString fileName = saveFileDialog(qtFileFilter(pipeFilter), preset);
+    if (!fileName.isEmpty())
+        platform::SaveProgramSetting(kLastSaveFolderKey, QFileInfo(fileName).absolutePath());
+    return fileName;
 }
 
 void frmPrint::cmdSaveDoc_Click() {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace krv::platform {
@@ -34,6 +35,12 @@ void installFontSubstitutions() {
                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     substitute(QStringLiteral("Tahoma"),
                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+}
+
+void installCaptionFont() {
+    QFont font(QStringLiteral("細明體"));
+    font.setPointSizeF(9.0);
+    QGuiApplication::setFont(font);
 }
 
 } // namespace krv::platform

@@ -176,6 +176,12 @@ QVariant GridItemModel::headerData(int section, Qt::Orientation orientation, int
     }
     case Qt::TextAlignmentRole:
         return static_cast<int>(Qt::AlignCenter);
+    case Qt::FontRole: {
+        // The heading is the grid's fixed row: the grid's font, the one its widths fit.
+        QFont font(m_grid->fontName());
+        font.setPointSizeF(m_grid->fontSize());
+        return font;
+    }
     default:
         return {};
     }

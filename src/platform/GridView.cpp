@@ -52,6 +52,8 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // A grid is one stop of the window's Tab order: arrows move inside it, Tab leaves it.
+    setTabKeyNavigation(false);
 
     connect(m_grid, &Grid::resetDone, this, [this] {
         applyColumnWidths();

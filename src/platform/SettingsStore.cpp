@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/ProgramInfo.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -52,6 +54,18 @@ bool SaveSetting(const QString &application, const QString &section, const QStri
     store->setValue(section + QLatin1Char('/') + key, value);
     store->sync();
     return store->status() == QSettings::NoError;
+}
+
+namespace {
+const QString kProgramSettingsApp = QStringLiteral("KRV");
+}
+
+QString GetProgramSetting(const QString &key, const QString &defaultValue) {
+    return GetSetting(kProgramSettingsApp, programNumber(), key, defaultValue);
+}
+
+void SaveProgramSetting(const QString &key, const QString &value) {
+    SaveSetting(kProgramSettingsApp, programNumber(), key, value);
 }
 
 } // namespace krv::platform

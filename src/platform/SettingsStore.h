@@ -16,4 +16,8 @@ bool SaveSetting(const QString &application, const QString &section, const QStri
 // Where an application's settings are kept, for messages: the file or the registry key.
 QString settingsLocation(const QString &application);
 
+// The program's own options: application "KRV", section the program number ("KRV0402").
+QString GetProgramSetting(const QString &key, const QString &defaultValue = {});
+void SaveProgramSetting(const QString &key, const QString &value);
+
 } // namespace krv::platform

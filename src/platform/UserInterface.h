@@ -36,7 +36,8 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     virtual void setStatusFlood(int percent) = 0;
     virtual void beep() = 0;
-    // Hourglass pointer over the whole screen on or off (off means the normal arrow).
+    // The hourglass pointer: true adds a level, false takes one away (none left: the normal
+    // arrow). Callers keep them balanced around their work, best through BusyPointer.
     virtual void setBusy(bool busy) = 0;
     // Lets pending window events run once.
     virtual void processEvents() = 0;
@@ -45,6 +46,16 @@ public:
 UserInterface &ui();
 // Installs the interface used from now on (not owned); nullptr restores the console one.
 void setUserInterface(UserInterface *userInterface);
+
+// The hourglass for as long as it lives: it belongs to a piece of work, not to a window that
+// follows the work (a preview, a message box).
+class BusyPointer {
+public:
+    BusyPointer() { ui().setBusy(true); }
+    ~BusyPointer() { ui().setBusy(false); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
 
 // The command line's answerer: every text becomes one line "<program>: <text>" on standard
 // error (line breaks inside become " / "), questions take their default button.

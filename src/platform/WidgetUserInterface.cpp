@@ -82,8 +82,8 @@ void WidgetUserInterface::setBusy(bool busy) {
         ++m_busyDepth;
         return;
     }
-    // Back to the normal arrow, however many times the hourglass was asked for.
-    while (m_busyDepth > 0) {
+    // One level back: a piece of work ending inside another leaves the outer one's hourglass.
+    if (m_busyDepth > 0) {
         QApplication::restoreOverrideCursor();
         --m_busyDepth;
     }

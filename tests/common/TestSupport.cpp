@@ -55,6 +55,8 @@ void RecordingUi::popup(const QString &text, int) {
 
 void RecordingUi::setStatusText(const QString &text) {
     statuses.append(text);
+    if (statusShown)
+        statusShown(text);
 }
 
 TempSite::TempSite() {

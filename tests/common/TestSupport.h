@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace krv::test {
@@ -32,7 +34,11 @@ public:
     void setStatusText(const QString &text) override;
     void setStatusFlood(int percent) override { floods.append(percent); }
     void beep() override { ++beeps; }
-    void setBusy(bool busy) override { busyNow = busy; }
+    // Levels as the windowed program counts them: false takes one away, never below none.
+    void setBusy(bool busy) override {
+        busyLevels = std::max(0, busyLevels + (busy ? 1 : -1));
+        busyNow = busyLevels > 0;
+    }
     void processEvents() override { ++eventPasses; }
 
     QList<Box> boxes;
@@ -42,8 +48,11 @@ public:
     QList<int> floods;
     int beeps = 0;
     int eventPasses = 0;
+    int busyLevels = 0;
     bool busyNow = false;
     std::deque<BoxAnswer> answers; // for Yes/No boxes, taken in order
+    // Where the status texts also go (a window's status line), as the program wires them.
+    std::function<void(const QString &)> statusShown;
 
 private:
     UserInterface *m_previous = nullptr;

@@ -178,6 +178,46 @@ private Q_SLOTS:
         QCOMPARE(xls.cell("E7")["format"].toString(), QStringLiteral("0%"));
     }
 
+    // Every figure of every block is readable: each column is at least as wide as the widest
+    // text it shows, also when a later block has only short figures in it (a store that sold
+    // nothing of the last item).
+    void columnsFitEveryBlock() {
+        Fixture f;
+        fillGrid(f.fgList, {"A01", "B02"}, {"滷肉飯", "紅茶"});
+        const QStringList wide = {"11,160", "9,000", "124%"};
+        const QStringList none = {"0", "0", "0%"};
+        for (int row = 0; row < 3; ++row) {
+            f.fgList.setTextMatrix(3 + row, 2, wide[row]);
+            f.fgList.setTextMatrix(9 + row, 2, none[row]);
+            f.fgList.setTextMatrix(9 + row, 3, none[row]);
+        }
+        QVERIFY(f.run());
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
+        // A column's width counts characters of the sheet's default font; a full-width
+        // (Chinese) character takes two.
+        const auto units = [](const QString &text) {
+            int n = 0;
+            for (const char32_t c : text.toUcs4())
+                n += c >= 0x1100 ? 2 : 1;
+            return n;
+        };
+        for (int c = 0; c < f.fgList.cols(); ++c) {
+            const QString letter = QString(QChar(u'A' + c));
+            const double characters = xls.width(0, letter) / 256.0;
+            for (int block = 0; block < 2; ++block) {
+                for (int r = 6 * block + 2; r <= 6 * block + 5; ++r) {
+                    const QString text = f.fgList.cell(r, c);
+                    QVERIFY2(characters >= units(text),
+                             qPrintable(QStringLiteral("column %1 is %2 wide, \"%3\" needs %4")
+                                            .arg(letter)
+                                            .arg(characters)
+                                            .arg(text)
+                                            .arg(units(text))));
+                }
+            }
+        }
+    }
+
     void gnumericReadsTheSame() {
         Fixture f;
         QVERIFY(f.run());
@@ -303,6 +343,56 @@ private Q_SLOTS:
             QVERIFY(f.recorder.boxes.isEmpty());
             QCOMPARE(f.opened.size(), 1);
         }
+    }
+
+    // A workbook that nothing opens is still saved: the status line says so, and why, in the
+    // desktop opener's own words.
+    void savedButNotOpened_data() {
+        QTest::addColumn<QString>("opener"); // xdg-open's script; none on the path when empty
+        QTest::addColumn<QString>("reason"); // empty when the file opened
+        QTest::newRow("no desktop opener") << ""
+                                           << "找不到 xdg-open";
+        QTest::newRow("opener refuses")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3"
+            << "xdg-open: no method available for opening '";
+        QTest::newRow("opener fails silently") << "exit 4"
+                                               << "xdg-open 結束碼 4";
+        QTest::newRow("opened") << "exit 0"
+                                << "";
+        QTest::newRow("application stays open") << "/bin/sleep 4"
+                                                << "";
+    }
+    void savedButNotOpened() {
+        QFETCH(QString, opener);
+        QFETCH(QString, reason);
+        Fixture f;
+        setShellOpener({});
+        const QString tools = f.site.root() + QStringLiteral("/tools");
+        QVERIFY(QDir().mkpath(tools));
+        if (!opener.isEmpty()) {
+            QFile script(tools + QStringLiteral("/xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + opener.toUtf8() + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.toUtf8());
+        const bool saved = f.run();
+        qputenv("PATH", path);
+        QVERIFY(saved);
+        QVERIFY(QFileInfo::exists(f.saved));
+        const QStringList said = f.recorder.statuses.filter(QStringLiteral("已存檔"));
+        if (reason.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+        } else {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().startsWith(QStringLiteral("已存檔，但無法開啟 (") + reason),
+                     qPrintable(said.first()));
+            QVERIFY2(said.first().endsWith(QStringLiteral("): ") + f.saved),
+                     qPrintable(said.first()));
+        }
+        QCOMPARE(f.ended, 1);
     }
 
     void notOpenedWhenNotAsked() {

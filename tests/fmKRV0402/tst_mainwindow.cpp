@@ -8,17 +8,27 @@
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/MainWindow.h"
+#include "fmMenuDisp/fmMenuDisp.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
+#include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 using namespace krv;
 
@@ -40,6 +50,7 @@ struct Fixture {
         test::openMainConnection(db.connectionString());
     }
     ~Fixture() {
+        recorder.statusShown = nullptr;
         closeMsgDB();
         gCn.reset();
     }
@@ -49,7 +60,9 @@ struct Fixture {
         window->showReportPreview = [this, w = window.get()] {
             ++previews;
             enabledDuringPreview = w->isEnabled();
+            busyDuringPreview = recorder.busyNow;
         };
+        recorder.statusShown = [w = window.get()](const QString &text) { w->setStatusText(text); };
         window->ensureLoaded();
         window->activateWindow();
         return window;
@@ -60,7 +73,27 @@ struct Fixture {
     int ended = 0;
     int previews = 0;
     bool enabledDuringPreview = true;
+    bool busyDuringPreview = true;
 };
+
+// Runs the action on the modal window that opens next (a picker, a dialog), once its loop is up.
+template <class Window> void whenShown(std::function<void(Window *)> action) {
+    QTimer::singleShot(0, [action] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        QVERIFY2(window, "the expected window did not open");
+        // As on a desktop, the shown window is the active one and its focus is placed.
+        QApplication::setActiveWindow(window);
+        action(window);
+        if (window->isVisible())
+            window->reject(); // whatever the action left open fails below
+    });
+}
+
+void clickListRow(platform::GridView *view, int gridRow) {
+    const QModelIndex index = view->itemModel().index(view->itemModel().modelRow(gridRow), 1);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
 
 QString setting(const char *key) {
     return platform::GetSetting(QStringLiteral("KRV"), QStringLiteral("KRV0402"),
@@ -99,6 +132,7 @@ private Q_SLOTS:
         QCOMPARE(dept.cell(2, 1), QStringLiteral("麵類"));
         QVERIFY(w->cmdPrintRptC->isEnabled());
         QCOMPARE(w->fgStore->grid().rows(), 1);
+        QCOMPARE(w->fgStore->grid().cell(0, 0), QStringLiteral("店代號")); // not a blank heading
         // First start: both options unchecked, and the change from the design state is stored.
         QVERIFY(!w->chkAutoSave->isChecked());
         QVERIFY(!w->chkRptBDispQty0->isChecked());
@@ -168,6 +202,27 @@ private Q_SLOTS:
         QVERIFY(!w->txtDateE->hasFocus());
     }
 
+    // Tab from the first date field walks every control of the page, the store panel and the
+    // exit button; a grid is one stop, not a trap for the focus.
+    void tabWalksThePage() {
+        Fixture f;
+        auto w = f.open();
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        QStringList walked;
+        for (int step = 0; step < 40 && !walked.contains(QStringLiteral("cmdExit")); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        const QStringList expected = {"txtDeptDateE", "cmdPrintRptB",     "cmdPrintRptC",
+                                      "cmdPrintD",    "cmdPrintRptE",     "optByAmt",
+                                      "fgDept",       "chkSelectAllDept", "chkRptBDispQty0",
+                                      "fgStore",      "cmdSelectStore",   "cmdExit"};
+        QStringList reached = walked;
+        reached.removeIf([&](const QString &name) { return !expected.contains(name); });
+        QCOMPARE(reached, expected);
+    }
+
     void calendarOnF8AndDoubleClick() {
         Fixture f;
         auto w = f.open();
@@ -224,6 +279,7 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), textAfter);
         QCOMPARE(edit->selectedText(), textAfter);
         QCOMPARE(f.recorder.statuses.last(), message);
+        QCOMPARE(w->statusText(), message);
         // While the text is still no date, a click on a report button is swallowed: the focus
         // stays and the report does not run. (A field the check emptied lets the focus go.)
         if (!textAfter.isEmpty()) {
@@ -231,10 +287,27 @@ private Q_SLOTS:
             QVERIFY(edit->hasFocus());
             QCOMPARE(f.previews, 0);
         }
-        // Blanking the field is accepted.
+        // Blanking the field is accepted, and the field's message goes with the mistake.
         edit->clear();
         QTest::keyClick(edit, Qt::Key_Tab);
         QVERIFY(!edit->hasFocus());
+        QCOMPARE(w->statusText(), QString());
+    }
+
+    // A message written after the field's own is not the field's to clear.
+    void correctedFieldLeavesOtherMessages() {
+        Fixture f;
+        auto w = f.open();
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        w->txtDeptDateB->setText(QStringLiteral("2024/13/01"));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Tab);
+        QCOMPARE(w->statusText(), QStringLiteral("日期格式錯誤"));
+        w->setStatusText(QStringLiteral("請選擇要統計的分店"));
+        w->txtDeptDateB->setText(QStringLiteral("2024/12/01"));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Tab);
+        QVERIFY(!w->txtDeptDateB->hasFocus());
+        QCOMPARE(w->statusText(), QStringLiteral("請選擇要統計的分店"));
     }
 
     void exitButtonAndStatusBarDoNotValidate() {
@@ -303,6 +376,9 @@ private Q_SLOTS:
         w->cmdPrintRptC->click();
         QCOMPARE(f.previews, 1);
         QVERIFY(!f.enabledDuringPreview);
+        // The hourglass was the report's work; the preview that follows has the normal pointer.
+        QVERIFY(!f.busyDuringPreview);
+        QVERIFY(!f.recorder.busyNow);
         QVERIFY(w->isEnabled());
         QCOMPARE(f.recorder.statuses.last(), QStringLiteral("列印完成!!"));
         const platform::Grid &list = w->fgList->grid();
@@ -359,6 +435,93 @@ private Q_SLOTS:
         QVERIFY(f.recorder.boxes.last().text.contains(tag));
         QVERIFY(w->isEnabled());
         QVERIFY(!f.recorder.busyNow);
+    }
+
+    // The comparison, as a user runs it again and again without restarting: the menu picker
+    // takes input every time, Enter confirms the marked items, and each run writes its
+    // workbook (the day's name, then the running numbers).
+    void comparisonRunsAgainAndAgain() {
+        Fixture f;
+        f.db.exec({"INSERT INTO menutype VALUES (1, '飯類', NULL)",
+                   "INSERT INTO menuitem VALUES (11, '滷肉飯', 'C11', 'D1', NULL, NULL, 1)",
+                   "INSERT INTO menuitem VALUES (12, '排骨飯', 'C12', 'D1', NULL, NULL, 1)"});
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        auto w = f.open();
+        w->fgStore->grid().addItem(QStringLiteral("A01"));
+        w->txtDateB->setText(QStringLiteral("2024/05/01"));
+        w->txtDateE->setText(QStringLiteral("2024/05/31"));
+        for (int run = 0; run < 3; ++run) {
+            bool pickerUsable = false;
+            whenShown<fmMenuDisp>([&](fmMenuDisp *picker) {
+                pickerUsable = picker->isEnabled() && picker->fgList()->isEnabled();
+                clickListRow(picker->fgList(), 1); // opens the type
+                clickListRow(picker->fgList(), 2 + run % 2);
+                QTest::keyClick(picker->fgList(), Qt::Key_Return);
+                QVERIFY(!picker->isVisible());
+            });
+            w->cmdEXECMenuItem->click();
+            QVERIFY2(pickerUsable, qPrintable(QStringLiteral("run %1").arg(run + 1)));
+            QVERIFY(w->isEnabled());
+            QCOMPARE(opened.size(), run + 1);
+            QVERIFY(!f.recorder.busyNow);
+            QCOMPARE(w->fgList->grid().cell(1, 0),
+                     QStringLiteral("單品：") + (run % 2 ? "排骨飯" : "滷肉飯"));
+        }
+        setShellOpener({});
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QStringList names;
+        for (const QString &path : opened)
+            names << QFileInfo(path).fileName();
+        QCOMPARE(names,
+                 (QStringList{day + "期間單品銷售比較表.xls", day + "期間單品銷售比較表_01.xls",
+                              day + "期間單品銷售比較表_02.xls"}));
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // The pickers and the calendar open again where the user left them, however often.
+    void dialogsReopenWhereLeft_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("store picker") << "fmStoreDisp";
+        QTest::newRow("menu picker") << "fmMenuDisp";
+        QTest::newRow("calendar") << "frmFgDate";
+    }
+    void dialogsReopenWhereLeft() {
+        QFETCH(QString, dialog);
+        Fixture f;
+        f.db.exec("INSERT INTO store VALUES ('A01', '01', 1, '1')");
+        auto w = f.open();
+        w->fgStore->grid().addItem(QStringLiteral("A01"));
+        const auto open = [&] {
+            if (dialog == u"fmStoreDisp")
+                w->cmdSelectStore->click();
+            else if (dialog == u"fmMenuDisp")
+                w->cmdEXECMenuItem->click();
+            else
+                QTest::mouseDClick(w->txtDeptDateB, Qt::LeftButton);
+        };
+        const QPoint dragged(37, 23);
+        QList<QPoint> places;
+        for (int showing = 0; showing < 3; ++showing) {
+            whenShown<QDialog>([&](QDialog *window) {
+                QCOMPARE(window->objectName(), dialog);
+                places << window->frameGeometry().topLeft();
+                if (showing == 0) {
+                    // The user drags the window by its title bar.
+                    const QPoint target = places.last() + dragged;
+                    window->windowHandle()->setFramePosition(target);
+                    QTRY_COMPARE(window->frameGeometry().topLeft(), target);
+                }
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+            open();
+        }
+        QCOMPARE(places.size(), 3);
+        QCOMPARE(places[1], places[0] + dragged);
+        QCOMPARE(places[2], places[1]);
     }
 
     void departmentSelectionReachesReport() {

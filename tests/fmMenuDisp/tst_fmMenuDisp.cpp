@@ -1,13 +1,17 @@
 #include "basADODB/Connection.h"
 #include "common/TestSupport.h"
 #include "fmMenuDisp/fmMenuDisp.h"
+#include "platform/Fonts.h"
 #include "platform/Grid.h"
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +50,7 @@ private:
 };
 
 void TestFmMenuDisp::initTestCase() {
+    platform::installFontSubstitutions();
     m_site = std::make_unique<test::TempSite>();
     m_recorder = std::make_unique<test::RecordingUi>();
     m_db = std::make_unique<test::TestDatabase>("sqlite", m_site->root());
@@ -95,6 +100,24 @@ void TestFmMenuDisp::look() {
     QCOMPARE(m_picker->size(), QSize(px(8145), px(6795)));
     QCOMPARE(m_picker->fgList()->size(), QSize(px(7755), px(5535)));
     QCOMPARE(m_picker->listGrid().formatString(), QStringLiteral("No|Menu類別|品項名稱|"));
+    // Every heading fits its column at the font the heading is drawn with.
+    whileOpen([this] {
+        const QHeaderView *header = m_picker->fgList()->horizontalHeader();
+        const QAbstractItemModel *model = header->model();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->headerData(c, Qt::Horizontal).toString();
+            const QVariant font = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : header->font());
+            const int needed = metrics.horizontalAdvance(text) + margins;
+            QVERIFY2(header->sectionSize(c) >= needed, qPrintable(QStringLiteral("%1: %2 < %3")
+                                                                      .arg(text)
+                                                                      .arg(header->sectionSize(c))
+                                                                      .arg(needed)));
+        }
+        press(m_picker->cmdCancel());
+    });
+    QVERIFY(!m_picker->SelectItem());
 }
 
 void TestFmMenuDisp::typesOpenOnClickAndItemsAreChosen() {

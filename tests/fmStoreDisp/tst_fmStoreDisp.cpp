@@ -29,11 +29,14 @@ private Q_SLOTS:
     void init();
     void lookAndPlace();
     void clickedStoresReachCallerInListOrder();
+    void enterConfirms_data();
+    void enterConfirms();
     void chosenColourShowsOnCurrentRow();
     void cancelEmptiesCallerGrid_data();
     void cancelEmptiesCallerGrid();
     void okOnZoneRowKeepsWindowOpen();
     void selectAllThenOkWithoutCurrentRow();
+    void selectAllBoxFollowsTheMarks();
     void clearedSelectAllAnswersFalse();
     void storeClickedTwiceAnswersTrueWithNothing();
 
@@ -165,6 +168,38 @@ void TestFmStoreDisp::clickedStoresReachCallerInListOrder() {
     QCOMPARE(m_callerGrid.textMatrix(2, 0), QStringLiteral("B02"));
 }
 
+// Enter is OK wherever the focus is after marking (Esc is Cancel, below).
+void TestFmStoreDisp::enterConfirms_data() {
+    QTest::addColumn<bool>("tickAll");
+    QTest::addColumn<QStringList>("stores");
+    QTest::newRow("rows clicked, focus in the list") << false << QStringList{"A01", "B02"};
+    QTest::newRow("select-all ticked, focus on the box")
+        << true << QStringList{"A02", "A01", "B01", "B02"};
+}
+
+void TestFmStoreDisp::enterConfirms() {
+    QFETCH(bool, tickAll);
+    QFETCH(QStringList, stores);
+    whileOpen([&] {
+        QWidget *focus = m_picker->fgList();
+        if (tickAll) {
+            focus = m_picker->chkSelectStoreAll();
+            QTest::mouseClick(focus, Qt::LeftButton);
+        } else {
+            clickRow(rowOf("B02"));
+            clickRow(rowOf("A01"));
+        }
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!m_picker->isVisible());
+    });
+    QVERIFY(select());
+    QStringList reached;
+    for (int r = 1; r < m_callerGrid.rows(); ++r)
+        reached << m_callerGrid.textMatrix(r, 0);
+    QCOMPARE(reached, stores);
+}
+
 // The row just clicked is the current one; the view's own highlight must not hide its mark.
 void TestFmStoreDisp::chosenColourShowsOnCurrentRow() {
     QColor chosenShown;
@@ -258,14 +293,44 @@ void TestFmStoreDisp::selectAllThenOkWithoutCurrentRow() {
     QCOMPARE(m_callerGrid.rows(), 5);
     QCOMPARE(m_callerGrid.textMatrix(1, 0), QStringLiteral("A02"));
     QCOMPARE(m_callerGrid.textMatrix(4, 0), QStringLiteral("B02"));
-    // The box keeps its state; the list does not keep the marks.
+    // The list does not keep the marks, and the box does not claim them: OK without a
+    // current row keeps the window open again.
     whileOpen([this] {
-        QVERIFY(m_picker->chkSelectStoreAll()->isChecked());
+        QVERIFY(!m_picker->chkSelectStoreAll()->isChecked());
         QVERIFY(m_picker->list().chosenStoreIDs().isEmpty());
         press(m_picker->cmdOK());
+        QVERIFY(m_picker->isVisible());
+        press(m_picker->cmdCancel());
     });
-    QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid)); // closed, but nothing was chosen
+    QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid));
     QVERIFY(!m_leftOpen);
+}
+
+// "選擇所有的分店" is ticked exactly while every store is marked, whichever way they got so.
+void TestFmStoreDisp::selectAllBoxFollowsTheMarks() {
+    QCheckBox *box = m_picker->chkSelectStoreAll();
+    whileOpen([&] {
+        QTest::mouseClick(box, Qt::LeftButton);
+        clickRow(rowOf("B01"));
+        QVERIFY(!box->isChecked()); // some stores marked, not all
+        QCOMPARE(m_picker->list().chosenStoreIDs().size(), 3);
+        clickRow(rowOf("B01"));
+        QVERIFY(box->isChecked());
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(select());
+    QCOMPARE(m_callerGrid.rows(), 5);
+    whileOpen([&] {
+        QVERIFY(!box->isChecked());
+        for (const char *store : {"A01", "A02", "B01", "B02"}) {
+            QVERIFY(!box->isChecked());
+            clickRow(rowOf(store));
+        }
+        QVERIFY(box->isChecked()); // marked one by one
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(select());
+    QCOMPARE(m_callerGrid.rows(), 5);
 }
 
 void TestFmStoreDisp::clearedSelectAllAnswersFalse() {

@@ -255,15 +255,23 @@ void TestFrmFgDate::closeBoxStartsOverFromCurrentMonth() {
 void TestFrmFgDate::rocHeadingAndDisplayForm() {
     g.gCalendar = QStringLiteral("CC/MM/DD");
     QString heading;
+    QString dateShown;
     whileOpen([&] {
         heading = label("Label1");
+        dateShown = label("lblDate");
         clickDay(12);
     });
     QVERIFY(m_cal->PickDate(QDate(2000, 12, 1)));
+    // The date beside the heading speaks the same calendar.
     QCOMPARE(heading, QStringLiteral("89年 12月"));
+    QCOMPARE(dateShown, QStringLiteral("89/12/01"));
     QCOMPARE(m_cal->DATEPICKED, QStringLiteral("89/12/12"));
-    // The tags stay Gregorian.
+    QCOMPARE(label("lblDate"), QStringLiteral("89/12/12"));
+    // The tags stay Gregorian; stepping goes on from the picked day.
     QCOMPARE(m_cal->tag(), QStringLiteral("2000/12/12"));
+    m_cal->findChild<QToolButton *>("imgNext")->click();
+    QCOMPARE(label("Label1"), QStringLiteral("90年 1月"));
+    QCOMPARE(label("lblDate"), QStringLiteral("90/01/12"));
     g.gCalendar = QStringLiteral("YYYY/MM/DD");
     m_cal->DoCalendar(QDate(2000, 12, 1));
     QCOMPARE(label("Label1"), QStringLiteral("2000年 12月"));

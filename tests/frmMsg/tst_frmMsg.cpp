@@ -1,8 +1,11 @@
 #include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "frmMsg/frmMsg.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -41,12 +44,15 @@ private Q_SLOTS:
     void closesByTimer_data();
     void closesByTimer();
     void secondsOutOfRangeAreReported();
+    void customerNameShownWhole_data();
+    void customerNameShownWhole();
 
 private:
     int m_productionTick = 0;
 };
 
 void TestFrmMsg::initTestCase() {
+    krv::platform::installFontSubstitutions();
     m_productionTick = frmMsg::tickInterval();
     QCOMPARE(m_productionTick, 1000);
 }
@@ -155,6 +161,37 @@ void TestFrmMsg::secondsOutOfRangeAreReported() {
     QCOMPARE(recording.boxes.size(), 1);
     QVERIFY(recording.boxes.first().text.contains(u"(frmMsg_ShowMsg)"));
     QVERIFY(!popupOnScreen());
+}
+
+void TestFrmMsg::customerNameShownWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << QStringLiteral("好味餐飲");
+    QTest::newRow("wider than the label's design") << QStringLiteral("龍興餐飲股份有限公司");
+    QTest::newRow("wider than the popup")
+        << QStringLiteral("龍興餐飲股份有限公司台北市中山區第一分公司");
+}
+
+// The customer name is never cut: the label takes the room the name needs, within the popup.
+void TestFrmMsg::customerNameShownWhole() {
+    QFETCH(QString, name);
+    krv::test::RecordingUi recording;
+    krv::g.gCustName = name;
+    int needed = 0;
+    int width = -1;
+    int right = 0;
+    int frameWidth = 0;
+    const QObject context;
+    whilePopupIsUp(&context, [&](QWidget *popup) {
+        auto *label = popup->findChild<QLabel *>(QStringLiteral("lblCustName"));
+        needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        width = label->contentsRect().width();
+        right = label->geometry().right();
+        frameWidth = popup->findChild<QFrame *>(QStringLiteral("Frame1"))->width();
+        QTest::keyClick(popup, Qt::Key_A);
+    });
+    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"));
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    QVERIFY(right < frameWidth);
 }
 
 QTEST_MAIN(TestFrmMsg)

@@ -3,14 +3,17 @@
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
+#include "platform/Translations.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -19,6 +22,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -138,6 +142,8 @@ private Q_SLOTS:
     void chartButtonAddsThePagesOnce();
     void fileFilter_data();
     void fileFilter();
+    void saveDialogOpensWhereLastSaved();
+    void saveDialogSpeaksChinese();
 
 private:
     std::unique_ptr<krv::test::TempSite> m_site;
@@ -372,7 +378,7 @@ void TestFrmPrint::csvExport() {
         return path;
     };
     window.cmdSaveDoc()->click();
-    QCOMPARE(filter, QStringLiteral("csv檔案(*.csv) (*.csv);;所有檔案 (*.*)"));
+    QCOMPARE(filter, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
     QCOMPARE(preset, QStringLiteral("部門銷售金額統計表"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -383,10 +389,10 @@ void TestFrmPrint::csvExport() {
                              "部門銷售金額統計表,,,\r\n"));
     QVERIFY(m_ui->boxes.isEmpty());
 
-    // Without a title the program number names the file.
+    // Without a title the program number names the file (offered in the folder just used).
     window.report().fvHeader.clear();
     window.cmdSaveDoc()->click();
-    QCOMPARE(preset, QStringLiteral("KRV0402報表輸出"));
+    QCOMPARE(preset, QDir(m_site->root()).filePath(QStringLiteral("KRV0402報表輸出")));
 }
 
 void TestFrmPrint::csvExportCancelled() {
@@ -432,7 +438,7 @@ void TestFrmPrint::xlsHook() {
         target = name;
     };
     window.cmdSaveXLS()->click();
-    QCOMPARE(filter, QStringLiteral("xls檔案(*.xls) (*.xls);;所有檔案 (*.*)"));
+    QCOMPARE(filter, QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
     QCOMPARE(rows, 5);
     QCOMPARE(target, QStringLiteral("/somewhere/x.xls"));
 }
@@ -511,12 +517,17 @@ void TestFrmPrint::chartButtonAddsThePagesOnce() {
 void TestFrmPrint::fileFilter_data() {
     QTest::addColumn<QString>("pipe");
     QTest::addColumn<QString>("qt");
+    // The description shows its pattern once; "*.*" is every file, with or without a dot.
     QTest::newRow("csv") << "csv檔案(*.csv)|*.csv|所有檔案|*.*|"
-                         << "csv檔案(*.csv) (*.csv);;所有檔案 (*.*)";
+                         << "csv檔案(*.csv);;所有檔案 (*)";
     QTest::newRow("no trailing bar") << "文字|*.txt"
                                      << "文字 (*.txt)";
     QTest::newRow("several patterns") << "試算表|*.xls;*.xlsx|"
                                       << "試算表 (*.xls *.xlsx)";
+    QTest::newRow("described with several patterns") << "試算表(*.xls;*.xlsx)|*.xls;*.xlsx|"
+                                                     << "試算表 (*.xls *.xlsx)";
+    QTest::newRow("described as every file") << "所有檔案(*.*)|*.*|"
+                                             << "所有檔案 (*)";
 }
 
 void TestFrmPrint::fileFilter() {
@@ -743,6 +754,79 @@ void TestFrmPrint::zoomControl() {
     QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
     QCOMPARE(window.vsp().zoom(), 200);
     QCOMPARE(window.vsp().zoomMode(), 0);
+}
+
+// The save dialogs open in the folder saved into last, at the next start as well; the first
+// time, after a cancel and when that folder is gone, as before.
+void TestFrmPrint::saveDialogOpensWhereLastSaved() {
+    const QString name = QStringLiteral("部門銷售金額統計表");
+    const QString folder = m_site->root() + QStringLiteral("/報表輸出");
+    QVERIFY(QDir().mkpath(folder));
+    QStringList presets;
+    QString answer;
+    auto ask = [&](frmPrint &window, QPushButton *button, const QString &chosen) {
+        answer = chosen;
+        window.saveFileDialog = [&](const QString &, const QString &preset) {
+            presets << preset;
+            return answer;
+        };
+        button->click();
+    };
+    {
+        frmPrint window;
+        compose(window, 2);
+        ask(window, window.cmdSaveDoc(), folder + QStringLiteral("/a.csv"));
+        ask(window, window.cmdSavePdf(), QString()); // cancelled
+        ask(window, window.cmdSaveDoc(), QString());
+    }
+    frmPrint nextStart;
+    compose(nextStart, 2);
+    ask(nextStart, nextStart.cmdSaveDoc(), QString());
+    QVERIFY(QDir(folder).removeRecursively());
+    ask(nextStart, nextStart.cmdSaveDoc(), QString());
+    const QString there = folder + QLatin1Char('/') + name;
+    QCOMPARE(presets, (QStringList{name, there, there, there, name}));
+    QVERIFY(m_ui->boxes.isEmpty());
+}
+
+// Qt's own save dialog speaks the users' language: its buttons, labels and caption.
+void TestFrmPrint::saveDialogSpeaksChinese() {
+    static const bool translated = krv::platform::installQtTranslations();
+    QVERIFY(translated);
+    frmPrint window;
+    compose(window, 2);
+    QStringList english;
+    QStringList seen;
+    QTimer::singleShot(0, this, [&] {
+        QFileDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }));
+        QStringList captions{dialog->windowTitle()};
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (const QPushButton *button : buttons)
+            if (button->isVisible())
+                captions << button->text();
+        const auto labels = dialog->findChildren<QLabel *>();
+        for (const QLabel *label : labels)
+            if (label->isVisible())
+                captions << label->text();
+        captions.removeAll(QString());
+        seen = captions;
+        for (const QString &caption : captions) {
+            QString readable = caption;
+            readable.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+            if (readable.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) ||
+                !readable.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))))
+                english << caption;
+        }
+        dialog->reject();
+    });
+    QCOMPARE(window.askSaveFileName(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|")),
+             QString());
+    QVERIFY2(seen.size() >= 4, qPrintable(seen.join(u'|')));
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u'|')));
 }
 
 QTEST_MAIN(TestFrmPrint)
