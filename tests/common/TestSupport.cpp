@@ -7,13 +7,17 @@
 #include "platform/Codepage.h"
 #include "platform/ProgramInfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+
+#include <unistd.h>
 
 namespace krv::test {
 
@@ -80,6 +84,100 @@ QString TempSite::readAnsi(const QString &path) const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return platform::fromAnsi(file.readAll());
+}
+
+namespace {
+bool runTool(const QString &program, const QStringList &arguments, QString *error = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(60000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ok && error)
+        *error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                 QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError());
+    return ok;
+}
+
+bool isSuperuser() {
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+} // namespace
+
+FaultyFolder::Fault FaultyFolder::faultNamed(const QString &name) {
+    if (name == u"missing")
+        return Fault::Missing;
+    if (name == u"read-only")
+        return Fault::ReadOnly;
+    return Fault::Full;
+}
+
+FaultyFolder::FaultyFolder(const QString &path, Fault fault) : m_path(path), m_fault(fault) {
+    QDir().mkpath(m_path);
+    const bool needsMount = fault == Fault::Full || (fault == Fault::ReadOnly && isSuperuser());
+    if (!needsMount)
+        return;
+    QString error;
+    // Big enough for a few small files, small enough to fill at once.
+    m_mounted = runTool(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=256k,mode=0777"), QStringLiteral("tmpfs"), m_path},
+                        &error);
+    if (!m_mounted)
+        m_skipReason = QStringLiteral("a small file system cannot be mounted here (it needs the "
+                                      "superuser): ") +
+                       error.trimmed();
+}
+
+FaultyFolder::~FaultyFolder() {
+    if (m_mounted)
+        runTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+    else if (m_fault == Fault::ReadOnly)
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void FaultyFolder::put(const QString &name, const QByteArray &bytes) const {
+    QFile f(file(name));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool FaultyFolder::breakIt() {
+    switch (m_fault) {
+    case Fault::Missing:
+        return QDir(m_path).removeRecursively();
+    case Fault::ReadOnly:
+        if (m_mounted)
+            return runTool(QStringLiteral("mount"),
+                           {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_path});
+        return QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+    case Fault::Full: {
+        QFile filler(file(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+QString FaultyFolder::contents() const {
+    QStringList lines;
+    const QDir dir(m_path);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(dir.filePath(name));
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+        lines << name + QLatin1Char(' ') +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool postgresConfigured() {

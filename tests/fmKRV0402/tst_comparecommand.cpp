@@ -176,6 +176,31 @@ private Q_SLOTS:
         QVERIFY(s.reportFiles().isEmpty());
     }
 
+    // A workbook that cannot be written fails the run: exit 1, the error report, no path on
+    // standard output, and the day's earlier workbook as it was.
+    void writeFailures_data() {
+        QTest::addColumn<QString>("fault");
+        for (const char *fault : {"missing", "read-only", "full"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+    void writeFailures() {
+        QFETCH(QString, fault);
+        Site s;
+        test::FaultyFolder folder(s.site.report(), test::FaultyFolder::faultNamed(fault));
+        if (!folder.usable())
+            QSKIP(qPrintable(folder.skipReason()));
+        if (fault != u"missing")
+            folder.put(QFileInfo(s.reportFile()).fileName(), "the earlier workbook");
+        QVERIFY(folder.breakIt());
+        const QString before = folder.contents();
+        const Site::Run run = s.compare(kArgs + QStringList{"--one-file"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(QStringLiteral("(fmKRV0301_PrintToExcel)")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(s.reportFile()), qPrintable(run.err));
+        QCOMPARE(folder.contents(), before);
+    }
+
     void windowWritesWhatTheCommandWrites() {
         Site s;
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
