@@ -169,6 +169,16 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
         error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls 或 --print");
         return false;
     }
+    QStringList files;
+    for (const QString &file : {request.pdf, request.csv, request.xls}) {
+        if (file.isEmpty())
+            continue;
+        if (files.contains(file)) {
+            error = QStringLiteral("同一個檔案不能做兩種輸出: ") + QDir::toNativeSeparators(file);
+            return false;
+        }
+        files << file;
+    }
     return true;
 }
 

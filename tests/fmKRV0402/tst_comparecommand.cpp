@@ -157,6 +157,8 @@ private Q_SLOTS:
             << with("--item", "沒有類別") << 2 << "菜單中沒有這個單品: 沒有類別";
         QTest::newRow("store the picker hides")
             << with("--stores", "A01,X01") << 2 << "分店不在可選擇的分店之中: X01";
+        QTest::newRow("store named twice")
+            << with("--stores", "A01,B01,A01") << 2 << "KRV0402: 分店重複: A01";
         QTest::newRow("date missing") << with("--cmp-to", QString()) << 2 << "必須指定";
         QTest::newRow("unknown option")
             << kArgs + QStringList{"--xls", "o.xls"} << 2 << "無法辨識的選項: --xls";

@@ -298,6 +298,14 @@ private Q_SLOTS:
             << QStringList{"C",        "--from", "20240501", "--to", "20240531",
                            "--stores", "ZZZ",    "--csv",    "o.csv"}
             << 2 << "分店不在可選擇的分店之中: ZZZ";
+        QTest::newRow("store named twice")
+            << QStringList{"C",        "--from",      "20240501", "--to", "20240531",
+                           "--stores", "A01,B01,A01", "--csv",    "o.csv"}
+            << 2 << "KRV0402: 分店重複: A01";
+        QTest::newRow("one file for two outputs")
+            << QStringList{"C",   "--from", "20240501", "--to",  "20240531", "--stores",
+                           "A01", "--csv",  "o.csv",    "--xls", "o.csv"}
+            << 2 << "同一個檔案不能做兩種輸出";
         QTest::newRow("unknown department")
             << QStringList{"C",   "--from",  "20240501", "--to",  "20240531", "--stores",
                            "A01", "--depts", "D9",       "--csv", "o.csv"}
