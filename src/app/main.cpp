@@ -1,3 +1,4 @@
+#include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
 #include "bmKRV0402/Commands.h"
 #include "bmKRV0402/WindowedStartup.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    krv::routeQtMessages();
     const bool commandLine = argc > 1;
     // The command line needs no display: without one it draws offscreen.
     if (commandLine && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace krv::test {
@@ -106,6 +109,38 @@ bool isSuperuser() {
 #endif
 }
 } // namespace
+
+StderrCapture::StderrCapture() {
+    std::fflush(stderr);
+    const QByteArray file = QFile::encodeName(m_dir.filePath(QStringLiteral("stderr")));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        qFatal("cannot catch standard error");
+    m_saved = ::dup(2);
+    ::dup2(fd, 2);
+    ::close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+    restore();
+}
+
+void StderrCapture::restore() {
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    m_saved = -1;
+    QFile file(m_dir.filePath(QStringLiteral("stderr")));
+    if (file.open(QIODevice::ReadOnly))
+        m_text = QString::fromUtf8(file.readAll());
+}
+
+QString StderrCapture::text() {
+    restore();
+    return m_text;
+}
 
 FaultyFolder::Fault FaultyFolder::faultNamed(const QString &name) {
     if (name == u"missing")

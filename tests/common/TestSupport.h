@@ -71,6 +71,21 @@ private:
     QByteArray m_oldSettingsDir;
 };
 
+// Catches what the process itself writes on standard error (file descriptor 2, so also what
+// C libraries print) from construction until text() is first asked for.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    QString text();
+
+private:
+    void restore();
+    QTemporaryDir m_dir;
+    int m_saved = -1;
+    QString m_text;
+};
+
 // A folder where writing fails, for the tests of output that must not be lost. The folder is
 // made at construction, with its files (put()); break() then brings the fault:
 // - Missing: the folder goes away;
