@@ -19,7 +19,7 @@ int main(int argc, char *argv[]) {
     krv::platform::installFontSubstitutions();
     if (commandLine) {
         krv::registerCommands();
-        return krv::runCommandLine(QApplication::arguments().mid(1));
+        return krv::runCommandLine(argc, argv);
     }
     return krv::runWindowed();
 }

@@ -413,6 +413,37 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(s.path(name)));
     }
 
+    // Bytes that are no UTF-8 cannot name a file faithfully: refused, nothing written.
+    void outputPathNotUtf8() {
+        Site s;
+        s.handOver();
+        // The shell passes the byte 0xE9 (é in Latin-1) as it is.
+        const QString script =
+            QStringLiteral("exec \"$0\" \"$@\" --csv \"$(printf 'r\\351.csv')\"");
+        const Site::Run run =
+            s.run(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", script, QStringLiteral(KRV0402_EXE), "report"} + kArgs);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("UTF-8")), qPrintable(run.err));
+        QCOMPARE(QDir(s.site.root()).entryList({"*.csv"}, QDir::Files), QStringList());
+    }
+
+    // A relative program folder is taken from the folder the program starts in, once: the
+    // message catalogue is found beside the program.
+    void relativeProgramFolder() {
+        Site s;
+        s.handOver();
+        const Site::Run run =
+            s.run(QStringLiteral(KRV0402_EXE), {QStringLiteral("doctor")}, QStringLiteral("bin"));
+        QCOMPARE(run.status, 0);
+        const QString bin = QDir::toNativeSeparators(s.site.bin());
+        QVERIFY2(run.out.contains(QStringLiteral("program_dir: ") + bin + QLatin1Char('\n')),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("catalogue: ") + bin +
+                                  QStringLiteral("/YGMSG.MDB ok\n")),
+                 qPrintable(run.out));
+    }
+
     void noHandOffRefusesToStart() {
         Site s;
         const Site::Run run = s.report(kArgs + QStringList{"--csv", "o.csv"}, false);
