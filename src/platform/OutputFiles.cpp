@@ -140,7 +140,10 @@ QIODevice *OutputFiles::open(const QString &target) {
         fail(kCancelled, QStringLiteral("The output was given up"), target);
         return nullptr;
     }
-    const QFileInfo info(target);
+    QFileInfo info(target);
+    // A link is followed: the file it points to is replaced and the link stays a link.
+    if (info.isSymLink() && info.exists())
+        info = QFileInfo(info.symLinkTarget());
     if (target.isEmpty() || !info.absoluteDir().exists()) {
         fail(errnum::kPathNotFound, QStringLiteral("Path not found"), target);
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,17 @@ private Q_SLOTS:
         QCOMPARE(entries(m_dir->path()), (QStringList{"a.csv", "b.pdf"}));
         // the replaced file keeps who may read it
         QCOMPARE(QFile::permissions(path("a.csv")) & QFile::ReadOther, QFile::ReadOther);
+    }
+
+    // A link stays a link: the file it points to gets the new content.
+    void linkFollowed() {
+        writeFile(path("real.csv"), "earlier");
+        QVERIFY(QFile::link(path("real.csv"), path("link.csv")));
+        OutputFiles outputs;
+        QVERIFY(outputs.write(path("link.csv"), "new"));
+        QVERIFY(outputs.commit());
+        QVERIFY(QFileInfo(path("link.csv")).isSymLink());
+        QCOMPARE(contentOf(path("real.csv")), QByteArray("new"));
     }
 
     // Given up or gone out of scope: every target as it was, no temporary file left.
