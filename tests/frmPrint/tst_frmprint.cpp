@@ -378,7 +378,7 @@ void TestFrmPrint::csvExportCancelled() {
 void TestFrmPrint::csvExportFailure() {
     frmPrint window;
     compose(window, 5);
-    window.saveFileDialog = [&](const QString &, const QString &) {
+    window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/no/such/folder/x.csv");
     };
     window.cmdSaveDoc()->click();
@@ -421,7 +421,7 @@ void TestFrmPrint::pdfExport() {
     window.cmdSavePdf()->click();
     QCOMPARE(pdfPages(path), 3);
     QVERIFY(m_ui->boxes.isEmpty());
-    window.saveFileDialog = [&](const QString &, const QString &) {
+    window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/missing/x.pdf");
     };
     window.cmdSavePdf()->click();
