@@ -65,9 +65,11 @@ void WriteLog(const QString &text, const QString &path) {
 }
 
 namespace {
-void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
+void qtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtDebugMsg)
         return;
+    // Qt's own form of the message: the category first when there is one ("qt.qpa.xcb: ...").
+    const QString text = qFormatLogMessage(type, context, message);
     // Messages come from any thread, and writing the log must not feed the handler again.
     static QRecursiveMutex mutex;
     static bool inside = false;
@@ -75,8 +77,8 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
     if (inside)
         return;
     inside = true;
-    ConsoleUserInterface::report(message);
-    WriteLog(message);
+    ConsoleUserInterface::report(text);
+    WriteLog(text);
     inside = false;
 }
 } // namespace

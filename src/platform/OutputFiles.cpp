@@ -45,8 +45,8 @@ bool syncToDisk(QFile &file) {
 // One output: the device a writer writes into, over the temporary file beside the target.
 class OutputFiles::Output : public QIODevice {
 public:
-    Output(OutputFiles &set, const QFileInfo &target)
-        : target(target.absoluteFilePath()), existed(target.exists()),
+    Output(OutputFiles &set, const QString &given, const QFileInfo &target)
+        : given(given), target(target.absoluteFilePath()), existed(target.exists()),
           permissions(target.permissions()), m_set(set) {}
     ~Output() override { file.close(); }
 
@@ -62,21 +62,21 @@ public:
             if (!QFileInfo::exists(name))
                 break;
         }
-        return m_set.fail(errnum::kPermissionDenied, file.errorString(), target);
+        return m_set.fail(errnum::kPermissionDenied, file.errorString(), given);
     }
 
     // Every byte written, flushed, on the disk and the file closed without an error.
     bool finish() {
         if (!isOpen() || !file.isOpen())
-            return m_set.fail(kDeviceError, QStringLiteral("The file was not written"), target);
+            return m_set.fail(kDeviceError, QStringLiteral("The file was not written"), given);
         close();
         if (!file.flush())
-            return m_set.fail(kDeviceError, file.errorString(), target);
+            return m_set.fail(kDeviceError, file.errorString(), given);
         if (!syncToDisk(file))
-            return m_set.fail(kDeviceError, qt_error_string(errno), target);
+            return m_set.fail(kDeviceError, qt_error_string(errno), given);
         file.close();
         if (file.error() != QFileDevice::NoError)
-            return m_set.fail(kDeviceError, file.errorString(), target);
+            return m_set.fail(kDeviceError, file.errorString(), given);
         // A replaced file keeps who may read and write it.
         if (existed)
             file.setPermissions(permissions);
@@ -90,7 +90,8 @@ public:
         temporary.clear();
     }
 
-    const QString target;
+    const QString given;  // the target as the caller named it: failures name it so
+    const QString target; // the file replaced (a link followed)
     const bool existed;
     const QFileDevice::Permissions permissions;
     QString temporary;
@@ -107,7 +108,7 @@ protected:
         if (written != length) {
             m_failed = true;
             setErrorString(file.errorString());
-            m_set.fail(kDeviceError, file.errorString(), target);
+            m_set.fail(kDeviceError, file.errorString(), given);
             return -1;
         }
         return written;
@@ -159,7 +160,7 @@ QIODevice *OutputFiles::open(const QString &target) {
             return nullptr;
         }
     }
-    auto output = std::make_unique<Output>(*this, info);
+    auto output = std::make_unique<Output>(*this, target, info);
     if (!output->start())
         return nullptr;
     m_outputs.push_back(std::move(output));
@@ -195,7 +196,7 @@ bool OutputFiles::putInPlace() {
             const QString backup = besideTarget(output->target, "old");
             if (!QFile::rename(output->target, backup)) {
                 fail(errnum::kPermissionDenied, QStringLiteral("Cannot replace the file"),
-                     output->target);
+                     output->given);
                 rollBack();
                 return false;
             }
@@ -203,7 +204,7 @@ bool OutputFiles::putInPlace() {
         }
         if (!QFile::rename(output->temporary, output->target)) {
             fail(errnum::kPermissionDenied, QStringLiteral("Cannot put the file in place"),
-                 output->target);
+                 output->given);
             rollBack();
             return false;
         }
