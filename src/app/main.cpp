@@ -1,3 +1,4 @@
+#include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
 #include "bmKRV0402/Commands.h"
 #include "bmKRV0402/WindowedStartup.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    krv::routeQtMessages();
     const bool commandLine = argc > 1;
     // The command line needs no display: without one it draws offscreen.
     if (commandLine && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -18,7 +20,7 @@ int main(int argc, char *argv[]) {
     krv::platform::installFontSubstitutions();
     if (commandLine) {
         krv::registerCommands();
-        return krv::runCommandLine(QApplication::arguments().mid(1));
+        return krv::runCommandLine(argc, argv);
     }
     // The windows (and Qt's own dialogs among them) speak the users' language in one face.
     krv::platform::installQtTranslations();

@@ -7,10 +7,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVariant>
 
 namespace krv {
 
@@ -99,6 +102,32 @@ void registerRelease() {
     if (releaseRegistered.testAndSetOrdered(0, 1))
         qAddPostRoutine(releaseProcessConnections);
 }
+
+// libpq prints the server's notices (a warning before the server ends the connection, ...)
+// on standard error itself; they go through the program's message handler instead.
+void noticeToHandler(void *, const char *message) {
+    qWarning().noquote() << QString::fromUtf8(message).trimmed();
+}
+
+void routeServerNotices(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    // PGconn is libpq's name for its struct pg_conn; Qt registers the handle under either.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return;
+    using NoticeProcessor = void (*)(void *, const char *);
+    using SetNoticeProcessor = NoticeProcessor (*)(void *, NoticeProcessor, void *);
+#ifdef Q_OS_WIN
+    static const auto setNoticeProcessor = reinterpret_cast<SetNoticeProcessor>(
+        QLibrary::resolve(QStringLiteral("libpq"), "PQsetNoticeProcessor"));
+#else
+    static const auto setNoticeProcessor = reinterpret_cast<SetNoticeProcessor>(
+        QLibrary::resolve(QStringLiteral("pq"), 5, "PQsetNoticeProcessor"));
+#endif
+    if (void *connection = *static_cast<void *const *>(handle.constData());
+        connection && setNoticeProcessor)
+        setNoticeProcessor(connection, &noticeToHandler, nullptr);
+}
 } // namespace
 
 void releaseProcessConnections() {
@@ -145,6 +174,7 @@ bool AdoConnection::open(int loginTimeoutSeconds) {
         m_lastError = db.lastError().text();
         return false;
     }
+    routeServerNotices(db);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/UserInterface.h"
 
 #include <QFile>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 
 #include <cmath>
 
@@ -60,6 +62,29 @@ void WriteLog(const QString &text, const QString &path) {
         WriteErrLogSilent(
             QStringLiteral("WriteLog"),
             ErrInfo{errnum::kPathNotFound, QStringLiteral("Path not found: ") + target});
+}
+
+namespace {
+void qtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtDebugMsg)
+        return;
+    // Qt's own form of the message: the category first when there is one ("qt.qpa.xcb: ...").
+    const QString text = qFormatLogMessage(type, context, message);
+    // Messages come from any thread, and writing the log must not feed the handler again.
+    static QRecursiveMutex mutex;
+    static bool inside = false;
+    const QMutexLocker lock(&mutex);
+    if (inside)
+        return;
+    inside = true;
+    ConsoleUserInterface::report(text);
+    WriteLog(text);
+    inside = false;
+}
+} // namespace
+
+void routeQtMessages() {
+    qInstallMessageHandler(&qtMessage);
 }
 
 void WriteErrLog(const QString &tag, const ErrInfo &error) {

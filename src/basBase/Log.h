@@ -15,6 +15,11 @@ QString errorReportText(const QString &tag, const ErrInfo &error);
 // A whole error record, time stamp line included.
 QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &when);
 
+// Sends the messages of Qt and of the database clients through one handler: each becomes one
+// line "<program>: <text>" on standard error and a line in the log file; debug messages are
+// dropped. Installed once at the start of the program.
+void routeQtMessages();
+
 // Status line message: caption, flood bar full, pending events, beeps, 0.2 s, bar empty.
 void DispElaMsg(const QString &message, int beeps = 2);
 // Blocks the thread for the whole milliseconds of the seconds given; no event runs.

@@ -501,8 +501,8 @@ void TemplateAppender::writeReport(Stream &out, const std::vector<NewRow> &added
 }
 } // namespace
 
-xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &templatePath,
-                                const QString &target) {
+xls::XlsResult templateReportWorkbook(const ExportRows &lines, const QString &templatePath,
+                                      const QString &target, QByteArray &bytes) {
     using Status = xls::XlsResult::Status;
     QFile file(templatePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -510,6 +510,10 @@ xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &template
                 ErrInfo{errnum::kFileNotFound,
                         file.errorString() + QStringLiteral(": ") + templatePath}};
     const QByteArray original = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {Status::CannotOpen, xls::cannotOpenMessage(target),
+                ErrInfo{errnum::kFileNotFound,
+                        file.errorString() + QStringLiteral(": ") + templatePath}};
     file.close();
 
     QByteArray stream;
@@ -518,7 +522,6 @@ xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &template
     } catch (const std::exception &e) {
         return {Status::CannotOpen, xls::cannotOpenMessage(target), errorOf(e)};
     }
-    QByteArray bytes;
     try {
         TemplateAppender appender(stream, lines);
         appender.read();
@@ -533,7 +536,14 @@ xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &template
         const ErrInfo error = errorOf(e);
         return {Status::Failed, error.description, error};
     }
-    return xls::writeFileReplacing(target, bytes);
+    return {};
+}
+
+xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &templatePath,
+                                const QString &target) {
+    QByteArray bytes;
+    const xls::XlsResult built = templateReportWorkbook(lines, templatePath, target, bytes);
+    return built.ok() ? xls::writeFileReplacing(target, bytes) : built;
 }
 
 } // namespace krv

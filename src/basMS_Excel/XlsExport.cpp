@@ -51,8 +51,7 @@ std::optional<xls::XlsResult> columnLimitRefusal(const ExportRows &lines) {
         ErrInfo{errnum::kGeneral, QStringLiteral("Too many columns for a sheet")}};
 }
 
-xls::XlsResult Save2XLS(const ExportRows &lines, const QString &psFileName) {
-    ui().processEvents();
+xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes) {
     // the column-name row comes first
     if (lines.rows.size() + 1 > xls::kMaxRows)
         return tooManyRows(lines, 0);
@@ -71,11 +70,19 @@ xls::XlsResult Save2XLS(const ExportRows &lines, const QString &psFileName) {
                 sheet.setText(row, c, exportCellText(line.at(c)));
             ++row;
         }
-        return xls::saveWorkbook(book, psFileName);
+        bytes = xls::workbookFile(book);
+        return {};
     } catch (const std::exception &e) {
         const ErrInfo error = errorOf(e);
         return {xls::XlsResult::Status::Failed, error.description, error};
     }
+}
+
+xls::XlsResult Save2XLS(const ExportRows &lines, const QString &psFileName) {
+    ui().processEvents();
+    QByteArray bytes;
+    const xls::XlsResult built = newReportWorkbook(lines, bytes);
+    return built.ok() ? xls::writeFileReplacing(psFileName, bytes) : built;
 }
 
 xls::XlsResult Save2SampleXLS(const ExportRows &lines, const QString &psFileName) {

@@ -34,6 +34,14 @@ xls::XlsResult Save2SampleXLS(const ExportRows &lines, const QString &psFileName
 xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &templatePath,
                                 const QString &target);
 
+// The bytes of the two workbooks above without writing them, for a caller that writes them
+// together with other files. The same refusals (too many rows or columns, a template that
+// cannot be read or has no sheet REPORT) come back before anything is written; target only
+// names the file in the messages.
+xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes);
+xls::XlsResult templateReportWorkbook(const ExportRows &lines, const QString &templatePath,
+                                      const QString &target, QByteArray &bytes);
+
 // Tells the user about a failed export as the preview window does: the confirmation dialog
 // for a file that cannot be opened, a message box for too many rows, and the error report
 // with the tag "frmVSPBlank_Save2XLS" for anything else. Nothing for a success.

@@ -7,10 +7,6 @@
 #include "basMS_Excel/XlsFile.h"
 #include "platform/SystemInfo.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -452,33 +448,30 @@ QString cannotOpenMessage(const QString &path) {
     return QStringLiteral("無法開啟輸出檔:") + path;
 }
 
+XlsResult outputFailure(const platform::OutputFiles &outputs) {
+    const ErrInfo &error = outputs.error();
+    // A target that could not be created or replaced is the file the driver could not open;
+    // anything that went wrong while writing is a failed statement.
+    if (error.number == errnum::kPathNotFound || error.number == errnum::kPermissionDenied)
+        return {XlsResult::Status::CannotOpen, cannotOpenMessage(outputs.failedTarget()), error};
+    return {XlsResult::Status::Failed, error.description, error};
+}
+
 XlsResult writeFileReplacing(const QString &path, const QByteArray &bytes) {
-    const auto cannot = [&](long long number, const QString &why) {
-        return XlsResult{XlsResult::Status::CannotOpen, cannotOpenMessage(path),
-                         ErrInfo{number, why + QStringLiteral(": ") + path}};
-    };
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        return cannot(errnum::kPathNotFound, QStringLiteral("Path not found"));
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return cannot(errnum::kPermissionDenied, QStringLiteral("Permission denied"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannot(errnum::kPermissionDenied, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return cannot(errnum::kPermissionDenied, why);
-    }
-    if (!file.commit())
-        return cannot(errnum::kPermissionDenied, file.errorString());
+    platform::OutputFiles output;
+    if (!output.write(path, bytes) || !output.commit())
+        return outputFailure(output);
     return {};
+}
+
+QByteArray workbookFile(const Workbook &book) {
+    return cfb::buildCompoundFile(workbookStream(book));
 }
 
 XlsResult saveWorkbook(const Workbook &book, const QString &path) {
     QByteArray bytes;
     try {
-        bytes = cfb::buildCompoundFile(workbookStream(book));
+        bytes = workbookFile(book);
     } catch (const std::exception &e) {
         const ErrInfo error = errorOf(e);
         return XlsResult{XlsResult::Status::Failed, error.description, error};

@@ -10,7 +10,9 @@
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
@@ -109,6 +111,20 @@ bool isCommandLine(const QStringList &arguments) {
 int windowlessStartup() {
     WindowlessHost host;
     return exitStatusOf(Main(host));
+}
+
+int runCommandLine(int argc, char *argv[]) {
+#ifndef Q_OS_WIN
+    // Qt reads the arguments as UTF-8 (Windows hands them over as UTF-16). Bytes that are no
+    // UTF-8 would come back as other characters: a file would be written under another name.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError())
+            return wrongCommandLine(QStringLiteral("命令列參數不是 UTF-8 文字: ") + text);
+    }
+#endif
+    return runCommandLine(QCoreApplication::arguments().mid(1));
 }
 
 int runCommandLine(const QStringList &arguments) {

@@ -15,6 +15,9 @@ void registerCliCommand(const QString &name, const QString &usage, CliCommand co
 bool isCommandLine(const QStringList &arguments);
 // Runs the command line (arguments without the program name); returns the exit status.
 int runCommandLine(const QStringList &arguments);
+// The same from main's own arguments: an argument that is no text (bytes that are not UTF-8)
+// is refused as a wrong command line.
+int runCommandLine(int argc, char *argv[]);
 
 // Start-up without windows, as the commands use it; returns 0 or the exit status of a refusal.
 int windowlessStartup();

@@ -33,6 +33,10 @@ QStringList listedStores() {
 }
 
 int refuseUnlistedStores(const QStringList &stores) {
+    // The picker holds each store once: a store named twice would count twice in the totals.
+    for (qsizetype i = 0; i < stores.size(); ++i)
+        if (stores.indexOf(stores.at(i), i + 1) > 0)
+            return wrongCommandLine(QStringLiteral("分店重複: ") + stores.at(i));
     const QStringList listed = listedStores();
     for (const QString &store : stores)
         if (!listed.contains(store))

@@ -15,8 +15,8 @@ int wrongCommandLine(const QString &message);
 QStringList splitList(const QString &text);
 // The stores the store picker would list for the signed-in user, in list order.
 QStringList listedStores();
-// 0 when the store picker would list every one of the stores; else says which it would not
-// and answers the exit status of a wrong command line.
+// 0 when the store picker would list every one of the stores and none is named twice; else
+// says which store is wrong and answers the exit status of a wrong command line.
 int refuseUnlistedStores(const QStringList &stores);
 // A date given on the command line passes the check of its window field; the text then is
 // what the field would hold. A refusal is reported as the field would.

@@ -250,13 +250,8 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
             DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
             return;
         }
-        if (options.oneFile && IsFileExist(file)) {
-            QFile existing(file);
-            if (!existing.remove())
-                raiseError(errnum::kPermissionDenied,
-                           QStringLiteral("Permission denied: ") + existing.errorString());
-            ui().processEvents();
-        }
+        // An existing file of that name is replaced by the save, and only by a complete
+        // workbook: a failed save leaves it as it was.
         xls::Workbook &book = spreadsheetApp()->addWorkbook();
         DispElaMsg(QStringLiteral("存檔: ") + file);
         ui().processEvents();

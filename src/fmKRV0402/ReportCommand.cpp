@@ -2,6 +2,7 @@
 
 #include "basADODB/Connection.h"
 #include "basBase/Log.h"
+#include "basMS_Excel/XlsExport.h"
 #include "bmKRV0402/Cli.h"
 #include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/DateRules.h"
@@ -14,6 +15,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Grid.h"
+#include "platform/OutputFiles.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
@@ -30,31 +32,60 @@ QString absolute(const QString &path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// A failed output is told as the preview's button for that kind of file tells it.
+void reportOutputFailure(const ReportRequest &request, const platform::OutputFiles &outputs) {
+    const QString target = QDir::cleanPath(outputs.failedTarget());
+    if (target == QDir::cleanPath(request.xls))
+        reportXlsFailure(xls::outputFailure(outputs));
+    else if (target == QDir::cleanPath(request.csv))
+        WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
+    else
+        ui().messageBox(outputs.error().description, {}, BoxIcon::Warning, BoxButtons::Ok);
+}
+
+// Every file of the run or none. The workbook is made first, so that its checks (the rows of
+// a sheet) refuse before anything is written; each file then goes to a temporary file beside
+// its target, the printer prints, and only then are the files put in place.
 bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
-    bool ok = true;
-    if (!request.pdf.isEmpty()) {
-        QString message;
-        if (!document.savePdf(request.pdf, message)) {
-            ui().messageBox(message, {}, BoxIcon::Warning, BoxButtons::Ok);
-            ok = false;
+    QByteArray workbook;
+    if (!request.xls.isEmpty()) {
+        const xls::XlsResult built = reportWorkbook(document.fgList(), request.xls, workbook);
+        if (!built.ok()) {
+            reportXlsFailure(built);
+            return false;
         }
     }
-    if (!request.csv.isEmpty()) {
-        ok = guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::Box,
-                     [&] { document.saveCsv(request.csv); }) &&
-             ok;
+    platform::OutputFiles outputs;
+    if (!request.pdf.isEmpty()) {
+        QString reason;
+        QIODevice *device = outputs.open(request.pdf);
+        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader)) {
+            ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
+                            BoxButtons::Ok);
+            return false;
+        }
     }
-    if (!request.xls.isEmpty())
-        ok = saveReportXls(document.fgList(), request.xls).ok() && ok;
+    if (!outputs.failed() && !request.csv.isEmpty())
+        outputs.write(request.csv, document.fgList().toCsv());
+    if (!outputs.failed() && !request.xls.isEmpty())
+        outputs.write(request.xls, workbook);
+    if (outputs.failed()) {
+        reportOutputFailure(request, outputs);
+        return false;
+    }
     if (request.print) {
         QString message;
         if (!printer() || !printer()(document, message)) {
             ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
                             BoxIcon::Warning, BoxButtons::Ok);
-            ok = false;
+            return false;
         }
     }
-    return ok;
+    if (!outputs.commit()) {
+        reportOutputFailure(request, outputs);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -144,6 +175,16 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
     if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() && !request.print) {
         error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls 或 --print");
         return false;
+    }
+    QStringList files;
+    for (const QString &file : {request.pdf, request.csv, request.xls}) {
+        if (file.isEmpty())
+            continue;
+        if (files.contains(file)) {
+            error = QStringLiteral("同一個檔案不能做兩種輸出: ") + QDir::toNativeSeparators(file);
+            return false;
+        }
+        files << file;
     }
     return true;
 }

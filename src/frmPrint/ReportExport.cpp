@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "platform/Grid.h"
 #include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
 
 #include <QDir>
 
@@ -22,17 +23,25 @@ ExportRows exportRowsOf(const platform::Grid &exportGrid) {
     return lines;
 }
 
-xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName) {
-    const QString programFolder = platform::programFolder();
-    const QString templatePath = platform::joinPath(programFolder, QStringLiteral("\\Report.xls"));
+xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &fileName,
+                              QByteArray &bytes) {
+    const QString templatePath =
+        platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
     const ExportRows lines = exportRowsOf(exportGrid);
+    return IsFileExist(templatePath) ? templateReportWorkbook(lines, templatePath, fileName, bytes)
+                                     : newReportWorkbook(lines, bytes);
+}
+
+xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName) {
+    ui().processEvents();
     // The template is read and the target written in one step, so a refused export leaves an
     // earlier file of that name as it was.
-    const xls::XlsResult result = IsFileExist(templatePath)
-                                      ? appendToTemplate(lines, templatePath, fileName)
-                                      : Save2XLS(lines, fileName);
+    QByteArray bytes;
+    xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes);
+    if (result.ok())
+        result = xls::writeFileReplacing(fileName, bytes);
     reportXlsFailure(result);
-    QDir::setCurrent(programFolder);
+    QDir::setCurrent(platform::programFolder());
     return result;
 }
 

@@ -11,6 +11,11 @@ class Grid;
 // The lines of a report's export grid as the workbook writer takes them.
 ExportRows exportRowsOf(const platform::Grid &exportGrid);
 
+// The workbook "存檔XLS" writes for fileName, not yet written: the refusals (too many rows, a
+// template that cannot be read) come back before anything is written, untold.
+xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &fileName,
+                              QByteArray &bytes);
+
 // "存檔XLS" of a report: a new workbook, or, when the template "Report.xls" stands in the
 // program folder, a copy of it with the lines appended. A failure is told to the user; the
 // working directory is the program folder again afterwards.

@@ -2,13 +2,11 @@
 
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
+#include "platform/OutputFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -627,21 +625,9 @@ QByteArray Grid::toCsv() const {
 }
 
 void Grid::saveCsv(const QString &fileName) const {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.absoluteDir().exists())
-        raiseError(errnum::kPathNotFound, QStringLiteral("Path not found: ") + fileName);
-    QSaveFile file(fileName);
-    // Another program holding the file open must not make the save leave a stray copy.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseError(errnum::kPermissionDenied, QStringLiteral("Permission denied: ") + fileName +
-                                                  QStringLiteral(" (") + file.errorString() +
-                                                  QLatin1Char(')'));
-    const QByteArray bytes = toCsv();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        raiseError(errnum::kPermissionDenied, QStringLiteral("Cannot write ") + fileName +
-                                                  QStringLiteral(" (") + file.errorString() +
-                                                  QLatin1Char(')'));
+    OutputFiles output;
+    if (!output.write(fileName, toCsv()) || !output.commit())
+        throw KrvError(output.error().number, output.error().description);
 }
 
 } // namespace krv::platform

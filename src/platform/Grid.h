@@ -129,7 +129,8 @@ public:
 
     // Comma-separated text of every row and column: fields quoted as RFC 4180 wants (a cell
     // holding a comma, a quote or a line break), CR LF after each row, UTF-8 with byte-order
-    // mark. saveCsv replaces an existing file; a failure raises a KrvError.
+    // mark. saveCsv replaces an existing file only once the new one is written in full; a
+    // failure raises a KrvError and leaves the earlier file as it was.
     QByteArray toCsv() const;
     void saveCsv(const QString &fileName) const;
 

@@ -1,9 +1,8 @@
 #include "platform/PrintDocument.h"
 
 #include "basBase/Errors.h"
+#include "platform/OutputFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -894,26 +893,30 @@ bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString 
     return true;
 }
 
-bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title) const {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.absoluteDir().exists()) {
-        if (message)
-            *message = QStringLiteral("Path not found: ") + fileName;
-        return false;
-    }
-    QPdfWriter writer(fileName);
+bool PrintDocument::writePdf(QIODevice &device, QString *message, const QString &title) const {
+    QPdfWriter writer(&device);
     // One device unit is one twip: the pages need no scaling at all.
     writer.setResolution(1440);
     writer.setCreator(QStringLiteral("KRV0402"));
     if (!title.isEmpty())
         writer.setTitle(title);
+    return render(writer, 1, pageCount(), message);
+}
+
+bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title) const {
+    OutputFiles output;
     QString reason;
-    if (!render(writer, 1, pageCount(), &reason)) {
-        if (message)
-            *message = reason + QStringLiteral(": ") + fileName;
-        return false;
-    }
-    return true;
+    QIODevice *device = output.open(fileName);
+    // The painter's end writes the file's tail; whether every byte reached the disk only the
+    // commit knows.
+    if (device && !writePdf(*device, &reason, title))
+        output.cancel();
+    if (output.commit())
+        return true;
+    if (message)
+        *message = reason.isEmpty() ? output.error().description
+                                    : reason + QStringLiteral(": ") + fileName;
+    return false;
 }
 
 } // namespace krv::platform

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPainter;
+class QIODevice;
 class QPagedPaintDevice;
 
 namespace krv::platform {
@@ -168,7 +169,11 @@ public:
     // render sets up a paged device page by page and draws pages from..to onto it.
     void paintPage(QPainter &painter, int page) const;
     bool render(QPagedPaintDevice &device, int from, int to, QString *message = nullptr) const;
-    // The whole document as a PDF file; false with the reason when it cannot be written.
+    // The whole document as a PDF into the device; false with the reason when the painter
+    // refused it (the device's own write errors are the device's to tell).
+    bool writePdf(QIODevice &device, QString *message = nullptr, const QString &title = {}) const;
+    // The whole document as a PDF file, put in place only when written in full; false with
+    // the reason when it cannot be written (an earlier file of that name then stays).
     bool savePdf(const QString &fileName, QString *message = nullptr,
                  const QString &title = {}) const;
     // Page size of the finished document (twips) and its orientation.

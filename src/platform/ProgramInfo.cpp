@@ -16,6 +16,9 @@ QString &numberOverride() {
     static QString value;
     return value;
 }
+// The folder the process started in, taken before start-up makes the program folder current:
+// a relative KRV_PROGRAM_DIR means a folder below it, however often it is asked for.
+const QString startingFolder = QDir::currentPath();
 } // namespace
 
 void setProgramIdentity(const QString &folder, const QString &number) {
@@ -31,8 +34,8 @@ QString programFilePath() {
 
 QString programFolder() {
     QString folder = folderOverride();
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable("KRV_PROGRAM_DIR");
+    if (folder.isEmpty() && !qEnvironmentVariableIsEmpty("KRV_PROGRAM_DIR"))
+        folder = QDir(startingFolder).absoluteFilePath(qEnvironmentVariable("KRV_PROGRAM_DIR"));
     if (folder.isEmpty() && QCoreApplication::instance())
         folder = QCoreApplication::applicationDirPath();
     if (folder.isEmpty())

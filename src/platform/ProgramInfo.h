@@ -4,8 +4,9 @@
 
 namespace krv::platform {
 
-// The folder that holds the executable (or KRV_PROGRAM_DIR), with native separators and
-// without a trailing separator unless it is a root folder.
+// The folder that holds the executable (or KRV_PROGRAM_DIR, a relative one taken from the
+// folder the process started in), with native separators and without a trailing separator
+// unless it is a root folder.
 QString programFolder();
 // The executable's file name without extension: the program number ("KRV0402").
 QString programNumber();

@@ -72,9 +72,8 @@ public:
     void processEvents() override {}
 
     static QString oneLine(const QString &text);
-
-private:
-    void report(const QString &text);
+    // One line "<program>: <text>" on standard error, in UTF-8.
+    static void report(const QString &text);
 };
 
 } // namespace krv

@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -268,6 +269,32 @@ private Q_SLOTS:
                            "Database=x;User ID=u;Password=****)")));
         QVERIFY(!err.contains(QStringLiteral("hush")));
         QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // The server's notices (the warning it sends before it ends a connection) reach standard
+    // error and the log in the program's form, not as the client library prints them.
+    void serverNoticesGoThroughTheHandler() {
+        if (!test::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server (scripts/test starts one)");
+        test::TempSite site;
+        test::RecordingUi recorder;
+        InitGlobal();
+        test::TestDatabase db(QStringLiteral("qpsql"), site.root());
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));
+        const QtMessageHandler testlib = qInstallMessageHandler(nullptr);
+        routeQtMessages();
+        QString text;
+        {
+            test::StderrCapture err;
+            cn->execute(SqlText("DO $$ BEGIN RAISE WARNING 'terminating connection: a test'; "
+                                "END $$"));
+            text = err.text();
+        }
+        qInstallMessageHandler(testlib);
+        QCOMPARE(text, QStringLiteral("KRV0402: WARNING:  terminating connection: a test\n"));
+        QVERIFY(site.readAnsi(g.gLogFile)
+                    .contains(QStringLiteral(" => WARNING:  terminating connection: a test\r\n")));
     }
 
     void dataSourceProperty() {

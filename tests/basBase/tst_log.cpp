@@ -6,10 +6,15 @@
 #include "platform/Codepage.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace krv;
+
+namespace {
+Q_LOGGING_CATEGORY(sqlCategory, "qt.sql.test")
+}
 
 class TestLog : public QObject {
     Q_OBJECT
@@ -20,6 +25,31 @@ class TestLog : public QObject {
     }
 
 private Q_SLOTS:
+    // Qt's own messages in the program's form: one line with the program's prefix on standard
+    // error and a line in the log; debug noise neither.
+    void qtMessagesPrefixedAndLogged() {
+        test::TempSite site;
+        InitGlobal();
+        const QtMessageHandler testlib = qInstallMessageHandler(nullptr);
+        routeQtMessages();
+        QString text;
+        {
+            test::StderrCapture err;
+            qWarning("QPainter::begin(): Returned false");
+            qDebug("noise for developers");
+            qCritical("two\nlines");
+            qCWarning(sqlCategory, "Unable to free statement");
+            text = err.text();
+        }
+        qInstallMessageHandler(testlib);
+        QCOMPARE(text, QStringLiteral("KRV0402: QPainter::begin(): Returned false\n"
+                                      "KRV0402: two / lines\n"
+                                      "KRV0402: qt.sql.test: Unable to free statement\n"));
+        const QString log = site.readAnsi(g.gLogFile);
+        QVERIFY(log.contains(QStringLiteral(" => QPainter::begin(): Returned false\r\n")));
+        QVERIFY(!log.contains(QStringLiteral("noise")));
+    }
+
     void reportTextLines_data() {
         QTest::addColumn<qlonglong>("number");
         QTest::addColumn<QString>("numberLine");

@@ -7,6 +7,7 @@
 #include "platform/Codepage.h"
 #include "platform/ProgramInfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +18,10 @@
 #include <QTest>
 #include <QUuid>
 
-#ifdef Q_OS_UNIX
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace krv::test {
 
@@ -110,6 +112,13 @@ void setModes(const QString &path, bool writable) {
         QFile::setPermissions(entry.filePath(), writable ? (read | write) : read);
     QFile::setPermissions(path, writable ? (read | write) : read);
 }
+bool isSuperuser() {
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
 } // namespace
 
 ReadOnlyFolder::ReadOnlyFolder(const QString &path) : m_path(path) {
@@ -139,6 +148,111 @@ ReadOnlyFolder::~ReadOnlyFolder() {
     else if (::geteuid() != 0)
         setModes(m_path, true);
 #endif
+}
+
+StderrCapture::StderrCapture() {
+    std::fflush(stderr);
+    const QByteArray file = QFile::encodeName(m_dir.filePath(QStringLiteral("stderr")));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        qFatal("cannot catch standard error");
+    m_saved = ::dup(2);
+    ::dup2(fd, 2);
+    ::close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+    restore();
+}
+
+void StderrCapture::restore() {
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    m_saved = -1;
+    QFile file(m_dir.filePath(QStringLiteral("stderr")));
+    if (file.open(QIODevice::ReadOnly))
+        m_text = QString::fromUtf8(file.readAll());
+}
+
+QString StderrCapture::text() {
+    restore();
+    return m_text;
+}
+
+FaultyFolder::Fault FaultyFolder::faultNamed(const QString &name) {
+    if (name == u"missing")
+        return Fault::Missing;
+    if (name == u"read-only")
+        return Fault::ReadOnly;
+    return Fault::Full;
+}
+
+FaultyFolder::FaultyFolder(const QString &path, Fault fault) : m_path(path), m_fault(fault) {
+    QDir().mkpath(m_path);
+    const bool needsMount = fault == Fault::Full || (fault == Fault::ReadOnly && isSuperuser());
+    if (!needsMount)
+        return;
+    QString error;
+    // Big enough for a few small files, small enough to fill at once.
+    m_mounted = runTool(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=256k,mode=0777"), QStringLiteral("tmpfs"), m_path},
+                        &error);
+    if (!m_mounted)
+        m_skipReason = QStringLiteral("a small file system cannot be mounted here (it needs the "
+                                      "superuser): ") +
+                       error.trimmed();
+}
+
+FaultyFolder::~FaultyFolder() {
+    if (m_mounted)
+        runTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+    else if (m_fault == Fault::ReadOnly)
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void FaultyFolder::put(const QString &name, const QByteArray &bytes) const {
+    QFile f(file(name));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool FaultyFolder::breakIt() {
+    switch (m_fault) {
+    case Fault::Missing:
+        return QDir(m_path).removeRecursively();
+    case Fault::ReadOnly:
+        if (m_mounted)
+            return runTool(QStringLiteral("mount"),
+                           {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_path});
+        return QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+    case Fault::Full: {
+        QFile filler(file(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+QString FaultyFolder::contents() const {
+    QStringList lines;
+    const QDir dir(m_path);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(dir.filePath(name));
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+        lines << name + QLatin1Char(' ') +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool postgresConfigured() {

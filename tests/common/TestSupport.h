@@ -98,6 +98,55 @@ private:
     bool m_mounted = false;
 };
 
+// Catches what the process itself writes on standard error (file descriptor 2, so also what
+// C libraries print) from construction until text() is first asked for.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    QString text();
+
+private:
+    void restore();
+    QTemporaryDir m_dir;
+    int m_saved = -1;
+    QString m_text;
+};
+
+// A folder where writing fails, for the tests of output that must not be lost. The folder is
+// made at construction, with its files (put()); break() then brings the fault:
+// - Missing: the folder goes away;
+// - ReadOnly: nothing can be created, changed or removed in it;
+// - Full: a small file system with no room left (existing files stay readable).
+// Full, and ReadOnly for the superuser (whom permissions do not bind), need a small tmpfs mounted
+// for the test; without the right to mount, usable() is false and skipReason() says why.
+class FaultyFolder {
+public:
+    enum class Fault { Missing, ReadOnly, Full };
+    FaultyFolder(const QString &path, Fault fault);
+    ~FaultyFolder();
+    FaultyFolder(const FaultyFolder &) = delete;
+    FaultyFolder &operator=(const FaultyFolder &) = delete;
+
+    bool usable() const { return m_skipReason.isEmpty(); }
+    QString skipReason() const { return m_skipReason; }
+    QString path() const { return m_path; }
+    QString file(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+    // A file there before the fault.
+    void put(const QString &name, const QByteArray &bytes) const;
+    bool breakIt();
+    // Every file of the folder with a hash of its content ("" when the folder is missing).
+    QString contents() const;
+
+    static Fault faultNamed(const QString &name);
+
+private:
+    QString m_path;
+    Fault m_fault;
+    bool m_mounted = false;
+    QString m_skipReason;
+};
+
 // A database for one test on one backend: a SQLite file, or a fresh PostgreSQL database
 // reached through QPSQL or through ODBC. Dropped when it goes.
 class TestDatabase {

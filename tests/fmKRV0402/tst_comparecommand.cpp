@@ -268,6 +268,8 @@ private Q_SLOTS:
             << with("--item", "沒有類別") << 2 << "菜單中沒有這個單品: 沒有類別";
         QTest::newRow("store the picker hides")
             << with("--stores", "A01,X01") << 2 << "分店不在可選擇的分店之中: X01";
+        QTest::newRow("store named twice")
+            << with("--stores", "A01,B01,A01") << 2 << "KRV0402: 分店重複: A01";
         QTest::newRow("date missing") << with("--cmp-to", QString()) << 2 << "必須指定";
         QTest::newRow("unknown option")
             << kArgs + QStringList{"--xls", "o.xls"} << 2 << "無法辨識的選項: --xls";
@@ -285,6 +287,31 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QVERIFY(s.reportFiles().isEmpty());
+    }
+
+    // A workbook that cannot be written fails the run: exit 1, the error report, no path on
+    // standard output, and the day's earlier workbook as it was.
+    void writeFailures_data() {
+        QTest::addColumn<QString>("fault");
+        for (const char *fault : {"missing", "read-only", "full"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+    void writeFailures() {
+        QFETCH(QString, fault);
+        Site s;
+        test::FaultyFolder folder(s.site.report(), test::FaultyFolder::faultNamed(fault));
+        if (!folder.usable())
+            QSKIP(qPrintable(folder.skipReason()));
+        if (fault != u"missing")
+            folder.put(QFileInfo(s.reportFile()).fileName(), "the earlier workbook");
+        QVERIFY(folder.breakIt());
+        const QString before = folder.contents();
+        const Site::Run run = s.compare(kArgs + QStringList{"--one-file"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(QStringLiteral("(fmKRV0301_PrintToExcel)")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(s.reportFile()), qPrintable(run.err));
+        QCOMPARE(folder.contents(), before);
     }
 
     void windowWritesWhatTheCommandWrites() {

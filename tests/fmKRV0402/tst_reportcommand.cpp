@@ -14,7 +14,9 @@
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -61,21 +63,28 @@ struct Site {
     struct Run {
         int status;
         QString err;
+        QString out;
     };
     Run report(const QStringList &arguments, bool withHandOff = true) const {
         if (withHandOff)
             handOver();
+        return run(QStringLiteral(KRV0402_EXE), QStringList{"report"} + arguments);
+    }
+    // The program (or a shell that starts it) in the site, the program folder given as given.
+    Run run(const QString &program, const QStringList &arguments,
+            const QString &programDir = {}) const {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KRV_PROGRAM_DIR", site.bin());
+        env.insert("KRV_PROGRAM_DIR", programDir.isEmpty() ? site.bin() : programDir);
         env.insert("KRV_SETTINGS_DIR", site.settings());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(site.root());
-        process.start(QStringLiteral(KRV0402_EXE), QStringList{"report"} + arguments);
+        process.start(program, arguments);
         process.waitForFinished(120000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardError()),
+                QString::fromUtf8(process.readAllStandardOutput())};
     }
     QString path(const QString &name) const { return site.root() + QLatin1Char('/') + name; }
     test::TempSite site;
@@ -141,6 +150,27 @@ int pdfPages(const QString &file) {
 // A PDF's text without its print times, which differ from run to run.
 QString withoutPrintTimes(QString text) {
     return text.remove(QRegularExpression(QStringLiteral("列印時間: [^\\n]*")));
+}
+
+// The template "Report.xls" with a heading row and filler rows below it, up to `rows` rows.
+void writeTemplate(const QString &file, int rows) {
+    QProcess xlwt;
+    xlwt.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys,xlwt\nb=xlwt.Workbook(encoding='utf-8')\n"
+                               "s=b.add_sheet('REPORT')\ns.write(0,0,'龍興餐飲 報表')\n"
+                               "for r in range(1,int(sys.argv[2])): s.write(r,0,'-')\n"
+                               "b.save(sys.argv[1])\n"),
+                file, QString::number(rows)});
+    QVERIFY(xlwt.waitForFinished(60000));
+    QCOMPARE(xlwt.exitCode(), 0);
+}
+
+// Everything the program says on standard error is in its own form, Qt's messages included.
+bool allLinesPrefixed(const QString &err) {
+    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QString &line) { return line.startsWith(u"KRV0402: "); });
 }
 
 QList<QStringList> trimmedRows(QList<QStringList> rows) {
@@ -318,6 +348,14 @@ private Q_SLOTS:
             << QStringList{"C",        "--from", "20240501", "--to", "20240531",
                            "--stores", "ZZZ",    "--csv",    "o.csv"}
             << 2 << "分店不在可選擇的分店之中: ZZZ";
+        QTest::newRow("store named twice")
+            << QStringList{"C",        "--from",      "20240501", "--to", "20240531",
+                           "--stores", "A01,B01,A01", "--csv",    "o.csv"}
+            << 2 << "KRV0402: 分店重複: A01";
+        QTest::newRow("one file for two outputs")
+            << QStringList{"C",   "--from", "20240501", "--to",  "20240531", "--stores",
+                           "A01", "--csv",  "o.csv",    "--xls", "o.csv"}
+            << 2 << "同一個檔案不能做兩種輸出";
         QTest::newRow("unknown department")
             << QStringList{"C",   "--from",  "20240501", "--to",  "20240531", "--stores",
                            "A01", "--depts", "D9",       "--csv", "o.csv"}
@@ -442,6 +480,117 @@ private Q_SLOTS:
         QCOMPARE(withoutPrintTimes(pdfText(s.path("window.pdf"))),
                  withoutPrintTimes(pdfText(s.path("cli.pdf"))));
         gCn.reset();
+    }
+
+    // A file that cannot be written fails the run: exit 1, the message its button would give,
+    // and the file that was there before stays as it was (nothing left beside it).
+    void writeFailures_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        const QString csv = QStringLiteral("(frmPrint_cmdSaveDoc_Click)");
+        const QString cannotOpen = QStringLiteral("無法開啟輸出檔:");
+        const QString xlsFailed = QStringLiteral("(frmVSPBlank_Save2XLS)");
+        for (const QString fault : {"missing", "read-only", "full"}) {
+            QTest::addRow("csv, %s", qPrintable(fault)) << "csv" << fault << csv;
+            for (const QString writer : {"xls", "template"})
+                QTest::addRow("%s, %s", qPrintable(writer), qPrintable(fault))
+                    << writer << fault << (fault == u"full" ? xlsFailed : cannotOpen);
+            QTest::addRow("pdf, %s", qPrintable(fault))
+                << "pdf" << fault
+                << (fault == u"missing" ? "Path not found"
+                                        : (fault == u"full" ? "No space left on device" : ""));
+        }
+    }
+    void writeFailures() {
+        QFETCH(QString, writer);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        Site s;
+        test::FaultyFolder folder(s.path("out"), test::FaultyFolder::faultNamed(fault));
+        if (!folder.usable())
+            QSKIP(qPrintable(folder.skipReason()));
+        if (writer == u"template")
+            writeTemplate(s.site.bin() + QStringLiteral("/Report.xls"), 1);
+        const QString option = writer == u"template" ? QStringLiteral("xls") : writer;
+        const QString target = folder.file(QStringLiteral("r.") + option);
+        if (fault != u"missing")
+            folder.put(QStringLiteral("r.") + option, "the earlier report");
+        QVERIFY(folder.breakIt());
+        const QString before = folder.contents();
+        const Site::Run run = s.report(kArgs + QStringList{"--" + option, target});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(target)), qPrintable(run.err));
+        QVERIFY2(allLinesPrefixed(run.err), qPrintable(run.err));
+        QCOMPARE(folder.contents(), before);
+        QCOMPARE(QFileInfo::exists(folder.path()), fault != u"missing");
+    }
+
+    // One output that cannot be written: the others are not written either, and the files
+    // there before keep their content.
+    void failedRunChangesNoFile() {
+        Site s;
+        for (const char *name : {"good.csv", "good.xls"}) {
+            QFile file(s.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the earlier report");
+        }
+        const Site::Run run = s.report(kArgs + QStringList{"--csv", "good.csv", "--xls", "good.xls",
+                                                           "--pdf", "missing/x.pdf"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Path not found")), qPrintable(run.err));
+        for (const char *name : {"good.csv", "good.xls"}) {
+            QFile file(s.path(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("the earlier report"));
+        }
+        QStringList files = QDir(s.site.root()).entryList(QDir::Files | QDir::Hidden);
+        files.removeIf([](const QString &name) { return name.endsWith(u".sqlite"); });
+        QCOMPARE(files, (QStringList{"good.csv", "good.xls"}));
+    }
+
+    // The sheet's row limit refuses the run before any file is written.
+    void rowLimitBeforeAnyFile() {
+        Site s;
+        writeTemplate(s.site.bin() + QStringLiteral("/Report.xls"), 65530);
+        const Site::Run run =
+            s.report(kArgs + QStringList{"--csv", "c.csv", "--pdf", "c.pdf", "--xls", "c.xls"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("65536")), qPrintable(run.err));
+        for (const char *name : {"c.csv", "c.pdf", "c.xls"})
+            QVERIFY(!QFile::exists(s.path(name)));
+    }
+
+    // Bytes that are no UTF-8 cannot name a file faithfully: refused, nothing written.
+    void outputPathNotUtf8() {
+        Site s;
+        s.handOver();
+        // The shell passes the byte 0xE9 (é in Latin-1) as it is.
+        const QString script =
+            QStringLiteral("exec \"$0\" \"$@\" --csv \"$(printf 'r\\351.csv')\"");
+        const Site::Run run =
+            s.run(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", script, QStringLiteral(KRV0402_EXE), "report"} + kArgs);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("UTF-8")), qPrintable(run.err));
+        QCOMPARE(QDir(s.site.root()).entryList({"*.csv"}, QDir::Files), QStringList());
+    }
+
+    // A relative program folder is taken from the folder the program starts in, once: the
+    // message catalogue is found beside the program.
+    void relativeProgramFolder() {
+        Site s;
+        s.handOver();
+        const Site::Run run =
+            s.run(QStringLiteral(KRV0402_EXE), {QStringLiteral("doctor")}, QStringLiteral("bin"));
+        QCOMPARE(run.status, 0);
+        const QString bin = QDir::toNativeSeparators(s.site.bin());
+        QVERIFY2(run.out.contains(QStringLiteral("program_dir: ") + bin + QLatin1Char('\n')),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("catalogue: ") + bin +
+                                  QStringLiteral("/YGMSG.MDB ok\n")),
+                 qPrintable(run.out));
     }
 
     void noHandOffRefusesToStart() {

@@ -140,6 +140,8 @@ private Q_SLOTS:
     void xlsHook();
     void pdfExport();
     void chartButtonAddsThePagesOnce();
+    void saveButtonsKeepTheEarlierFile_data();
+    void saveButtonsKeepTheEarlierFile();
     void fileFilter_data();
     void fileFilter();
     void saveDialogOpensWhereLastSaved();
@@ -408,7 +410,7 @@ void TestFrmPrint::csvExportCancelled() {
 void TestFrmPrint::csvExportFailure() {
     frmPrint window;
     compose(window, 5);
-    window.saveFileDialog = [&](const QString &, const QString &) {
+    window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/no/such/folder/x.csv");
     };
     window.cmdSaveDoc()->click();
@@ -451,7 +453,7 @@ void TestFrmPrint::pdfExport() {
     window.cmdSavePdf()->click();
     QCOMPARE(pdfPages(path), 3);
     QVERIFY(m_ui->boxes.isEmpty());
-    window.saveFileDialog = [&](const QString &, const QString &) {
+    window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/missing/x.pdf");
     };
     window.cmdSavePdf()->click();
@@ -512,6 +514,40 @@ void TestFrmPrint::chartButtonAddsThePagesOnce() {
     compose(window, 3);
     QCOMPARE(window.vsp().pageCount(), 1);
     QVERIFY(window.cmdChart()->isHidden());
+}
+
+// A save button writes a complete file or none: a folder that cannot take it is told once,
+// and the file that was there stays as it was.
+void TestFrmPrint::saveButtonsKeepTheEarlierFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fault");
+    for (const char *kind : {"csv", "xls", "pdf"})
+        for (const char *fault : {"missing", "read-only", "full"})
+            QTest::addRow("%s, %s", kind, fault)
+                << QString::fromLatin1(kind) << QString::fromLatin1(fault);
+}
+
+void TestFrmPrint::saveButtonsKeepTheEarlierFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, fault);
+    krv::test::FaultyFolder folder(m_site->root() + QStringLiteral("/out"),
+                                   krv::test::FaultyFolder::faultNamed(fault));
+    if (!folder.usable())
+        QSKIP(qPrintable(folder.skipReason()));
+    const QString target = folder.file(QStringLiteral("r.") + kind);
+    if (fault != u"missing")
+        folder.put(QStringLiteral("r.") + kind, "the earlier report");
+    QVERIFY(folder.breakIt());
+    const QString before = folder.contents();
+    frmPrint window;
+    compose(window, 40);
+    window.saveFileDialog = [&](const QString &, const QString &) { return target; };
+    QPushButton *button = kind == u"csv"   ? window.cmdSaveDoc()
+                          : kind == u"xls" ? window.cmdSaveXLS()
+                                           : window.cmdSavePdf();
+    button->click();
+    QCOMPARE(m_ui->boxes.size() + m_ui->confirms.size(), 1);
+    QCOMPARE(folder.contents(), before);
 }
 
 void TestFrmPrint::fileFilter_data() {
