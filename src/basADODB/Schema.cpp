@@ -26,10 +26,9 @@ QStringList headOfficeSchema(SchemaDialect d, SummaryIndexes indexes) {
         ddl << QStringLiteral(
                    "CREATE INDEX ix_ordersum_item ON ordersum (ItemName, StoreID, OPDate)")
             << QStringLiteral("CREATE INDEX ix_ordersum_dept ON ordersum (KPType, OPDate, StoreID)")
-            // A department's figures in the chosen stores, per item or in all, from the index
-            // alone: the department reports' sums by store.
+            // The department reports read their sums from it alone (advisedIndexes()).
             << QStringLiteral("CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, StoreID, "
-                              "ItemName, OPDate, Qty, Amt)");
+                              "OPDate, ItemName, Qty, Amt)");
     }
     ddl << QStringList{
         QStringLiteral("CREATE TABLE menutype (TypeNo integer PRIMARY KEY, TypeName varchar(40), "

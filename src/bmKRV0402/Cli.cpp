@@ -1,5 +1,7 @@
 #include "bmKRV0402/Cli.h"
 
+#include "basADODB/Connection.h"
+#include "basADODB/IndexAdvice.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
@@ -47,6 +49,13 @@ QString usage() {
     return text;
 }
 
+// Whether the head office has the indexes the reports read fast with; never creates one.
+QString indexStatus() {
+    if (!gCn || !gCn->isOpen())
+        return QStringLiteral("not checked (no connection)");
+    return indexAdvice(*gCn, g.gDBType);
+}
+
 int doctor() {
     WindowlessHost host;
     const StartupResult result = Main(host);
@@ -79,6 +88,7 @@ int doctor() {
         {QStringLiteral("date_quote"), g.gDateQuote},
         {QStringLiteral("catalogue"), catalogueStatus()},
         {QStringLiteral("rights"), rights},
+        {QStringLiteral("indexes"), indexStatus()},
     };
     QString out;
     for (const auto &[key, value] : facts)

@@ -174,7 +174,7 @@ using Stamp = QMap<QString, QString>;
 
 Stamp stampFor(const Options &o, const QDate &first, const QDate &last) {
     return {
-        {QStringLiteral("format"), QStringLiteral("1")},
+        {QStringLiteral("format"), QStringLiteral("2")},
         {QStringLiteral("seed"), QString::number(o.seed)},
         {QStringLiteral("stores"), QString::number(o.stores)},
         {QStringLiteral("items"), QString::number(o.items)},
