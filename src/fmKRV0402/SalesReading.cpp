@@ -98,13 +98,16 @@ DepartmentMenus readMenuItems(const QStringList &deptCodes) {
 
 SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const QString &dateE,
                      const QStringList &stores) {
-    return SqlText() << "Select KPType , ItemName , storeId , sum(Qty) as TQty , sum(Amt) as TAmt "
+    // Grouped inside, ordered outside: so ordered, PostgreSQL groups by hashing as for the bare
+    // sums, rather than sorting every row for an ordered grouping.
+    return SqlText() << "Select KPType , ItemName , StoreID , TQty , TAmt From ( "
+                     << "Select KPType , ItemName , storeId , sum(Qty) as TQty , sum(Amt) as TAmt "
                         "From ordersum "
                      << " Where KPType in ( " << quotedList(deptCodes) << ")"
                      << "   And OPDate >= " << QuotDate(dateB)
                      << "   And OPDate <= " << QuotDate(dateE) << "   And storeId in  ( "
                      << quotedList(stores) << ")"
-                     << " Group by KPType , ItemName , StoreID "
+                     << " Group by KPType , ItemName , StoreID ) sales "
                      << " Order by ItemName , StoreID ";
 }
 
