@@ -34,12 +34,14 @@ public:
     void beep() override { ++beeps; }
     void setBusy(bool busy) override { busyNow = busy; }
     void processEvents() override { ++eventPasses; }
+    void holdStatus(int milliseconds) override { holds.append(milliseconds); }
 
     QList<Box> boxes;
     QList<SureRequest> confirms;
     QStringList popups;
     QStringList statuses;
     QList<int> floods;
+    QList<int> holds; // status-line pauses, in milliseconds (not waited)
     int beeps = 0;
     int eventPasses = 0;
     bool busyNow = false;
