@@ -70,21 +70,27 @@ class Process:
 
 
 def run_process(args, input_text=None, env=None):
-    """Runs a process to its end; its time, CPU time and peak resident memory from wait4."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    """Runs a process to its end: its time, CPU time and peak resident memory.
+
+    The process is started through GNU time: a process forked from this one keeps this one's
+    peak memory as its own even after it has executed another program."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile(mode="r") as usage:
         start = time.perf_counter()
-        proc = subprocess.Popen(args, env=env, stdout=out, stderr=err,
+        proc = subprocess.Popen(["time", "-f", "%U %S %M", "-o", usage.name] + args, env=env,
+                                stdout=out, stderr=err,
                                 stdin=subprocess.PIPE if input_text is not None else None)
         if input_text is not None:
             proc.stdin.write(input_text.encode())
             proc.stdin.close()
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc.wait()
         wall = time.perf_counter() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         err.seek(0)
+        # GNU time writes a line of its own first when the program failed.
+        user, system, peak = usage.read().splitlines()[-1].split()
         return Process(out.read().decode(), err.read().decode(), proc.returncode, wall,
-                       usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+                       float(user) + float(system), int(peak))
 
 
 def number(text):
