@@ -9,8 +9,8 @@ benchmark site with krv-demodata (or reuses it), runs every row of the table thr
 (sqlite3, psql), checks that the figures agree, and prints per row:
 
   program         wall time of the KRV0402 run
-  start-up        wall time of `KRV0402 doctor` on the same site: the fixed cost of every run
-                  (settings, catalogue, connection, rights)
+  start-up        wall time of `KRV0402 doctor` on the same site, run beside each run: the
+                  fixed cost of every run (settings, catalogue, connection, rights)
   work            program - start-up: what the report itself costs, its outputs included
   reference       the engine's own timing of the reference statement
   ratio           work / reference
@@ -497,11 +497,13 @@ class Measure:
 
 
 def measure(program, engine, site, case, repeat, plan):
+    """The best of the runs of the case and of doctor beside each, and of the reference."""
     workdir = Path(tempfile.mkdtemp(prefix="krv-bench-"))
     try:
         args = case.arguments(site, workdir)
-        runs = []
+        runs, doctors = [], []
         for _ in range(repeat):
+            doctors.append(program.run(["doctor"]))
             run = program.run(args)
             if run.status != 0:
                 raise Mismatch(f"KRV0402 exit {run.status}: {run.stderr.strip()}")
@@ -513,9 +515,11 @@ def measure(program, engine, site, case, repeat, plan):
             print(f"    reference plan ({case.key}):")
             for line in engine.plan(reference):
                 print("      " + " | ".join(line))
-        return Measure(min(r.wall for r in runs), min(r.cpu for r in runs),
-                       min(r[1] for r in references), min(r[2] for r in references),
-                       max(r.peak_kb for r in runs))
+        startup = Measure(min(d.wall for d in doctors), min(d.cpu for d in doctors), 0, 0,
+                          max(d.peak_kb for d in doctors))
+        return startup, Measure(min(r.wall for r in runs), min(r.cpu for r in runs),
+                                min(r[1] for r in references), min(r[2] for r in references),
+                                max(r.peak_kb for r in runs))
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -553,22 +557,20 @@ def main():
                 print(f"== {engine_name}, {variant} indexes: {engine.site}", flush=True)
                 program.generate()
                 site = read_site(engine)
-                doctors = [program.run(["doctor"]) for _ in range(args.repeat)]
-                startup = Measure(min(d.wall for d in doctors), min(d.cpu for d in doctors), 0, 0,
-                                  max(d.peak_kb for d in doctors))
-                advice = next((l for l in doctors[0].stdout.splitlines()
+                doctor = program.run(["doctor"])
+                advice = next((l for l in doctor.stdout.splitlines()
                                if l.startswith("indexes:")), "indexes: ?")
-                print(f"   start-up {startup.program_wall:.3f} s, {startup.program_cpu:.3f} s CPU;"
-                      f" doctor {advice}", flush=True)
+                print(f"   doctor {advice}", flush=True)
                 for case in CASES:
                     if case.key not in wanted:
                         continue
                     try:
-                        m = measure(program, engine, site, case, args.repeat, args.plan)
+                        startup, m = measure(program, engine, site, case, args.repeat,
+                                             args.plan)
                         results.append(Result(engine_name, variant, case.title, startup, m, ""))
                     except (Mismatch, subprocess.CalledProcessError) as e:
                         failed = True
-                        results.append(Result(engine_name, variant, case.title, startup, None,
+                        results.append(Result(engine_name, variant, case.title, None, None,
                                               f"FAILED: {e}"))
                     print("   " + results[-1].line("  "), flush=True)
         print()
