@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <cmath>
+
 namespace krv {
 
 Recordset::Recordset(QSqlQuery query) : m_query(std::move(query)) {
@@ -86,7 +88,25 @@ QString Recordset::text(const QString &name) const {
 }
 
 double Recordset::number(const QString &name) const {
-    return leadingNumber(text(name));
+    return number(indexOf(name));
+}
+
+double Recordset::number(int index) const {
+    // A value the driver already gives as a number is that number; its text would read back
+    // the same.
+    const QVariant v = value(index);
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double number = v.toDouble();
+        return std::isfinite(number) ? number : 0.0; // "inf" has no leading number
+    }
+    default:
+        return v.isNull() ? 0.0 : leadingNumber(v.toString());
+    }
 }
 
 namespace {

@@ -36,6 +36,7 @@ public:
     QString text(const QString &name) const;
     QString text(int index) const;
     double number(const QString &name) const;
+    double number(int index) const;
 
 private:
     int indexOf(const QString &name) const;

@@ -11,7 +11,7 @@ QString numberType(SchemaDialect d) {
 }
 } // namespace
 
-QStringList headOfficeSchema(SchemaDialect d) {
+QStringList headOfficeSchema(SchemaDialect d, SummaryIndexes indexes) {
     const QString date = dateType(d);
     const QString number = numberType(d);
     QStringList ddl = {
@@ -19,12 +19,18 @@ QStringList headOfficeSchema(SchemaDialect d) {
                        "KPType varchar(10), ItemName varchar(60) NOT NULL, Qty %2, Amt %2)")
             .arg(date, number),
         QStringLiteral("CREATE INDEX ix_ordersum_store_date ON ordersum (StoreID, OPDate)"),
-        QStringLiteral("CREATE INDEX ix_ordersum_item ON ordersum (ItemName, StoreID, OPDate)"),
-        QStringLiteral("CREATE INDEX ix_ordersum_dept ON ordersum (KPType, OPDate, StoreID)"),
-        // A department's figures in the chosen stores, per item or in all, from the index alone:
-        // the department reports' sums by store.
-        QStringLiteral("CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, StoreID, ItemName, "
-                       "OPDate, Qty, Amt)"),
+    };
+    if (indexes == SummaryIndexes::Plain) {
+        ddl << QStringLiteral("CREATE INDEX ix_ordersum_date ON ordersum (OPDate)");
+    } else {
+        ddl << QStringLiteral(
+                   "CREATE INDEX ix_ordersum_item ON ordersum (ItemName, StoreID, OPDate)")
+            << QStringLiteral("CREATE INDEX ix_ordersum_dept ON ordersum (KPType, OPDate, StoreID)")
+            // The department reports read their sums from it alone (advisedIndexes()).
+            << QStringLiteral("CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, StoreID, "
+                              "OPDate, ItemName, Qty, Amt)");
+    }
+    ddl << QStringList{
         QStringLiteral("CREATE TABLE menutype (TypeNo integer PRIMARY KEY, TypeName varchar(40), "
                        "Remark varchar(100))"),
         QStringLiteral(

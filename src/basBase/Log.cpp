@@ -108,7 +108,7 @@ void DispElaMsg(const QString &message, int beeps) {
         ui().processEvents();
         for (int i = 0; i < beeps; ++i)
             ui().beep();
-        Wait(0.2);
+        ui().holdStatus(200);
         ui().setStatusFlood(0);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "basADODB/Connection.h"
 #include "basADODB/DatabaseCheck.h"
+#include "basADODB/IndexAdvice.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
 #include "basBase/Secrets.h"
@@ -58,6 +59,13 @@ QString headOfficeTables() {
     return checkHeadOfficeDatabase(*gCn, g.gDBType).summary();
 }
 
+// Whether the head office has the indexes the reports read fast with; never creates one.
+QString indexStatus() {
+    if (!gCn || !gCn->isOpen())
+        return QStringLiteral("not checked (no connection)");
+    return indexAdvice(*gCn, g.gDBType);
+}
+
 int doctor() {
     WindowlessHost host;
     const StartupResult result = Main(host);
@@ -91,6 +99,7 @@ int doctor() {
         {QStringLiteral("tables"), headOfficeTables()},
         {QStringLiteral("catalogue"), catalogueStatus()},
         {QStringLiteral("rights"), rights},
+        {QStringLiteral("indexes"), indexStatus()},
     };
     QString out;
     for (const auto &[key, value] : facts)

@@ -10,6 +10,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/basMS_Excel.h"
+#include "fmKRV0402/SalesReading.h"
 #include "fmKRV0402/WorkbookName.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Grid.h"
@@ -28,32 +29,14 @@ const QString kTitle = QStringLiteral("期間單品銷售比較表");
 constexpr int kBlockRows = 6;
 constexpr int kPopupSeconds = 3;
 
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
-// The period's sum of the item in the store: quantity or amount, 0 without sales.
-double periodValue(const QString &item, const QString &store, const QString &first,
-                   const QString &last, bool byQuantity) {
-    SqlText sql;
-    sql << "Select sum(Qty) as TQty , sum(Amt) as TAmt From OrderSum "
-        << " Where ItemName = " << quoted(item) << " And StoreID = " << quoted(store)
-        << " And OPDate >= " << QuotDate(DBDateSave(first))
-        << " And OPDate <= " << QuotDate(DBDateSave(last));
-    Recordset rs = mainConnection().query(sql);
-    if (rs.eof())
-        return 0.0;
-    return rs.number(byQuantity ? QStringLiteral("TQty") : QStringLiteral("TAmt"));
-}
-
 void addToCell(platform::Grid &grid, int row, int col, double value) {
     grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
 }
 
-// One item's block of six rows starting at row b.
-void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, platform::Grid &fgList) {
+// The labels of one item's block of six rows starting at row b: the item, the store IDs and
+// the periods.
+void labelBlock(const ComparisonInputs &inputs, const QString &item, int b,
+                platform::Grid &fgList) {
     const int n = static_cast<int>(inputs.stores.size());
     const int total = n + 1;
     for (int c = 1; c <= n; ++c)
@@ -63,18 +46,23 @@ void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, platf
     fgList.setTextMatrix(b + 3, 0, inputs.dateB + QStringLiteral("-") + inputs.dateE);
     fgList.setTextMatrix(b + 4, 0, inputs.dateBB + QStringLiteral("-") + inputs.dateEE);
     fgList.setTextMatrix(b + 5, 0, QStringLiteral("差異數"));
+}
 
+// The figures of one item's block: per store the two periods' values and the percentage, then
+// the sums and their percentage.
+void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const PeriodSales &base,
+               const PeriodSales &comparison, platform::Grid &fgList) {
+    const int n = static_cast<int>(inputs.stores.size());
+    const int total = n + 1;
     for (int c = 1; c <= n; ++c) {
         const QString store = fgList.cell(b + 2, c);
-        const double base = periodValue(item, store, inputs.dateB, inputs.dateE, inputs.byQuantity);
-        fgList.setTextMatrix(b + 3, c, numberText(base));
-        const double comparison =
-            periodValue(item, store, inputs.dateBB, inputs.dateEE, inputs.byQuantity);
-        fgList.setTextMatrix(b + 4, c, numberText(comparison));
-        fgList.setTextMatrix(b + 5, c, comparisonPercent(base, comparison));
-        addToCell(fgList, b + 4, total, comparison);
-        addToCell(fgList, b + 3, total, base);
-        ui().processEvents();
+        const double baseValue = base.value(item, store, inputs.byQuantity);
+        fgList.setTextMatrix(b + 3, c, numberText(baseValue));
+        const double comparisonValue = comparison.value(item, store, inputs.byQuantity);
+        fgList.setTextMatrix(b + 4, c, numberText(comparisonValue));
+        fgList.setTextMatrix(b + 5, c, comparisonPercent(baseValue, comparisonValue));
+        addToCell(fgList, b + 4, total, comparisonValue);
+        addToCell(fgList, b + 3, total, baseValue);
     }
     fgList.setTextMatrix(b + 5, total,
                          comparisonPercent(leadingNumber(fgList.cell(b + 3, total)),
@@ -85,6 +73,7 @@ void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, platf
             for (int c = 1; c <= total; ++c)
                 fgList.setTextMatrix(row, c, formatCell(fgList.cell(row, c), g.gAmtFmt));
     }
+    ui().processEvents();
 }
 } // namespace
 
@@ -122,13 +111,20 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
         fgList.setTextMatrix(0, 0,
                              inputs.byQuantity ? QStringLiteral("類型：依數量統計")
                                                : QStringLiteral("類型：依金額統計"));
-        for (qsizetype k = 0; k < items.size(); ++k) {
-            if (n == 0) {
-                ui().popup(QStringLiteral("請選擇分店"), kPopupSeconds);
-                return;
-            }
-            fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
+        if (n == 0) {
+            ui().popup(QStringLiteral("請選擇分店"), kPopupSeconds);
+            return;
         }
+        for (qsizetype k = 0; k < items.size(); ++k)
+            labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
+        // Each period's figures of every item in every store, with one statement.
+        const PeriodSales base = readPeriodSales(items, inputs.stores, DBDateSave(inputs.dateB),
+                                                 DBDateSave(inputs.dateE));
+        const PeriodSales comparison = readPeriodSales(
+            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE));
+        for (qsizetype k = 0; k < items.size(); ++k)
+            fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
+                      fgList);
         fgList.autoSize(0, n + 1);
         result = true;
     });

@@ -49,6 +49,14 @@ int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row)
     return found;
 }
 
+StoreColumns::StoreColumns(const platform::Grid &grid) {
+    for (int c = 0; c < grid.cols(); ++c) {
+        const QString caption = grid.cell(0, c).toUpper();
+        if (!m_columns.contains(caption))
+            m_columns.insert(caption, c);
+    }
+}
+
 QString storeHeaderList(const QStringList &stores) {
     QStringList quotedStores;
     for (const QString &store : stores)
@@ -105,39 +113,6 @@ AdoConnection &reportConnection() {
     if (!gCn)
         raiseError(91, QStringLiteral("Object variable or With block variable not set"));
     return *gCn;
-}
-
-SqlText menuItemsSql(const QString &deptCode) {
-    return SqlText() << "select distinct itemname from menuitem where kptype = " << quoted(deptCode)
-                     << " order by itemname ";
-}
-
-SqlText soldItemsSql(const QString &deptCode, const QString &dateB, const QString &dateE,
-                     const QStringList &stores) {
-    return SqlText() << "Select distinct itemname From ordersum "
-                     << " Where KPType = " << quoted(deptCode)
-                     << "   And OPDate >= " << QuotDate(dateB)
-                     << "   And OPDate <= " << QuotDate(dateE) << "   And storeId in  ( "
-                     << quotedList(stores) << ")"
-                     << " Order by itemname ";
-}
-
-SqlText itemByStoreSql(const QString &deptCode, const QString &dateB, const QString &dateE,
-                       const QString &item, const QStringList &stores) {
-    return SqlText() << "Select  storeId , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum "
-                     << " Where KPType = " << quoted(deptCode)
-                     << "   And OPDate >= " << QuotDate(dateB)
-                     << "   And OPDate <= " << QuotDate(dateE)
-                     << "   And ItemName = " << quoted(item) << "   And storeId in  ( "
-                     << quotedList(stores) << ")"
-                     << " Group by StoreID ";
-}
-
-QStringList itemNames(const SqlText &sql) {
-    QStringList names;
-    for (Recordset rs = reportConnection().query(sql); !rs.eof(); rs.moveNext())
-        names << rs.text(QStringLiteral("ItemName"));
-    return names;
 }
 
 QString dateRangeLine(const DeptReportInputs &inputs) {

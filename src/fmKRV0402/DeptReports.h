@@ -3,6 +3,7 @@
 #include "basADODB/SqlText.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,18 @@ QList<Department> departmentsOf(const platform::Grid &grid);
 // none does or the grid has no columns.
 int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row);
 
+// The columns of a work grid's row-0 captions, looked up as fmKRV0402_FindFGCol does (the first
+// column whose caption equals the key in upper case), once per grid rather than per figure.
+class StoreColumns {
+public:
+    explicit StoreColumns(const platform::Grid &grid);
+    // −1 when no caption matches.
+    int find(const QString &key) const { return m_columns.value(key.toUpper(), -1); }
+
+private:
+    QHash<QString, int> m_columns;
+};
+
 // The chosen stores as they enter the SQL ('A01','A02', bound) and as the header line shows
 // them (A01,A02: the quoted list without its single quotes).
 QString storeHeaderList(const QStringList &stores);
@@ -82,20 +95,6 @@ bool checkReportStores(const DeptReportInputs &inputs);
 
 // The main connection the reports query; without one the query fails as the suite's does.
 AdoConnection &reportConnection();
-
-// The statements of the item reports (B and D), dates in storage form.
-// The menu items of a department, by name.
-SqlText menuItemsSql(const QString &deptCode);
-// The items a department sold in the stores over the dates, by name.
-SqlText soldItemsSql(const QString &deptCode, const QString &dateB, const QString &dateE,
-                     const QStringList &stores);
-// Quantity (TQty) and amount (TAmt) of one item per store (StoreID).
-SqlText itemByStoreSql(const QString &deptCode, const QString &dateB, const QString &dateE,
-                       const QString &item, const QStringList &stores);
-
-// The ItemName field of every row of a listing, read to the end before anything else runs
-// on the connection (a forward-only result may not survive a second statement).
-QStringList itemNames(const SqlText &sql);
 
 // The heading lines of the reports: "統計日期：" with the dates as typed, "分店別：" with the
 // store list, "統計方式：" with the measure.

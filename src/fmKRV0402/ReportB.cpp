@@ -5,6 +5,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -25,26 +26,23 @@ int appendItemRow(platform::Grid &fgList, const QString &deptName, const QString
 // One department's block of item rows. With zero items the block starts with the menu; a sold
 // item is then looked for among the block's own rows, so that an item name two departments
 // share keeps each department's figures in its own row.
-void fillDepartment(const DeptReportInputs &inputs, const Department &dept, const QString &dateB,
-                    const QString &dateE, const QStringList &stores, platform::Grid &fgList) {
+void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
+                    ItemReportSource &source, const StoreColumns &storeColumns,
+                    platform::Grid &fgList) {
     const int blockStart = fgList.rows();
     if (inputs.zeroItems) {
-        for (const QString &item : itemNames(menuItemsSql(dept.code)))
+        for (const QString &item : source.menuOf(dept))
             appendItemRow(fgList, dept.name, item);
     }
-    for (const QString &item : itemNames(soldItemsSql(dept.code, dateB, dateE, stores))) {
-        int row = inputs.zeroItems ? fgList.findRow(item, blockStart, 1) : -1;
+    for (const SoldItem &sold : source.soldBy(dept)) {
+        int row = inputs.zeroItems ? fgList.findRow(sold.name, blockStart, 1) : -1;
         if (row < 0)
-            row = appendItemRow(fgList, dept.name, item);
-        Recordset rs =
-            reportConnection().query(itemByStoreSql(dept.code, dateB, dateE, item, stores));
-        for (; !rs.eof(); rs.moveNext()) {
-            const double value =
-                rs.number(inputs.byAmount ? QStringLiteral("TAmt") : QStringLiteral("TQty"));
-            const int col = fmKRV0402_FindFGCol(fgList, rs.text(QStringLiteral("StoreID")), 0);
+            row = appendItemRow(fgList, dept.name, sold.name);
+        for (const StoreFigures &figures : sold.stores) {
+            const int col = storeColumns.find(figures.storeId);
             if (col >= 0)
-                fgList.setTextMatrix(row, col, numberText(value));
-            ui().processEvents();
+                fgList.setTextMatrix(row, col,
+                                     numberText(inputs.byAmount ? figures.amt : figures.qty));
         }
         ui().processEvents();
     }
@@ -61,8 +59,11 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
     for (int c = kFirstStoreCol; c < kFirstStoreCol + k; ++c)
         stores << fgList.cell(0, c);
 
-    for (const Department &dept : chosenDepartments(inputs))
-        fillDepartment(inputs, dept, dateB, dateE, stores, fgList);
+    const QList<Department> departments = chosenDepartments(inputs);
+    ItemReportSource source(departments, dateB, dateE, stores);
+    const StoreColumns storeColumns(fgList);
+    for (const Department &dept : departments)
+        fillDepartment(inputs, dept, source, storeColumns, fgList);
     if (fgList.rows() == 1)
         DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
 

@@ -5,6 +5,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -24,21 +25,25 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
     for (int c = 1; c <= k; ++c)
         captions << fgList.cell(0, c);
 
-    for (const Department &dept : chosenDepartments(inputs)) {
-        fgList.setRows(fgList.rows() + 1);
-        const int row = fgList.rows() - 1;
-        fgList.setTextMatrix(row, 0, dept.name);
-        SqlText sql;
-        sql << "Select storeID , sum(Amt) as sumamt From Ordersum "
-            << " where opdate >= " << QuotDate(dateB) << "   And opdate <= " << QuotDate(dateE)
-            << "   And storeId in  ( " << quotedList(captions) << ")"
-            << "   And KPType = " << quoted(dept.code) << " group by storeid ";
-        Recordset rs = reportConnection().query(sql);
-        for (; !rs.eof(); rs.moveNext()) {
-            const double amount = rs.number(QStringLiteral("SumAmt"));
-            const int col = fmKRV0402_FindFGCol(fgList, rs.text(QStringLiteral("StoreID")), 0);
-            if (col >= 0)
-                fgList.setTextMatrix(row, col, numberText(amount));
+    // Every chosen department has its row before the one statement reads the amounts of all.
+    const QList<Department> departments = chosenDepartments(inputs);
+    const int firstRow = fgList.rows();
+    fgList.setRows(firstRow + static_cast<int>(departments.size()));
+    QStringList deptCodes;
+    for (qsizetype i = 0; i < departments.size(); ++i) {
+        fgList.setTextMatrix(firstRow + static_cast<int>(i), 0, departments.at(i).name);
+        deptCodes << departments.at(i).code;
+    }
+    if (!departments.isEmpty()) {
+        const DepartmentAmounts amounts = readDepartmentAmounts(deptCodes, dateB, dateE, captions);
+        const StoreColumns storeColumns(fgList);
+        for (qsizetype i = 0; i < departments.size(); ++i) {
+            const int row = firstRow + static_cast<int>(i);
+            for (const StoreFigures &figures : amounts.value(boundText(departments.at(i).code))) {
+                const int col = storeColumns.find(figures.storeId);
+                if (col >= 0)
+                    fgList.setTextMatrix(row, col, numberText(figures.amt));
+            }
             ui().processEvents();
         }
     }

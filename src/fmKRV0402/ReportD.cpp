@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
@@ -60,47 +61,53 @@ QString amountText(double value) {
     return formatNumber(value, g.gAmtFmt);
 }
 
-// The store's number (from 1) among the chosen stores, 0 when it is not one of them.
-int storeNumber(const DeptReportInputs &inputs, const QString &storeId) {
-    return static_cast<int>(inputs.stores.indexOf(storeId)) + 1;
-}
+// The stores' numbers (from 1) among the chosen stores, looked up by ID as given.
+class StoreNumbers {
+public:
+    explicit StoreNumbers(const QStringList &stores) {
+        for (qsizetype i = 0; i < stores.size(); ++i)
+            if (!m_numbers.contains(stores.at(i)))
+                m_numbers.insert(stores.at(i), static_cast<int>(i) + 1);
+    }
+    // 0 when the store is not one of them.
+    int of(const QString &storeId) const { return m_numbers.value(storeId, 0); }
+
+private:
+    QHash<QString, int> m_numbers;
+};
 
 // One department's item rows, and its amounts added into its summary row. With zero items the
 // department's rows start with its menu; a sold item is then looked for among the
 // department's own rows, so that an item name two departments share keeps each department's
 // figures in its own row.
-void fillDepartment(const DeptReportInputs &inputs, const Department &dept, const QString &dateB,
-                    const QString &dateE, platform::Grid &fgList, platform::Grid &fgSum) {
+void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
+                    ItemReportSource &source, const StoreNumbers &storeNumbers,
+                    platform::Grid &fgList, platform::Grid &fgSum) {
     const int overall = firstCol(static_cast<int>(inputs.stores.size()) + 1);
     const int sumRow = fgSum.findRow(dept.code, 0, 0);
     const int blockStart = fgList.rows();
     if (inputs.zeroItems) {
-        for (const QString &item : itemNames(menuItemsSql(dept.code)))
+        for (const QString &item : source.menuOf(dept))
             appendRow(fgList, dept.name, item);
     }
-    for (const QString &item : itemNames(soldItemsSql(dept.code, dateB, dateE, inputs.stores))) {
+    for (const SoldItem &sold : source.soldBy(dept)) {
         double qtyTotal = 0;
         double amtTotal = 0;
-        int row = inputs.zeroItems ? fgList.findRow(item, blockStart, 1) : -1;
+        int row = inputs.zeroItems ? fgList.findRow(sold.name, blockStart, 1) : -1;
         if (row < 0)
-            row = appendRow(fgList, dept.name, item);
-        Recordset rs =
-            reportConnection().query(itemByStoreSql(dept.code, dateB, dateE, item, inputs.stores));
-        for (; !rs.eof(); rs.moveNext()) {
-            const int k = storeNumber(inputs, rs.text(QStringLiteral("StoreID")));
+            row = appendRow(fgList, dept.name, sold.name);
+        for (const StoreFigures &figures : sold.stores) {
+            const int k = storeNumbers.of(figures.storeId);
             if (k == 0)
                 continue;
-            const double qty = rs.number(QStringLiteral("TQty"));
-            const double amt = rs.number(QStringLiteral("TAmt"));
-            fgList.setTextMatrix(row, firstCol(k), numberText(qty));
-            fgList.setTextMatrix(row, firstCol(k) + 1, numberText(amt));
-            qtyTotal += qty;
-            amtTotal += amt;
+            fgList.setTextMatrix(row, firstCol(k), numberText(figures.qty));
+            fgList.setTextMatrix(row, firstCol(k) + 1, numberText(figures.amt));
+            qtyTotal += figures.qty;
+            amtTotal += figures.amt;
             if (sumRow >= 0) {
-                addToCell(fgSum, sumRow, firstCol(k), amt);
-                addToCell(fgSum, sumRow, overall, amt);
+                addToCell(fgSum, sumRow, firstCol(k), figures.amt);
+                addToCell(fgSum, sumRow, overall, figures.amt);
             }
-            ui().processEvents();
         }
         fgList.setTextMatrix(row, overall, numberText(qtyTotal));
         fgList.setTextMatrix(row, overall + 1, numberText(amtTotal));
@@ -249,8 +256,10 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         const QList<Department> departments = chosenDepartments(inputs);
         for (const Department &dept : departments)
             appendRow(fgSum, dept.code, dept.code + QStringLiteral(" - ") + dept.name);
+        ItemReportSource source(departments, dateB, dateE, inputs.stores);
+        const StoreNumbers storeNumbers(inputs.stores);
         for (const Department &dept : departments)
-            fillDepartment(inputs, dept, dateB, dateE, fgList, fgSum);
+            fillDepartment(inputs, dept, source, storeNumbers, fgList, fgSum);
         if (fgList.rows() == 0) {
             DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
             return ReportOutcome::Stopped;

@@ -1,6 +1,7 @@
 #include "platform/UserInterface.h"
 
 #include "platform/ProgramInfo.h"
+#include "platform/SystemInfo.h"
 
 #include <cstdio>
 
@@ -18,6 +19,10 @@ UserInterface *&current() {
 
 UserInterface &ui() {
     return current() ? *current() : consoleUi();
+}
+
+void UserInterface::holdStatus(int milliseconds) {
+    platform::sleepMilliseconds(milliseconds);
 }
 
 void setUserInterface(UserInterface *userInterface) {

@@ -41,6 +41,9 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Lets pending window events run once.
     virtual void processEvents() = 0;
+    // Keeps the status line as it stands for a moment, the thread blocked (no window event
+    // runs), so that the full bar can be seen.
+    virtual void holdStatus(int milliseconds);
 };
 
 UserInterface &ui();
@@ -70,6 +73,8 @@ public:
     void beep() override {}
     void setBusy(bool) override {}
     void processEvents() override {}
+    // Nobody watches a status bar here: no pause.
+    void holdStatus(int) override {}
 
     static QString oneLine(const QString &text);
     // One line "<program>: <text>" on standard error, in UTF-8.

@@ -215,6 +215,14 @@ private Q_SLOTS:
         DispElaMsg(QStringLiteral("x"));
         QCOMPARE(recorder.beeps, 2);
     }
+
+    // The full bar stays for 0.2 s before it empties again.
+    void statusLineHoldsTheFullBar() {
+        test::RecordingUi recorder;
+        DispElaMsg(QStringLiteral("開始列印..."));
+        QCOMPARE(recorder.holds, QList<int>{200});
+        QCOMPARE(recorder.floods, (QList<int>{100, 0}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -40,12 +40,14 @@ public:
         busyNow = busyLevels > 0;
     }
     void processEvents() override { ++eventPasses; }
+    void holdStatus(int milliseconds) override { holds.append(milliseconds); }
 
     QList<Box> boxes;
     QList<SureRequest> confirms;
     QStringList popups;
     QStringList statuses;
     QList<int> floods;
+    QList<int> holds; // status-line pauses, in milliseconds (not waited)
     int beeps = 0;
     int eventPasses = 0;
     int busyLevels = 0;

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <optional>
+
 namespace {
 
 struct Run {
@@ -240,6 +242,36 @@ private:
     QString m_prefix;
 };
 
+// Runs a statement on a generated head office, the SQLite file or the PostgreSQL database, and
+// returns its rows (the first column of each).
+QStringList headOfficeRows(const Site &site, const QString &pgPrefix, const QString &sql) {
+    const QString name = QStringLiteral("tst-demodata-hq");
+    QStringList rows;
+    {
+        QSqlDatabase db;
+        if (pgPrefix.isEmpty()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(site.path(QStringLiteral("DAT/KRVHQ.DB")));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(qEnvironmentVariable("KRV_TEST_PG_HOST"));
+            db.setPort(qEnvironmentVariable("KRV_TEST_PG_PORT", QStringLiteral("5432")).toInt());
+            db.setUserName(qEnvironmentVariable("KRV_TEST_PG_USER", QStringLiteral("postgres")));
+            db.setDatabaseName(pgPrefix + QStringLiteral("_hq"));
+        }
+        if (!db.open())
+            qFatal("head office: %s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next())
+            rows << q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 } // namespace
 
 class TestDemoData : public QObject {
@@ -256,6 +288,8 @@ private Q_SLOTS:
     void regeneratesOnlyWhenNeeded();
     void doctorAcceptsTheDemoSite_data();
     void doctorAcceptsTheDemoSite();
+    void plainIndexesLeaveTheAdvisedIndexToTheSite_data();
+    void plainIndexesLeaveTheAdvisedIndexToTheSite();
     void postgresHoldsTheSameDataAsSqlite();
     void calendarOptionReachesTheProgram();
     void wrongArgumentsAreRefused_data();
@@ -455,6 +489,8 @@ void TestDemoData::regeneratesOnlyWhenNeeded_data() {
     QTest::newRow("--force") << QStringList{QStringLiteral("--force")} << QString() << true;
     QTest::newRow("other seed") << QStringList{QStringLiteral("--seed"), QStringLiteral("9")}
                                 << QString() << true;
+    QTest::newRow("plain indexes")
+        << QStringList{QStringLiteral("--plain-indexes")} << QString() << true;
     QTest::newRow("other last day")
         << QStringList{QStringLiteral("--end"), QStringLiteral("2024-03-02")} << QString() << true;
     QTest::newRow("store database missing")
@@ -534,6 +570,7 @@ void TestDemoData::doctorAcceptsTheDemoSite() {
     QVERIFY(facts.value(QStringLiteral("logo_file")).endsWith(QStringLiteral("KRVLOGO.PNG")));
     QVERIFY2(facts.value(QStringLiteral("connection")).contains(QStringLiteral("Password=****")),
              qPrintable(facts.value(QStringLiteral("connection"))));
+    QCOMPARE(facts.value(QStringLiteral("indexes")), QStringLiteral("ok"));
     QVERIFY(!first.out.contains(QStringLiteral("krvpos")) &&
             !first.err.contains(QStringLiteral("krvpos")));
     int storesWithChecks = 0;
@@ -551,6 +588,59 @@ void TestDemoData::doctorAcceptsTheDemoSite() {
     QVERIFY2(again.out.contains(QStringLiteral("data: up to date")), qPrintable(again.out));
     const Run third = site.doctor();
     QVERIFY2(third.exitCode == 0, qPrintable(third.out + third.err));
+}
+
+void TestDemoData::plainIndexesLeaveTheAdvisedIndexToTheSite_data() {
+    KRV_ADD_BACKEND_ROWS();
+}
+
+// A head office with only the plain indexes: doctor names the index the reports read fast with
+// and the statement that makes it, and leaves the schema alone; once the site has run that
+// statement, doctor finds the index.
+void TestDemoData::plainIndexesLeaveTheAdvisedIndexToTheSite() {
+    QFETCH(QString, backend);
+    const Site site;
+    const QString prefix =
+        backend == u"sqlite"
+            ? QString()
+            : QStringLiteral("krv_t_plain_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    std::optional<PgDemoCleanup> cleanup;
+    if (!prefix.isEmpty())
+        cleanup.emplace(prefix);
+    QStringList arguments = kSmall + QStringList{QStringLiteral("--plain-indexes")};
+    if (backend != u"sqlite")
+        arguments << QStringLiteral("--pg") << pgServer() << QStringLiteral("--pg-prefix")
+                  << prefix;
+    if (backend == u"odbc-pg")
+        arguments << QStringLiteral("--pg-odbc");
+    const Run generated = site.generate(arguments);
+    QVERIFY2(generated.exitCode == 0, qPrintable(generated.out + generated.err));
+    const QString indexNames =
+        backend == u"sqlite"
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                             "'ordersum' ORDER BY name")
+            : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'ordersum' "
+                             "ORDER BY indexname");
+    const QStringList plain{"ix_ordersum_date", "ix_ordersum_store_date"};
+    QCOMPARE(headOfficeRows(site, prefix, indexNames), plain);
+
+    const Run missing = site.doctor();
+    QVERIFY2(missing.exitCode == 0, qPrintable(missing.out + missing.err));
+    const QString advice = doctorFacts(missing.out).value(QStringLiteral("indexes"));
+    QVERIFY2(advice.startsWith(QStringLiteral("missing ix_ordersum_dept_item ")),
+             qPrintable(advice));
+    const qsizetype create = advice.indexOf(QStringLiteral("CREATE INDEX "));
+    QVERIFY2(create > 0, qPrintable(advice));
+    const QString statement = advice.mid(create);
+    QCOMPARE(statement, QStringLiteral("CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, "
+                                       "StoreID, OPDate, ItemName, Qty, Amt)"));
+    QCOMPARE(headOfficeRows(site, prefix, indexNames), plain); // the program made none
+
+    headOfficeRows(site, prefix, statement);
+    QCOMPARE(site.generate(arguments).exitCode, 0); // the hand-off again, the data as it is
+    const Run found = site.doctor();
+    QVERIFY2(found.exitCode == 0, qPrintable(found.out + found.err));
+    QCOMPARE(doctorFacts(found.out).value(QStringLiteral("indexes")), QStringLiteral("ok"));
 }
 
 void TestDemoData::postgresHoldsTheSameDataAsSqlite() {

@@ -146,6 +146,23 @@ private Q_SLOTS:
         QCOMPARE(f.fgList.cell(11, 4), QStringLiteral("125%"));
     }
 
+    // An item whose only sale in a store has NULL figures shows 0 there, beside its sales
+    // elsewhere; a store without any row of it shows 0 as well.
+    void nullSumsReadAsZero_data() { KRV_ADD_BACKEND_ROWS(); }
+    void nullSumsReadAsZero() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        f.items = QStringList{QStringLiteral("紅茶")};
+        f.inputs.byQuantity = true;
+        QVERIFY(f.run());
+        QCOMPARE(gridRows(f.fgList).mid(2, 4), (QStringList{
+                                                   "|A01|B02|C03|合計",
+                                                   "2024/05/01-2024/05/31|999|0|0|999",
+                                                   "2024/04/01-2024/04/30|0|0|0|0",
+                                                   "差異數|0%|0%|0%|0%",
+                                               }));
+    }
+
     void amountFormatFromConfiguration() {
         Fixture f(QStringLiteral("sqlite"));
         g.gAmtFmt = QStringLiteral("#,##0.00");

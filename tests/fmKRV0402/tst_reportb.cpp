@@ -202,6 +202,66 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("|總計|1874.8|1272.5|15|3162.3"));
     }
 
+    // The items of a department stand in the database's order of names (its collation, the
+    // one its own ORDER BY uses), in the sold listing as in the menu: a name with a character
+    // beyond U+FFFF sorts after a fullwidth letter there, not before it as UTF-16 would.
+    void itemsInTheDatabasesOrder_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("zeroItems");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::addRow("%s, sold items", qPrintable(b)) << b << false;
+            QTest::addRow("%s, with the menu", qPrintable(b)) << b << true;
+        }
+    }
+    void itemsInTheDatabasesOrder() {
+        QFETCH(QString, backend);
+        QFETCH(bool, zeroItems);
+        Fixture f(backend);
+        const QStringList names{"𠀋飯", "Ａ餐", "zz", "冬瓜茶"};
+        for (const QString &name : names)
+            f.db.exec({QStringLiteral("INSERT INTO menuitem (ItemName, KPtype) VALUES ('%1', 'D3')")
+                           .arg(name),
+                       QStringLiteral("INSERT INTO ordersum VALUES ('2024-05-07 00:00:00', 'B02', "
+                                      "'D3', '%1', 1, 10)")
+                           .arg(name)});
+        f.inputs.zeroItems = zeroItems;
+        f.inputs.departments = {{"D3", "飲料", true}};
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+
+        QStringList engineOrder;
+        for (Recordset rs = gCn->query(SqlText("SELECT DISTINCT ItemName FROM menuitem WHERE "
+                                               "KPtype = 'D3' ORDER BY ItemName"));
+             !rs.eof(); rs.moveNext())
+            engineOrder << rs.text(0);
+        QStringList utf16Order = engineOrder;
+        utf16Order.sort();
+        QVERIFY(utf16Order != engineOrder); // the fixture tells the two orders apart
+        QStringList listed;
+        for (int r = 1; r < f.fgList.rows() - 1; ++r)
+            listed << f.fgList.cell(r, 1);
+        QCOMPARE(listed, engineOrder);
+    }
+
+    // A sum over rows whose figures are NULL is 0: the store's cell holds "0", not nothing, and
+    // NULL rows beside others leave their sum as it was.
+    void nullSumsReadAsZero_data() { KRV_ADD_BACKEND_ROWS(); }
+    void nullSumsReadAsZero() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        f.db.exec({"INSERT INTO ordersum VALUES ('2024-05-09 00:00:00', 'B02', 'D1', '雞肉飯', "
+                   "NULL, NULL)",
+                   "INSERT INTO ordersum VALUES ('2024-05-09 00:00:00', 'A01', 'D1', '滷肉飯', "
+                   "NULL, NULL)"});
+        f.inputs.zeroItems = false;
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(gridLines(f.fgList).mid(1), (QStringList{
+                                                 "飯類|便當|90|||90",
+                                                 "飯類|滷肉飯|1200.4|1234.5||2434.9",
+                                                 "飯類|雞肉飯|500.4||0|500.4",
+                                                 "|總計|1790.8|1234.5|0|3025.3",
+                                             }));
+    }
+
     // Nothing sold and no menu: the message, then a report of the totals row alone.
     void noItemRowsStillReports_data() {
         QTest::addColumn<bool>("departments");

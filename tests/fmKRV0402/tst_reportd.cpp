@@ -186,6 +186,38 @@ private Q_SLOTS:
         QCOMPARE(f.fgList.cell(f.fgList.rows() - 1, 9), QStringLiteral("2,900"));
     }
 
+    // Items with equal totals keep the order they had before sorting: department by department
+    // as the department list gives them (not as the statement orders its codes), by name within.
+    void tiesKeepTheDepartmentListsOrder_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("noodlesFirst");
+        QTest::addColumn<QStringList>("rows");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::addRow("%s, D1 listed first", qPrintable(b))
+                << b << false
+                << QStringList{"飯類|滷肉飯|10|1,000|4|400||0|14|1,400",
+                               "飯類|排骨飯|3|600||0||0|3|600", "麵類|牛肉麵|3|600||0||0|3|600",
+                               "飯類|雞肉飯|5|200||0||0|5|200"};
+            QTest::addRow("%s, D2 listed first", qPrintable(b))
+                << b << true
+                << QStringList{"飯類|滷肉飯|10|1,000|4|400||0|14|1,400",
+                               "麵類|牛肉麵|3|600||0||0|3|600", "飯類|排骨飯|3|600||0||0|3|600",
+                               "飯類|雞肉飯|5|200||0||0|5|200"};
+        }
+    }
+    void tiesKeepTheDepartmentListsOrder() {
+        QFETCH(QString, backend);
+        QFETCH(bool, noodlesFirst);
+        QFETCH(QStringList, rows);
+        Fixture f(backend);
+        f.db.exec("INSERT INTO ordersum VALUES ('2024-05-08 00:00:00', 'A01', 'D1', '排骨飯', 3, "
+                  "600)");
+        if (noodlesFirst)
+            f.inputs.departments.swapItemsAt(0, 1);
+        QCOMPARE(f.run(), ReportOutcome::Composed);
+        QCOMPARE(f.itemRows(), rows);
+    }
+
     // A result row whose store is not among the chosen ones (the store list binds IDs
     // trimmed) is left out of the rows, the summary and the totals.
     void storeNotChosenIgnored() {

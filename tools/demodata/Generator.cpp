@@ -174,13 +174,15 @@ using Stamp = QMap<QString, QString>;
 
 Stamp stampFor(const Options &o, const QDate &first, const QDate &last) {
     return {
-        {QStringLiteral("format"), QStringLiteral("1")},
+        {QStringLiteral("format"), QStringLiteral("2")},
         {QStringLiteral("seed"), QString::number(o.seed)},
         {QStringLiteral("stores"), QString::number(o.stores)},
         {QStringLiteral("items"), QString::number(o.items)},
         {QStringLiteral("first"), first.toString(Qt::ISODate)},
         {QStringLiteral("last"), last.toString(Qt::ISODate)},
-        {QStringLiteral("detail_days"), QString::number(o.detailDays < 0 ? o.days : o.detailDays)}};
+        {QStringLiteral("detail_days"), QString::number(o.detailDays < 0 ? o.days : o.detailDays)},
+        {QStringLiteral("indexes"),
+         o.plainIndexes ? QStringLiteral("plain") : QStringLiteral("demo")}};
 }
 
 Stamp readStamp(Backend &backend) {
@@ -215,7 +217,8 @@ void generateData(const Options &o, const Catalog &catalog, Backend &backend, co
     writeMenu(*backend.createMenu(), backend.dialect());
 
     const auto hq = backend.createHeadOffice();
-    const SplitSchema schema = splitSchema(headOfficeSchema(backend.dialect()));
+    const SplitSchema schema = splitSchema(headOfficeSchema(
+        backend.dialect(), o.plainIndexes ? SummaryIndexes::Plain : SummaryIndexes::Demo));
     hq->exec(schema.tables);
     writeHeadOfficeMaster(*hq, catalog, backend);
 
@@ -243,8 +246,9 @@ void generateData(const Options &o, const Catalog &catalog, Backend &backend, co
     hq->commit();
     out << QStringLiteral("  indexing the head office...\n") << Qt::flush;
     hq->exec(schema.indexes);
-    if (hq->isPostgres())
-        hq->exec(QStringLiteral("ANALYZE"));
+    // Statistics, as on a maintained site: both planners choose their indexes by them, and
+    // PostgreSQL reads from an index alone only what a vacuum has marked visible.
+    hq->exec(hq->isPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     writeStamp(*hq, stamp);
     out << QStringLiteral(
                "data: %1 ordersum rows, %2 checks with %3 lines in %4 store databases, %5 s\n")

@@ -22,7 +22,8 @@ struct Options {
     QString calendar; // YGPARAM.INI "Calendar"; empty: "YYYY/MM/DD" unless the file has one
     QString pg;       // PostgreSQL server ("Host=...;Port=...;Username=..."); empty: SQLite
     QString pgPrefix = QStringLiteral("krvdemo");
-    bool pgOdbc = false; // hand the PostgreSQL databases over as ODBC connection strings
+    bool pgOdbc = false;       // hand the PostgreSQL databases over as ODBC connection strings
+    bool plainIndexes = false; // ordersum with only the indexes a suite database plausibly has
 };
 
 // Checks the options; the reason when they cannot be used, else "".

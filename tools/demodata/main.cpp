@@ -78,6 +78,9 @@ Parsed parse(const QStringList &arguments, QCommandLineParser &p) {
         {QStringLiteral("pg-odbc"),
          QStringLiteral("Hand the PostgreSQL databases over as ODBC connection strings "
                         "(driver \"PostgreSQL Unicode\").")},
+        {QStringLiteral("plain-indexes"),
+         QStringLiteral("Give the head office's ordersum only the indexes a database of the suite "
+                        "plausibly has (by date, by store), not the demo's own for the reports.")},
         {QStringLiteral("handoff-only"),
          QStringLiteral("Only write the hand-off values, as before another start.")},
     });
@@ -116,6 +119,7 @@ Parsed parse(const QStringList &arguments, QCommandLineParser &p) {
     if (p.isSet(QStringLiteral("pg-prefix")))
         o.pgPrefix = p.value(QStringLiteral("pg-prefix"));
     o.pgOdbc = p.isSet(QStringLiteral("pg-odbc"));
+    o.plainIndexes = p.isSet(QStringLiteral("plain-indexes"));
     o.handoffOnly = p.isSet(QStringLiteral("handoff-only"));
     if (r.error.isEmpty())
         r.error = krv::demo::validate(o);

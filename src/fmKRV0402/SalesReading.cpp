@@ -1,0 +1,196 @@
+#include "fmKRV0402/SalesReading.h"
+
+#include "basADODB/Connection.h"
+#include "basBase/Dates.h"
+#include "fmKRV0402/DeptReports.h"
+
+namespace krv {
+namespace {
+// A value as a case-blind, padded column compares it.
+QString loose(const QString &value) {
+    qsizetype end = value.size();
+    while (end > 0 && value.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return value.left(end).toCaseFolded();
+}
+
+StoreFigures figuresAt(const Recordset &rs, int storeField, int qtyField, int amtField) {
+    StoreFigures figures;
+    figures.storeId = rs.text(storeField);
+    if (qtyField >= 0)
+        figures.qty = rs.number(qtyField);
+    figures.amt = rs.number(amtField);
+    return figures;
+}
+} // namespace
+
+SelectedValues::SelectedValues(const QStringList &values) {
+    for (const QString &value : values) {
+        const QString bound = boundText(value);
+        if (m_exact.contains(bound))
+            continue;
+        m_exact.insert(bound);
+        m_bound << bound;
+        const QString key = loose(bound);
+        if (!m_loose.contains(key))
+            m_loose.insert(key, bound);
+    }
+}
+
+std::optional<QString> SelectedValues::selecting(const QString &answered) const {
+    if (m_exact.contains(answered))
+        return answered;
+    const auto found = m_loose.constFind(loose(answered));
+    if (found == m_loose.cend())
+        return std::nullopt;
+    return found.value();
+}
+
+const QList<SoldItem> &DepartmentItemSales::soldBy(const QString &deptCode) const {
+    static const QList<SoldItem> none;
+    const auto found = m_sold.constFind(deptCode);
+    return found == m_sold.cend() ? none : found.value();
+}
+
+void DepartmentItemSales::add(const QString &deptCode, const QString &item,
+                              const StoreFigures &figures) {
+    QList<SoldItem> &sold = m_sold[deptCode];
+    if (sold.isEmpty() || sold.last().name != item)
+        sold.append(SoldItem{item, {}});
+    sold.last().stores.append(figures);
+}
+
+double PeriodSales::value(const QString &item, const QString &store, bool quantity) const {
+    const auto byStore = m_figures.constFind(boundText(item));
+    if (byStore == m_figures.cend())
+        return 0.0;
+    const auto found = byStore->constFind(boundText(store));
+    if (found == byStore->cend())
+        return 0.0;
+    return quantity ? found->qty : found->amt;
+}
+
+void PeriodSales::add(const QString &item, const QString &store, const StoreFigures &figures) {
+    // Two answers filed under one selecting pair are what one statement per pair would have
+    // summed together.
+    StoreFigures &sum = m_figures[item][store];
+    sum.storeId = store;
+    sum.qty += figures.qty;
+    sum.amt += figures.amt;
+}
+
+SqlText menuItemsSql(const QStringList &deptCodes) {
+    return SqlText() << "select distinct kptype , itemname from menuitem where kptype in ( "
+                     << quotedList(deptCodes) << ")"
+                     << " order by itemname ";
+}
+
+DepartmentMenus readMenuItems(const QStringList &deptCodes) {
+    const SelectedValues depts(deptCodes);
+    DepartmentMenus menus;
+    for (Recordset rs = reportConnection().query(menuItemsSql(depts.bound())); !rs.eof();
+         rs.moveNext()) {
+        if (const auto dept = depts.selecting(rs.text(0)))
+            menus[*dept] << rs.text(1);
+    }
+    return menus;
+}
+
+SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const QString &dateE,
+                     const QStringList &stores) {
+    // Grouped inside, ordered outside: so ordered, PostgreSQL groups by hashing as for the bare
+    // sums, rather than sorting every row for an ordered grouping.
+    return SqlText() << "Select KPType , ItemName , StoreID , TQty , TAmt From ( "
+                     << "Select KPType , ItemName , storeId , sum(Qty) as TQty , sum(Amt) as TAmt "
+                        "From ordersum "
+                     << " Where KPType in ( " << quotedList(deptCodes) << ")"
+                     << "   And OPDate >= " << QuotDate(dateB)
+                     << "   And OPDate <= " << QuotDate(dateE) << "   And storeId in  ( "
+                     << quotedList(stores) << ")"
+                     << " Group by KPType , ItemName , StoreID ) sales "
+                     << " Order by ItemName , StoreID ";
+}
+
+DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
+                                  const QString &dateE, const QStringList &stores) {
+    const SelectedValues depts(deptCodes);
+    DepartmentItemSales sales;
+    for (Recordset rs = reportConnection().query(itemSalesSql(depts.bound(), dateB, dateE, stores));
+         !rs.eof(); rs.moveNext()) {
+        if (const auto dept = depts.selecting(rs.text(0)))
+            sales.add(*dept, rs.text(1), figuresAt(rs, 2, 3, 4));
+    }
+    return sales;
+}
+
+SqlText departmentAmountsSql(const QStringList &deptCodes, const QString &dateB,
+                             const QString &dateE, const QStringList &stores) {
+    return SqlText() << "Select KPType , storeID , sum(Amt) as sumamt From Ordersum "
+                     << " where opdate >= " << QuotDate(dateB)
+                     << "   And opdate <= " << QuotDate(dateE) << "   And storeId in  ( "
+                     << quotedList(stores) << ")"
+                     << "   And KPType in ( " << quotedList(deptCodes) << ")"
+                     << " group by KPType , storeid ";
+}
+
+DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
+                                        const QString &dateE, const QStringList &stores) {
+    const SelectedValues depts(deptCodes);
+    DepartmentAmounts amounts;
+    for (Recordset rs =
+             reportConnection().query(departmentAmountsSql(depts.bound(), dateB, dateE, stores));
+         !rs.eof(); rs.moveNext()) {
+        if (const auto dept = depts.selecting(rs.text(0)))
+            amounts[*dept].append(figuresAt(rs, 1, -1, 2));
+    }
+    return amounts;
+}
+
+SqlText periodSalesSql(const QStringList &items, const QStringList &stores, const QString &dateB,
+                       const QString &dateE) {
+    return SqlText() << "Select ItemName , StoreID , sum(Qty) as TQty , sum(Amt) as TAmt "
+                        "From OrderSum "
+                     << " Where ItemName in ( " << quotedList(items) << ")"
+                     << " And StoreID in ( " << quotedList(stores) << ")"
+                     << " And OPDate >= " << QuotDate(dateB) << " And OPDate <= " << QuotDate(dateE)
+                     << " Group by ItemName , StoreID ";
+}
+
+PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
+                            const QString &dateB, const QString &dateE) {
+    const SelectedValues itemValues(items);
+    const SelectedValues storeValues(stores);
+    PeriodSales sales;
+    for (Recordset rs = reportConnection().query(
+             periodSalesSql(itemValues.bound(), storeValues.bound(), dateB, dateE));
+         !rs.eof(); rs.moveNext()) {
+        const auto item = itemValues.selecting(rs.text(0));
+        const auto store = storeValues.selecting(rs.text(1));
+        if (item && store)
+            sales.add(*item, *store, figuresAt(rs, 1, 2, 3));
+    }
+    return sales;
+}
+
+ItemReportSource::ItemReportSource(const QList<Department> &departments, QString dateB,
+                                   QString dateE, QStringList stores)
+    : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)) {
+    for (const Department &dept : departments)
+        m_deptCodes << dept.code;
+}
+
+const QStringList &ItemReportSource::menuOf(const Department &dept) {
+    static const QStringList none;
+    if (!m_menus)
+        m_menus = readMenuItems(m_deptCodes);
+    const auto found = m_menus->constFind(boundText(dept.code));
+    return found == m_menus->cend() ? none : found.value();
+}
+
+const QList<SoldItem> &ItemReportSource::soldBy(const Department &dept) {
+    if (!m_sales)
+        m_sales = readItemSales(m_deptCodes, m_dateB, m_dateE, m_stores);
+    return m_sales->soldBy(boundText(dept.code));
+}
+
+} // namespace krv
