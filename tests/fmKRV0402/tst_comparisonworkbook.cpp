@@ -185,10 +185,18 @@ private Q_SLOTS:
     // block a clustered column chart of its two periods per store. Each chart stands right of
     // its block, one column apart, and within the block's six rows, so that no chart covers a
     // cell of a block or another chart.
+    void xlsxAsTheClassicWithCharts_data() {
+        QTest::addColumn<QStringList>("stores");
+        QTest::newRow("three stores") << QStringList{"A01", "B02", "C03"};
+        QTest::newRow("one store") << QStringList{"A01"};
+    }
     void xlsxAsTheClassicWithCharts() {
+        QFETCH(QStringList, stores);
         Fixture f;
         const QStringList items = {"滷肉飯", "O'Neil 漢堡", "紅茶"};
-        fillGrid(f.fgList, {"A01", "B02", "C03"}, items);
+        fillGrid(f.fgList, stores, items);
+        const int n = static_cast<int>(stores.size());
+        const QString lastStore = QString(QChar(u'A' + n)); // the column of the last store
         QVERIFY(f.run());
         const QString classic = f.saved;
         f.options.format = WorkbookFormat::Xlsx;
@@ -200,8 +208,8 @@ private Q_SLOTS:
 
         QStringList refs;
         for (int row = 1; row <= 6 * 3 + 3 + 1; ++row)
-            for (const QString column : {"A", "B", "C", "D", "E"})
-                refs << column + QString::number(row);
+            for (int column = 0; column < n + 2; ++column) // the labels, the stores, the total
+                refs << QChar(u'A' + column) + QString::number(row);
         const test::XlsView xls = test::readXls(classic, QStringLiteral("xlrd"), refs);
         const test::XlsxView xlsx = test::readXlsx(f.saved, refs);
         QCOMPARE(xlsx.rowCount(0), xls.rowCount(0));
@@ -211,7 +219,7 @@ private Q_SLOTS:
         for (const QString &ref : refs) {
             // The title's merged cells show A1's format; how the covered cells B1 to E1 keep it
             // is each writer's own.
-            if (ref.endsWith(u'1') && ref.size() == 2 && ref != u"A1")
+            if (ref.size() == 2 && ref.endsWith(u'1') && ref != u"A1")
                 continue;
             const QJsonObject a = xls.cell(ref);
             const QJsonObject b = xlsx.cell(ref);
@@ -241,7 +249,9 @@ private Q_SLOTS:
             const auto one = [](const QString &address) -> QString {
                 return u'$' + address.left(1) + u'$' + address.mid(1);
             };
-            return sheet + u'!' + one(from) + (to.isEmpty() ? QString() : u':' + one(to));
+            // a range of one cell is written as that cell
+            return sheet + u'!' + one(from) +
+                   (to.isEmpty() || to == from ? QString() : u':' + one(to));
         };
         const QJsonArray charts = xlsx.charts();
         QCOMPARE(charts.size(), items.size());
@@ -257,20 +267,20 @@ private Q_SLOTS:
                 const QJsonObject one = series.at(s).toObject();
                 const QString row = QString::number(h + 1 + s);
                 QCOMPARE(one[u"categories"].toString(),
-                         absolute("B" + QString::number(h), "D" + QString::number(h)));
-                QCOMPARE(one[u"values"].toString(), absolute("B" + row, "D" + row));
+                         absolute("B" + QString::number(h), lastStore + QString::number(h)));
+                QCOMPARE(one[u"values"].toString(), absolute("B" + row, lastStore + row));
                 QCOMPARE(one[u"name_ref"].toString(), absolute("A" + row));
                 QCOMPARE(one[u"name"].toString(), s == 0 ? QStringLiteral("2024/05/01-2024/05/31")
                                                          : QStringLiteral("2024/04/01-2024/04/30"));
                 QCOMPARE(one[u"categories_cache"].toArray().toVariantList(),
-                         (QVariantList{"A01", "B02", "C03"}));
+                         QVariant(stores).toList());
             }
-            // From the block's first row (the item's name), right of the total's column E.
+            // From the block's first row (the item's name), right of the total's column.
             const QJsonObject from = chart[u"anchor"].toObject();
             const QJsonObject to = chart[u"anchor_to"].toObject();
             QCOMPARE(from[u"row"].toInt(), h - 2);
             QCOMPARE(from[u"rowOff"].toInt(), 0);
-            QCOMPARE(from[u"col"].toInt(), 6);
+            QCOMPARE(from[u"col"].toInt(), n + 3); // one empty column after the total's
             // It ends inside the block's six rows: the next block's chart starts below it.
             const int bottom = to[u"row"].toInt() * 20 + to[u"rowOff"].toInt();
             QVERIFY2(bottom < (h - 2 + 6) * 20, qPrintable(QString::number(bottom)));
