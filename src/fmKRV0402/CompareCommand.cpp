@@ -45,7 +45,8 @@ QString compareUsage() {
         "compare --item NAME [--item NAME ...] --stores ID,ID,... --base-from TEXT --base-to "
         "TEXT\n"
         "                  --cmp-from TEXT --cmp-to TEXT [--by quantity|amount] [--one-file] "
-        "[--open]");
+        "[--open]\n"
+        "                  [--format xls|xlsx]");
 }
 
 bool parseCompareArguments(const QStringList &arguments, CompareRequest &request, QString &error) {
@@ -99,6 +100,14 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
             request.oneFile = true;
         } else if (option == u"--open") {
             request.open = true;
+        } else if (option == u"--format") {
+            if (!value(text))
+                return false;
+            request.format = workbookFormatNamed(text);
+            if (!request.format) {
+                error = QStringLiteral("--format 必須是 xls 或 xlsx: ") + text;
+                return false;
+            }
         } else {
             error = QStringLiteral("無法辨識的選項: ") + option;
             return false;
@@ -151,6 +160,7 @@ int runCompareCommand(const QStringList &arguments) {
         return 1;
 
     ComparisonWorkbookOptions options;
+    options.format = request.format.value_or(configuredWorkbookFormat());
     options.dateB = inputs.dateB;
     options.oneFile = request.oneFile;
     options.open = request.open;

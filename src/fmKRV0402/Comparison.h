@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace krv {
 
@@ -42,8 +43,18 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
 // "0%" when the comparison is 0.
 QString comparisonPercent(double base, double comparison);
 
+// The file format of the comparison workbook: the classic binary workbook (".xls") or the
+// Office Open XML one (".xlsx"), which adds a column chart beside every item block.
+enum class WorkbookFormat { Xls, Xlsx };
+
+// The format the setting WorkbookFormat of the configuration file names.
+WorkbookFormat configuredWorkbookFormat();
+// "xls" or "xlsx" (any case) as a format; nothing for another text.
+std::optional<WorkbookFormat> workbookFormatNamed(const QString &name);
+
 // How the comparison workbook is named and handed over.
 struct ComparisonWorkbookOptions {
+    WorkbookFormat format = WorkbookFormat::Xls;
     QString dateB;        // txtDateB: its date as YYMMDD keys the running numbers
     bool oneFile = false; // chkAutoSave: one workbook per day, overwritten
     bool open = true;     // hand the saved workbook to the shell
@@ -65,9 +76,9 @@ struct ComparisonWorkbookHost {
 QString comparisonReportFolder();
 
 // Writes fgList, as the comparison left it, into a new workbook in the report folder, named
-// by today's date and, in numbered mode when the day's file exists, "_" and a running number;
-// then opens it. savedPath receives the full path of the saved workbook. False when it was
-// refused or failed (reported).
+// by today's date and, in numbered mode when the day's file exists, "_" and a running number,
+// with the format's extension; then opens it. savedPath receives the full path of the saved
+// workbook. False when it was refused or failed (reported).
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
                             QString &savedPath, const ComparisonWorkbookHost &host = {});
 

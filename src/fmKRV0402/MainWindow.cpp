@@ -562,6 +562,7 @@ void MainWindow::cmdEXECMenuItem_Click() {
         if (!fmKRV0402_QryData(comparisonInputs(), selectMenuItems, fgList->grid()))
             return;
         ComparisonWorkbookOptions options;
+        options.format = configuredWorkbookFormat();
         options.dateB = txtDateB->text();
         options.oneFile = chkAutoSave->isChecked();
         std::optional<BusyPointer> busy;

@@ -35,7 +35,7 @@ QString absolute(const QString &path) {
 // A failed output is told as the preview's button for that kind of file tells it.
 void reportOutputFailure(const ReportRequest &request, const platform::OutputFiles &outputs) {
     const QString target = QDir::cleanPath(outputs.failedTarget());
-    if (target == QDir::cleanPath(request.xls))
+    if (target == QDir::cleanPath(request.xls) || target == QDir::cleanPath(request.xlsx))
         reportXlsFailure(xls::outputFailure(outputs));
     else if (target == QDir::cleanPath(request.csv))
         WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
@@ -56,6 +56,14 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document) 
         }
     }
     platform::OutputFiles outputs;
+    // Streamed first: too many lines for a sheet are refused before the PDF is written.
+    if (!request.xlsx.isEmpty()) {
+        const xls::XlsResult written = writeReportXlsx(document.fgList(), outputs, request.xlsx);
+        if (!written.ok()) {
+            reportXlsFailure(written);
+            return false;
+        }
+    }
     if (!request.pdf.isEmpty()) {
         QString reason;
         QIODevice *device = outputs.open(request.pdf);
@@ -98,7 +106,7 @@ QString reportUsage() {
         "report B|C|D|E --from TEXT --to TEXT --stores ID,ID,... [--depts all|CODE,CODE,...]\n"
         "                  [--by amount|quantity] [--zero-items] [--pdf FILE] [--csv FILE] [--xls "
         "FILE] [--print]\n"
-        "                  [--chart]");
+        "                  [--xlsx FILE] [--chart]");
 }
 
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
@@ -148,12 +156,14 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
             request.byAmount = text == u"amount";
         } else if (option == u"--zero-items") {
             request.zeroItems = true;
-        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls") {
+        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls" ||
+                   option == u"--xlsx") {
             if (!value(text))
                 return false;
             QString &target = option == u"--pdf"   ? request.pdf
                               : option == u"--csv" ? request.csv
-                                                   : request.xls;
+                              : option == u"--xls" ? request.xls
+                                                   : request.xlsx;
             target = absolute(text);
         } else if (option == u"--print") {
             request.print = true;
@@ -172,12 +182,13 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
         error = QStringLiteral("必須指定 --from 與 --to");
         return false;
     }
-    if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() && !request.print) {
-        error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls 或 --print");
+    if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() &&
+        request.xlsx.isEmpty() && !request.print) {
+        error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls、--xlsx 或 --print");
         return false;
     }
     QStringList files;
-    for (const QString &file : {request.pdf, request.csv, request.xls}) {
+    for (const QString &file : {request.pdf, request.csv, request.xls, request.xlsx}) {
         if (file.isEmpty())
             continue;
         if (files.contains(file)) {

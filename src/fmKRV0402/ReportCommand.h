@@ -22,6 +22,7 @@ struct ReportRequest {
     QString pdf;
     QString csv;
     QString xls;
+    QString xlsx;
     bool print = false;
     bool chart = false; // chart pages after the report (B, C and D), in the PDF and the print
 };

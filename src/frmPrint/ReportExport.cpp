@@ -1,7 +1,9 @@
 #include "frmPrint/ReportExport.h"
 
 #include "basBase/Config.h"
+#include "basMS_Excel/XlsxExport.h"
 #include "platform/Grid.h"
+#include "platform/OutputFiles.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
@@ -42,6 +44,31 @@ xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fi
         result = xls::writeFileReplacing(fileName, bytes);
     reportXlsFailure(result);
     QDir::setCurrent(platform::programFolder());
+    return result;
+}
+
+xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::OutputFiles &outputs,
+                               const QString &fileName) {
+    XlsxReportOutput output(outputs, fileName);
+    xls::XlsResult result = output.begin(exportGrid.cols(), exportGrid.rows());
+    // One line at a time: the grid is not copied.
+    QStringList cells;
+    for (int r = 0; result.ok() && r < exportGrid.rows(); ++r) {
+        cells.clear();
+        for (int c = 0; c < exportGrid.cols(); ++c)
+            cells.append(exportGrid.cell(r, c));
+        result = output.addRow(cells);
+    }
+    return result.ok() ? output.finish() : result;
+}
+
+xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName) {
+    ui().processEvents();
+    platform::OutputFiles outputs;
+    xls::XlsResult result = writeReportXlsx(exportGrid, outputs, fileName);
+    if (result.ok() && !outputs.commit())
+        result = xls::outputFailure(outputs);
+    reportXlsFailure(result);
     return result;
 }
 

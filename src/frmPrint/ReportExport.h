@@ -6,7 +6,8 @@ namespace krv {
 
 namespace platform {
 class Grid;
-}
+class OutputFiles;
+} // namespace platform
 
 // The lines of a report's export grid as the workbook writer takes them.
 ExportRows exportRowsOf(const platform::Grid &exportGrid);
@@ -20,5 +21,15 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
 // program folder, a copy of it with the lines appended. A failure is told to the user; the
 // working directory is the program folder again afterwards.
 xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName);
+
+// The same sheet REPORT as .xlsx (no template applies), streamed line by line from the export
+// grid into the output for fileName of a set of outputs; in place when the set is committed.
+// Untold; after a failure the set's commit fails.
+xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::OutputFiles &outputs,
+                               const QString &fileName);
+
+// "存檔XLSX" of a report: the workbook above in a set of its own. A failure is told to the user
+// as "存檔XLS" tells it.
+xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName);
 
 } // namespace krv

@@ -105,6 +105,14 @@ QList<QStringList> readWithPython(const QString &kind, const QString &file) {
                   "import sys,json,xlrd\n"
                   "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT')\n"
                   "print(json.dumps([[str(c.value) for c in s.row(r)] for r in range(s.nrows)]))\n")
+        : kind == u"xlsx"
+            // openpyxl, rows padded to the widest as xlrd gives them
+            ? QStringLiteral("import sys,json,openpyxl\n"
+                             "b=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
+                             "r=[['' if v is None else str(v) for v in row] for row in "
+                             "b['REPORT'].iter_rows(values_only=True)]\n"
+                             "w=max([len(x) for x in r]+[0])\n"
+                             "print(json.dumps([x+['']*(w-len(x)) for x in r]))\n")
             : QStringLiteral("import sys,json,csv\n"
                              "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='utf-8-"
                              "sig',newline='')))))\n");
@@ -218,6 +226,50 @@ private Q_SLOTS:
         QVERIFY(pdf.contains(QStringLiteral("1,234,657")));
         QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(C)")));
         QVERIFY(pdf.contains(QStringLiteral("頁次:1/1")));
+    }
+
+    // "--xlsx" writes the sheet "--xls" writes, read by openpyxl and xlrd alike, together with
+    // the run's other files.
+    void xlsxSheetAsTheXls() {
+        Site s;
+        const Site::Run run = s.report(
+            kArgs + QStringList{"--xls", "out.xls", "--xlsx", "out.xlsx", "--csv", "out.csv"});
+        QCOMPARE(run.status, 0);
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("out.xls"));
+        const QList<QStringList> xlsx = readWithPython(QStringLiteral("xlsx"), s.path("out.xlsx"));
+        QCOMPARE(xlsx.value(0), (QStringList{"F0", "F1", "F2", "F3", "F4"}));
+        QCOMPARE(xlsx.value(5), (QStringList{"飯類", "1,234,567", "", "90", "1,234,657"}));
+        QCOMPARE(xlsx, xls);
+        QCOMPARE(xlsx.mid(1),
+                 trimmedRows(readWithPython(QStringLiteral("csv"), s.path("out.csv"))));
+    }
+
+    // Report E of a store with 70,000 order lines: every line in the .xlsx sheet, as in the CSV.
+    void reportEManyLinesAsXlsx() {
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        store.createStore();
+        constexpr int kLines = 70000;
+        store.exec({"INSERT INTO ocheck VALUES ('0001', '1', 0, '', '2024-05-01 00:00:00')",
+                    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < %1) INSERT INTO orderi SELECT '0001', i, '牛肉麵' || "
+                                   "(i % 97), 'R1', 1 + i % 3, 35, 35 * (1 + i % 3), '' FROM n")
+                        .arg(kLines)});
+        const QString file = store.connectionString().section(QStringLiteral("Data Source="), 1);
+        s.hq.exec({QStringLiteral("UPDATE store SET CompNo = '%1' WHERE StoreID = 'A01'").arg(file),
+                   QStringLiteral("INSERT INTO yg_apsys VALUES ('AP01', "
+                                  "'Provider=SQLite;Data Source=[DBNAME]', '')")});
+        const Site::Run run = s.report({"E", "--from", "20240501", "--to", "20240531", "--stores",
+                                        "A01", "--csv", "e.csv", "--xlsx", "e.xlsx"});
+        QCOMPARE(run.status, 0);
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("e.csv"));
+        QCOMPARE(csv.size(), kLines + 4);
+        const QList<QStringList> xlsx = readWithPython(QStringLiteral("xlsx"), s.path("e.xlsx"));
+        QCOMPARE(xlsx.size(), kLines + 5);
+        QCOMPARE(xlsx.value(0).size(), 9);
+        QCOMPARE(xlsx.last(),
+                 (QStringList{"A01", "0001", "1", "1", "R1", "牛肉麵63", "2", "35", "70"}));
+        QCOMPARE(xlsx.mid(1), trimmedRows(csv));
     }
 
     // Reports B and D: the CSV as Python reads it, the workbook equal to it, the PDF's footer.
@@ -356,6 +408,10 @@ private Q_SLOTS:
             << QStringList{"C",   "--from", "20240501", "--to",  "20240531", "--stores",
                            "A01", "--csv",  "o.csv",    "--xls", "o.csv"}
             << 2 << "同一個檔案不能做兩種輸出";
+        QTest::newRow("one file for the two workbooks")
+            << QStringList{"C",   "--from", "20240501", "--to",   "20240531", "--stores",
+                           "A01", "--xls",  "o.csv",    "--xlsx", "o.csv"}
+            << 2 << "同一個檔案不能做兩種輸出";
         QTest::newRow("unknown department")
             << QStringList{"C",   "--from",  "20240501", "--to",  "20240531", "--stores",
                            "A01", "--depts", "D9",       "--csv", "o.csv"}
@@ -493,7 +549,7 @@ private Q_SLOTS:
         const QString xlsFailed = QStringLiteral("(frmVSPBlank_Save2XLS)");
         for (const QString fault : {"missing", "read-only", "full"}) {
             QTest::addRow("csv, %s", qPrintable(fault)) << "csv" << fault << csv;
-            for (const QString writer : {"xls", "template"})
+            for (const QString writer : {"xls", "template", "xlsx"})
                 QTest::addRow("%s, %s", qPrintable(writer), qPrintable(fault))
                     << writer << fault << (fault == u"full" ? xlsFailed : cannotOpen);
             QTest::addRow("pdf, %s", qPrintable(fault))
