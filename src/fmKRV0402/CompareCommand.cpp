@@ -7,6 +7,7 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmMenuDisp/MenuList.h"
 #include "fmStoreDisp/StoreList.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
 
@@ -147,16 +148,24 @@ int runCompareCommand(const QStringList &arguments) {
         picked = items;
         return true;
     };
-    if (!fmKRV0402_QryData(inputs, picker, fgList))
-        return 1;
-
-    ComparisonWorkbookOptions options;
-    options.dateB = inputs.dateB;
-    options.oneFile = request.oneFile;
-    options.open = request.open;
+    // Progress on a terminal; Ctrl+C stops before the workbook is saved, and nothing is written.
+    platform::ConsoleFeedback progress;
     QString saved;
-    if (!fmKRV0301_PrintToExcel(fgList, options, saved))
+    try {
+        if (!fmKRV0402_QryData(inputs, picker, fgList, progress.feedback()))
+            return 1;
+        ComparisonWorkbookOptions options;
+        options.dateB = inputs.dateB;
+        options.oneFile = request.oneFile;
+        options.open = request.open;
+        if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, progress.feedback()))
+            return 1;
+    } catch (const platform::Canceled &) {
+        progress.finish();
+        DispElaMsg(platform::canceledMessage());
         return 1;
+    }
+    progress.finish();
     writeOut(saved + QLatin1Char('\n'));
     return 0;
 }

@@ -92,7 +92,7 @@ bool checkComparisonBaseDate(const QString &dateB) {
 }
 
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList) {
+                       platform::Grid &fgList, platform::Feedback &feedback) {
     bool result = false;
     guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
         const int n = static_cast<int>(inputs.stores.size());
@@ -119,9 +119,9 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
             labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
         // Each period's figures of every item in every store, with one statement.
         const PeriodSales base = readPeriodSales(items, inputs.stores, DBDateSave(inputs.dateB),
-                                                 DBDateSave(inputs.dateE));
+                                                 DBDateSave(inputs.dateE), feedback);
         const PeriodSales comparison = readPeriodSales(
-            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE));
+            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE), feedback);
         for (qsizetype k = 0; k < items.size(); ++k)
             fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
                       fgList);
@@ -173,10 +173,15 @@ QString address(int row, int column) {
 }
 
 // Grid row g, column c goes to sheet row g + 2, column c + 1, as if typed.
-void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet) {
-    for (int r = 0; r < fgList.rows(); ++r)
+void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::Feedback &feedback) {
+    feedback.setStage(QStringLiteral("寫入 Excel 檔"), fgList.rows(), QStringLiteral("列"));
+    for (int r = 0; r < fgList.rows(); ++r) {
+        feedback.setDone(r);
+        feedback.throwIfCanceled();
         for (int c = 0; c < fgList.cols(); ++c)
             sheet.enterAsTyped(r + 1, c, fgList.cell(r, c));
+    }
+    feedback.setDone(fgList.rows());
 }
 
 // Every item block: widths, fonts and alignment, outlines and fills around its header row
@@ -209,70 +214,81 @@ QString comparisonReportFolder() {
 }
 
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host) {
+                            QString &savedPath, const ComparisonWorkbookHost &host,
+                            platform::Feedback &feedback) {
     bool result = false;
-    guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
-        const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
-        const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
-        QString file = folder + baseName + QStringLiteral(".xls");
-        // Numbered mode: a name of our own, taken before anything is written, so that no
-        // other run can write over this workbook or this run over another's.
-        ClaimedFile claimed;
-        if (!options.oneFile) {
-            claimed = claimNumberedWorkbook(
-                folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
-                    long long number = 0;
-                    QString numberText;
-                    if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
-                                          numberKey(options.dateB), number, numberText))
-                        return std::nullopt;
-                    return number;
-                });
-            // A folder that takes no file (a missing "Report") fails at the save below.
-            if (claimed.isValid())
-                file = claimed.path();
-        }
-        file = QDir::toNativeSeparators(file);
-
-        if (openInSpreadsheet(file, host)) {
-            ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."), kAppTitle,
-                            BoxIcon::None, BoxButtons::Ok);
-            return;
-        }
-        DispElaMsg(QStringLiteral("載入Excel APP..."));
+    const auto cleanUp = [&] {
+        if (spreadsheetApp())
+            ExitExcelApp();
+        host.endWork();
         ui().processEvents();
-        host.beginWork();
-        if (!InitExcelApp()) {
-            DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
-            return;
-        }
-        // An existing file of that name is replaced by the save, and only by a complete
-        // workbook: a failed save leaves it as it was.
-        xls::Workbook &book = spreadsheetApp()->addWorkbook();
-        DispElaMsg(QStringLiteral("存檔: ") + file);
-        ui().processEvents();
+    };
+    try {
+        guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
+            const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
+            const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
+            QString file = folder + baseName + QStringLiteral(".xls");
+            // Numbered mode: a name of our own, taken before anything is written, so that no
+            // other run can write over this workbook or this run over another's.
+            ClaimedFile claimed;
+            if (!options.oneFile) {
+                claimed = claimNumberedWorkbook(
+                    folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
+                        long long number = 0;
+                        QString numberText;
+                        if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
+                                              numberKey(options.dateB), number, numberText))
+                            return std::nullopt;
+                        return number;
+                    });
+                // A folder that takes no file (a missing "Report") fails at the save below.
+                if (claimed.isValid())
+                    file = claimed.path();
+            }
+            file = QDir::toNativeSeparators(file);
 
-        writeCells(fgList, book.sheet(0));
-        formatBlocks(book, fgList.rows(), fgList.cols());
-        basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+            if (openInSpreadsheet(file, host)) {
+                ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."),
+                                kAppTitle, BoxIcon::None, BoxButtons::Ok);
+                return;
+            }
+            DispElaMsg(QStringLiteral("載入Excel APP..."));
+            ui().processEvents();
+            host.beginWork();
+            if (!InitExcelApp()) {
+                DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
+                return;
+            }
+            // An existing file of that name is replaced by the save, and only by a complete
+            // workbook: a failed save leaves it as it was.
+            xls::Workbook &book = spreadsheetApp()->addWorkbook();
+            DispElaMsg(QStringLiteral("存檔: ") + file);
+            ui().processEvents();
 
-        book.saveAs(file);
-        claimed.keep();
-        ExitExcelApp();
-        ui().processEvents();
-        savedPath = file;
-        // Saved is saved; a workbook that nothing could open still says why it is not on the
-        // screen, and where it is (last: a long path is what the status line cuts short).
-        QString reason;
-        if (options.open && !ShellOpenFile(file, &reason))
-            DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
-                       file);
-        result = true;
-    });
-    if (spreadsheetApp())
-        ExitExcelApp();
-    host.endWork();
-    ui().processEvents();
+            writeCells(fgList, book.sheet(0), feedback);
+            formatBlocks(book, fgList.rows(), fgList.cols());
+            basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+            // The last moment to stop: nothing is written yet, and a claimed name goes again.
+            feedback.throwIfCanceled();
+
+            book.saveAs(file);
+            claimed.keep();
+            ExitExcelApp();
+            ui().processEvents();
+            savedPath = file;
+            // Saved is saved; a workbook that nothing could open still says why it is not on the
+            // screen, and where it is (last: a long path is what the status line cuts short).
+            QString reason;
+            if (options.open && !ShellOpenFile(file, &reason))
+                DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
+                           file);
+            result = true;
+        });
+    } catch (const platform::Canceled &) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/UserInterface.h"
@@ -45,37 +46,60 @@ void reportOutputFailure(const ReportRequest &request, const platform::OutputFil
 
 // Every file of the run or none. The workbook is made first, so that its checks (the rows of
 // a sheet) refuse before anything is written; each file then goes to a temporary file beside
-// its target, the printer prints, and only then are the files put in place.
-bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
+// its target, the printer prints, and only then are the files put in place. A cancel on the
+// way gives every output up: the temporary files go, the targets stay as they were.
+bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
+                  platform::Feedback &feedback) {
     QByteArray workbook;
+    const int lines = document.fgList().rows();
     if (!request.xls.isEmpty()) {
-        const xls::XlsResult built = reportWorkbook(document.fgList(), request.xls, workbook);
+        feedback.setStage(QStringLiteral("寫入 XLS"), lines, QStringLiteral("列"));
+        const xls::XlsResult built =
+            reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
             reportXlsFailure(built);
             return false;
         }
     }
     platform::OutputFiles outputs;
-    if (!request.pdf.isEmpty()) {
-        QString reason;
-        QIODevice *device = outputs.open(request.pdf);
-        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader)) {
-            ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
-                            BoxButtons::Ok);
-            return false;
+    try {
+        if (!request.pdf.isEmpty()) {
+            feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
+                              QStringLiteral("頁"));
+            QString reason;
+            QIODevice *device = outputs.open(request.pdf);
+            if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
+                ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
+                                BoxButtons::Ok);
+                return false;
+            }
         }
+        if (!outputs.failed() && !request.csv.isEmpty()) {
+            feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
+            outputs.write(request.csv, document.fgList().toCsv(feedback));
+        }
+        if (!outputs.failed() && !request.xls.isEmpty())
+            outputs.write(request.xls, workbook);
+        feedback.throwIfCanceled();
+    } catch (const platform::Canceled &) {
+        outputs.cancel();
+        throw;
     }
-    if (!outputs.failed() && !request.csv.isEmpty())
-        outputs.write(request.csv, document.fgList().toCsv());
-    if (!outputs.failed() && !request.xls.isEmpty())
-        outputs.write(request.xls, workbook);
     if (outputs.failed()) {
         reportOutputFailure(request, outputs);
         return false;
     }
     if (request.print) {
+        feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
         QString message;
-        if (!printer() || !printer()(document, message)) {
+        bool printed = false;
+        try {
+            printed = printer() && printer()(document, message, feedback);
+        } catch (const platform::Canceled &) {
+            outputs.cancel();
+            throw;
+        }
+        if (!printed) {
             ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
                             BoxIcon::Warning, BoxButtons::Ok);
             return false;
@@ -198,7 +222,11 @@ int runReportCommand(const QStringList &arguments) {
     const int started = windowlessStartup();
     if (started != 0)
         return started;
+    platform::ConsoleFeedback progress;
+    return runReportRequest(request, progress.feedback());
+}
 
+int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
     if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
@@ -225,20 +253,25 @@ int runReportCommand(const QStringList &arguments) {
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    if (request.letter == u"B")
-        outcome = runReportB(inputs, fgList, document);
-    else if (request.letter == u"C")
-        outcome = runReportC(inputs, fgList, document);
-    else if (request.letter == u"D")
-        outcome = runReportD(inputs, fgList, fgSum, document);
-    else
-        outcome = runReportE(inputs, document);
-    if (outcome != ReportOutcome::Composed)
+    try {
+        ReportOutcome outcome = ReportOutcome::Failed;
+        if (request.letter == u"B")
+            outcome = runReportB(inputs, fgList, document, feedback);
+        else if (request.letter == u"C")
+            outcome = runReportC(inputs, fgList, document, feedback);
+        else if (request.letter == u"D")
+            outcome = runReportD(inputs, fgList, fgSum, document, feedback);
+        else
+            outcome = runReportE(inputs, document, feedback);
+        if (outcome != ReportOutcome::Composed)
+            return 1;
+        if (request.chart && !document.appendCharts())
+            return 1;
+        return writeOutputs(request, document, feedback) ? 0 : 1;
+    } catch (const platform::Canceled &) {
+        DispElaMsg(platform::canceledMessage());
         return 1;
-    if (request.chart && !document.appendCharts())
-        return 1;
-    return writeOutputs(request, document) ? 0 : 1;
+    }
 }
 
 } // namespace krv
