@@ -114,7 +114,9 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
     return true;
 }
 
-int runCompareCommand(const QStringList &arguments) {
+namespace {
+// The command with its progress reported to the feedback; a cancel leaves it with Canceled.
+int compare(const QStringList &arguments, platform::Feedback &feedback) {
     CompareRequest request;
     QString error;
     if (!parseCompareArguments(arguments, request, error))
@@ -148,26 +150,30 @@ int runCompareCommand(const QStringList &arguments) {
         picked = items;
         return true;
     };
+    if (!fmKRV0402_QryData(inputs, picker, fgList, feedback))
+        return 1;
+
+    ComparisonWorkbookOptions options;
+    options.dateB = inputs.dateB;
+    options.oneFile = request.oneFile;
+    options.open = request.open;
+    QString saved;
+    if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, feedback))
+        return 1;
+    writeOut(saved + QLatin1Char('\n'));
+    return 0;
+}
+} // namespace
+
+int runCompareCommand(const QStringList &arguments) {
     // Progress on a terminal; Ctrl+C stops before the workbook is saved, and nothing is written.
     platform::ConsoleFeedback progress;
-    QString saved;
     try {
-        if (!fmKRV0402_QryData(inputs, picker, fgList, progress.feedback()))
-            return 1;
-        ComparisonWorkbookOptions options;
-        options.dateB = inputs.dateB;
-        options.oneFile = request.oneFile;
-        options.open = request.open;
-        if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, progress.feedback()))
-            return 1;
+        return compare(arguments, progress.feedback());
     } catch (const platform::Canceled &) {
-        progress.finish();
         DispElaMsg(platform::canceledMessage());
         return 1;
     }
-    progress.finish();
-    writeOut(saved + QLatin1Char('\n'));
-    return 0;
 }
 
 } // namespace krv

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -217,78 +218,76 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
                             QString &savedPath, const ComparisonWorkbookHost &host,
                             platform::Feedback &feedback) {
     bool result = false;
-    const auto cleanUp = [&] {
-        if (spreadsheetApp())
-            ExitExcelApp();
-        host.endWork();
-        ui().processEvents();
-    };
-    try {
-        guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
-            const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
-            const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
-            QString file = folder + baseName + QStringLiteral(".xls");
-            // Numbered mode: a name of our own, taken before anything is written, so that no
-            // other run can write over this workbook or this run over another's.
-            ClaimedFile claimed;
-            if (!options.oneFile) {
-                claimed = claimNumberedWorkbook(
-                    folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
-                        long long number = 0;
-                        QString numberText;
-                        if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
-                                              numberKey(options.dateB), number, numberText))
-                            return std::nullopt;
-                        return number;
-                    });
-                // A folder that takes no file (a missing "Report") fails at the save below.
-                if (claimed.isValid())
-                    file = claimed.path();
-            }
-            file = QDir::toNativeSeparators(file);
-
-            if (openInSpreadsheet(file, host)) {
-                ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."),
-                                kAppTitle, BoxIcon::None, BoxButtons::Ok);
-                return;
-            }
-            DispElaMsg(QStringLiteral("載入Excel APP..."));
+    // However the export ends, a cancel included, the spreadsheet instance ends and the window
+    // is given back.
+    const auto cleanUp = qScopeGuard([&] {
+        ignoringErrors([&] {
+            if (spreadsheetApp())
+                ExitExcelApp();
+            host.endWork();
             ui().processEvents();
-            host.beginWork();
-            if (!InitExcelApp()) {
-                DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
-                return;
-            }
-            // An existing file of that name is replaced by the save, and only by a complete
-            // workbook: a failed save leaves it as it was.
-            xls::Workbook &book = spreadsheetApp()->addWorkbook();
-            DispElaMsg(QStringLiteral("存檔: ") + file);
-            ui().processEvents();
-
-            writeCells(fgList, book.sheet(0), feedback);
-            formatBlocks(book, fgList.rows(), fgList.cols());
-            basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
-            // The last moment to stop: nothing is written yet, and a claimed name goes again.
-            feedback.throwIfCanceled();
-
-            book.saveAs(file);
-            claimed.keep();
-            ExitExcelApp();
-            ui().processEvents();
-            savedPath = file;
-            // Saved is saved; a workbook that nothing could open still says why it is not on the
-            // screen, and where it is (last: a long path is what the status line cuts short).
-            QString reason;
-            if (options.open && !ShellOpenFile(file, &reason))
-                DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
-                           file);
-            result = true;
         });
-    } catch (const platform::Canceled &) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    });
+    guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
+        const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
+        const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
+        QString file = folder + baseName + QStringLiteral(".xls");
+        // Numbered mode: a name of our own, taken before anything is written, so that no
+        // other run can write over this workbook or this run over another's.
+        ClaimedFile claimed;
+        if (!options.oneFile) {
+            claimed = claimNumberedWorkbook(
+                folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
+                    long long number = 0;
+                    QString numberText;
+                    if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
+                                          numberKey(options.dateB), number, numberText))
+                        return std::nullopt;
+                    return number;
+                });
+            // A folder that takes no file (a missing "Report") fails at the save below.
+            if (claimed.isValid())
+                file = claimed.path();
+        }
+        file = QDir::toNativeSeparators(file);
+
+        if (openInSpreadsheet(file, host)) {
+            ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."), kAppTitle,
+                            BoxIcon::None, BoxButtons::Ok);
+            return;
+        }
+        DispElaMsg(QStringLiteral("載入Excel APP..."));
+        ui().processEvents();
+        host.beginWork();
+        if (!InitExcelApp()) {
+            DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
+            return;
+        }
+        // An existing file of that name is replaced by the save, and only by a complete
+        // workbook: a failed save leaves it as it was.
+        xls::Workbook &book = spreadsheetApp()->addWorkbook();
+        DispElaMsg(QStringLiteral("存檔: ") + file);
+        ui().processEvents();
+
+        writeCells(fgList, book.sheet(0), feedback);
+        formatBlocks(book, fgList.rows(), fgList.cols());
+        basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+        // The last moment to stop: nothing is written yet, and a claimed name goes again.
+        feedback.throwIfCanceled();
+
+        book.saveAs(file);
+        claimed.keep();
+        ExitExcelApp();
+        ui().processEvents();
+        savedPath = file;
+        // Saved is saved; a workbook that nothing could open still says why it is not on the
+        // screen, and where it is (last: a long path is what the status line cuts short).
+        QString reason;
+        if (options.open && !ShellOpenFile(file, &reason))
+            DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
+                       file);
+        result = true;
+    });
     return result;
 }
 

@@ -571,42 +571,46 @@ void MainWindow::cmdEXECMenuItem_Click() {
     // The item picker has closed before any reading starts; from there on the progress window
     // shows how far the comparison and its workbook are, and can stop them.
     std::optional<platform::WindowProgress> progress(std::in_place, this);
-    const ItemPicker pickThenShowProgress = [&](QStringList &items) {
-        const bool picked = selectMenuItems && selectMenuItems(items);
-        progress->restart();
-        return picked;
-    };
     try {
-        guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
-            setEnabled(false);
-            if (!checkComparisonBaseDate(txtDateB->text()))
-                return;
-            if (!fmKRV0402_QryData(comparisonInputs(), pickThenShowProgress, fgList->grid(),
-                                   progress->feedback()))
-                return;
-            ComparisonWorkbookOptions options;
-            options.dateB = txtDateB->text();
-            options.oneFile = chkAutoSave->isChecked();
-            std::optional<BusyPointer> busy;
-            ComparisonWorkbookHost host;
-            host.beginWork = [this, &busy] {
-                busy.emplace();
-                setEnabled(false);
-            };
-            host.endWork = [this, &busy] {
-                busy.reset();
-                setEnabled(true);
-                raise();
-            };
-            QString saved;
-            fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host, progress->feedback());
-        });
+        runComparison(*progress);
     } catch (const platform::Canceled &) {
         progress.reset();
         DispElaMsg(platform::canceledMessage());
     }
     progress.reset();
     setEnabled(true);
+}
+
+void MainWindow::runComparison(platform::WindowProgress &progress) {
+    const ItemPicker pickThenShowProgress = [&](QStringList &items) {
+        const bool picked = selectMenuItems && selectMenuItems(items);
+        progress.restart();
+        return picked;
+    };
+    guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
+        setEnabled(false);
+        if (!checkComparisonBaseDate(txtDateB->text()))
+            return;
+        if (!fmKRV0402_QryData(comparisonInputs(), pickThenShowProgress, fgList->grid(),
+                               progress.feedback()))
+            return;
+        ComparisonWorkbookOptions options;
+        options.dateB = txtDateB->text();
+        options.oneFile = chkAutoSave->isChecked();
+        std::optional<BusyPointer> busy;
+        ComparisonWorkbookHost host;
+        host.beginWork = [this, &busy] {
+            busy.emplace();
+            setEnabled(false);
+        };
+        host.endWork = [this, &busy] {
+            busy.reset();
+            setEnabled(true);
+            raise();
+        };
+        QString saved;
+        fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host, progress.feedback());
+    });
 }
 
 void MainWindow::cmdPrintRptE_Click() {

@@ -21,6 +21,7 @@ class Feedback;
 class Grid;
 class GridView;
 class StatusPanel;
+class WindowProgress;
 } // namespace platform
 class DateField;
 
@@ -123,6 +124,8 @@ private:
     void clearStatusIfShowing(const QString &message);
     // Runs a department report: the window is busy and disabled from the end of its checks
     // until the preview has been left, and always usable again afterwards.
+    // The comparison and its workbook, reporting to the progress of the button's run.
+    void runComparison(platform::WindowProgress &progress);
     // The report reports its progress to the feedback it is given, which shows it in a progress
     // window with Cancel; a cancelled report is said so on the status line.
     void

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace krv {
 namespace {
@@ -62,29 +63,27 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         }
     }
     platform::OutputFiles outputs;
-    try {
-        if (!request.pdf.isEmpty()) {
-            feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
-                              QStringLiteral("頁"));
-            QString reason;
-            QIODevice *device = outputs.open(request.pdf);
-            if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
-                ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
-                                BoxButtons::Ok);
-                return false;
-            }
+    const auto giveUpWhenCanceled = qScopeGuard([&] {
+        if (feedback.isCanceled())
+            outputs.cancel();
+    });
+    if (!request.pdf.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
+                          QStringLiteral("頁"));
+        QString reason;
+        QIODevice *device = outputs.open(request.pdf);
+        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
+            ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
+                            BoxButtons::Ok);
+            return false;
         }
-        if (!outputs.failed() && !request.csv.isEmpty()) {
-            feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
-            outputs.write(request.csv, document.fgList().toCsv(feedback));
-        }
-        if (!outputs.failed() && !request.xls.isEmpty())
-            outputs.write(request.xls, workbook);
-        feedback.throwIfCanceled();
-    } catch (const platform::Canceled &) {
-        outputs.cancel();
-        throw;
     }
+    if (!outputs.failed() && !request.csv.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
+        outputs.write(request.csv, document.fgList().toCsv(feedback));
+    }
+    if (!outputs.failed() && !request.xls.isEmpty())
+        outputs.write(request.xls, workbook);
     if (outputs.failed()) {
         reportOutputFailure(request, outputs);
         return false;
@@ -92,19 +91,14 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     if (request.print) {
         feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
         QString message;
-        bool printed = false;
-        try {
-            printed = printer() && printer()(document, message, feedback);
-        } catch (const platform::Canceled &) {
-            outputs.cancel();
-            throw;
-        }
-        if (!printed) {
+        if (!printer() || !printer()(document, message, feedback)) {
             ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
                             BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
+    // The last moment to stop: nothing is in place yet.
+    feedback.throwIfCanceled();
     if (!outputs.commit()) {
         reportOutputFailure(request, outputs);
         return false;
@@ -226,7 +220,9 @@ int runReportCommand(const QStringList &arguments) {
     return runReportRequest(request, progress.feedback());
 }
 
-int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
+namespace {
+// The command's work after start-up; a cancel leaves it with Canceled.
+int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
@@ -253,21 +249,26 @@ int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
+    ReportOutcome outcome = ReportOutcome::Failed;
+    if (request.letter == u"B")
+        outcome = runReportB(inputs, fgList, document, feedback);
+    else if (request.letter == u"C")
+        outcome = runReportC(inputs, fgList, document, feedback);
+    else if (request.letter == u"D")
+        outcome = runReportD(inputs, fgList, fgSum, document, feedback);
+    else
+        outcome = runReportE(inputs, document, feedback);
+    if (outcome != ReportOutcome::Composed)
+        return 1;
+    if (request.chart && !document.appendCharts())
+        return 1;
+    return writeOutputs(request, document, feedback) ? 0 : 1;
+}
+} // namespace
+
+int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
     try {
-        ReportOutcome outcome = ReportOutcome::Failed;
-        if (request.letter == u"B")
-            outcome = runReportB(inputs, fgList, document, feedback);
-        else if (request.letter == u"C")
-            outcome = runReportC(inputs, fgList, document, feedback);
-        else if (request.letter == u"D")
-            outcome = runReportD(inputs, fgList, fgSum, document, feedback);
-        else
-            outcome = runReportE(inputs, document, feedback);
-        if (outcome != ReportOutcome::Composed)
-            return 1;
-        if (request.chart && !document.appendCharts())
-            return 1;
-        return writeOutputs(request, document, feedback) ? 0 : 1;
+        return composeAndWrite(request, feedback);
     } catch (const platform::Canceled &) {
         DispElaMsg(platform::canceledMessage());
         return 1;

@@ -46,9 +46,13 @@ void ConsoleUserInterface::setOpenLine(std::function<void()> closeLine) {
     openLine() = std::move(closeLine);
 }
 
-void ConsoleUserInterface::report(const QString &text) {
+void ConsoleUserInterface::closeOpenLine() {
     if (const std::function<void()> close = std::exchange(openLine(), {}))
         close();
+}
+
+void ConsoleUserInterface::report(const QString &text) {
+    closeOpenLine();
     const QByteArray line =
         (platform::programNumber() + QStringLiteral(": ") + oneLine(text) + QLatin1Char('\n'))
             .toUtf8();

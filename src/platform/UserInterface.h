@@ -84,6 +84,8 @@ public:
     // A line without its end stands on standard error (a progress line): closeLine takes it
     // away before the next message is written. Empty: none.
     static void setOpenLine(std::function<void()> closeLine);
+    // Takes such a line away now (before other output), if there is one.
+    static void closeOpenLine();
 };
 
 } // namespace krv
