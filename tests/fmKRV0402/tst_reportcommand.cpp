@@ -834,10 +834,16 @@ private Q_SLOTS:
         gCn.reset();
     }
 
-    // Ctrl+C in a terminal: the progress line is there, the run stops with exit 1, no file and
-    // no temporary file is left, and the cancel is said on its own line. Without a terminal
-    // there is no progress line at all.
+    // Ctrl+C (or a SIGTERM) in a terminal: the progress line is there, the run stops with exit
+    // 1, no file and no temporary file is left, and the cancel is said on its own line. Without
+    // a terminal there is no progress line at all.
+    void interruptedOnATerminal_data() {
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("Ctrl+C") << "SIGINT";
+        QTest::newRow("SIGTERM") << "SIGTERM";
+    }
     void interruptedOnATerminal() {
+        QFETCH(QString, signal);
         Site s;
         test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
         addBusyStore(s, store, {"A01", "A'2", "B01"}, 8000);
@@ -847,7 +853,7 @@ private Q_SLOTS:
             QStringLiteral("import os,pty,sys,signal,time,select\n"
                            "pid,fd=pty.fork()\n"
                            "if pid==0:\n"
-                           "    os.execv(sys.argv[1],sys.argv[1:])\n"
+                           "    os.execv(sys.argv[2],sys.argv[2:])\n"
                            "out=b'';sent=False;end=time.time()+120\n"
                            "while time.time()<end:\n"
                            "    r,_,_=select.select([fd],[],[],0.5)\n"
@@ -857,15 +863,16 @@ private Q_SLOTS:
                            "    if not chunk: break\n"
                            "    out+=chunk\n"
                            "    if not sent and '讀取分店資料'.encode() in out:\n"
-                           "        os.kill(pid,signal.SIGINT);sent=True\n"
+                           "        os.kill(pid,getattr(signal,sys.argv[1]));sent=True\n"
                            "_,status=os.waitpid(pid,0)\n"
                            "sys.stdout.buffer.write(out)\n"
                            "print('\\nEXIT=%d' % os.waitstatus_to_exitcode(status))\n");
         const QStringList args = {"report", "E",          "--from",   "20240501",
                                   "--to",   "2024/05/31", "--stores", "A01,A'2,B01",
                                   "--csv",  "out/e.csv",  "--pdf",    "out/e.pdf"};
-        const Site::Run run = s.run(QStringLiteral("/usr/bin/python3"),
-                                    QStringList{"-c", script, QStringLiteral(KRV0402_EXE)} + args);
+        const Site::Run run =
+            s.run(QStringLiteral("/usr/bin/python3"),
+                  QStringList{"-c", script, signal, QStringLiteral(KRV0402_EXE)} + args);
         QVERIFY2(run.out.contains(QStringLiteral("\nEXIT=1")), qPrintable(run.out));
         // The line drawn in place: back to its start, the old text erased after it.
         QVERIFY2(run.out.contains(QStringLiteral("\rKRV0402: 讀取分店資料：")),
