@@ -144,7 +144,7 @@ int main(int argc, char **argv) {
     ReportDocument document;
     const double before = residentMegabytes();
     timer.restart();
-    const ReportOutcome outcome = runReportE(inputs, document);
+    const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
     const double report = ms(timer);
     if (outcome != ReportOutcome::Composed) {
         std::fprintf(stderr, "the report did not compose\n");

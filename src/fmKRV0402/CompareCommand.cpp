@@ -7,6 +7,7 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmMenuDisp/MenuList.h"
 #include "fmStoreDisp/StoreList.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
 
@@ -122,7 +123,9 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
     return true;
 }
 
-int runCompareCommand(const QStringList &arguments) {
+namespace {
+// The command with its progress reported to the feedback; a cancel leaves it with Canceled.
+int compare(const QStringList &arguments, platform::Feedback &feedback) {
     CompareRequest request;
     QString error;
     if (!parseCompareArguments(arguments, request, error))
@@ -156,7 +159,7 @@ int runCompareCommand(const QStringList &arguments) {
         picked = items;
         return true;
     };
-    if (!fmKRV0402_QryData(inputs, picker, fgList))
+    if (!fmKRV0402_QryData(inputs, picker, fgList, feedback))
         return 1;
 
     ComparisonWorkbookOptions options;
@@ -165,10 +168,22 @@ int runCompareCommand(const QStringList &arguments) {
     options.oneFile = request.oneFile;
     options.open = request.open;
     QString saved;
-    if (!fmKRV0301_PrintToExcel(fgList, options, saved))
+    if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, feedback))
         return 1;
     writeOut(saved + QLatin1Char('\n'));
     return 0;
+}
+} // namespace
+
+int runCompareCommand(const QStringList &arguments) {
+    // Progress on a terminal; Ctrl+C stops before the workbook is saved, and nothing is written.
+    platform::ConsoleFeedback progress;
+    try {
+        return compare(arguments, progress.feedback());
+    } catch (const platform::Canceled &) {
+        DispElaMsg(platform::canceledMessage());
+        return 1;
+    }
 }
 
 } // namespace krv

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ bool checkComparisonBaseDate(const QString &dateB) {
 }
 
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList) {
+                       platform::Grid &fgList, platform::Feedback &feedback) {
     bool result = false;
     guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
         const int n = static_cast<int>(inputs.stores.size());
@@ -122,9 +123,9 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
             labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
         // Each period's figures of every item in every store, with one statement.
         const PeriodSales base = readPeriodSales(items, inputs.stores, DBDateSave(inputs.dateB),
-                                                 DBDateSave(inputs.dateE));
+                                                 DBDateSave(inputs.dateE), feedback);
         const PeriodSales comparison = readPeriodSales(
-            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE));
+            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE), feedback);
         for (qsizetype k = 0; k < items.size(); ++k)
             fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
                       fgList);
@@ -176,10 +177,15 @@ QString address(int row, int column) {
 }
 
 // Grid row g, column c goes to sheet row g + 2, column c + 1, as if typed.
-void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet) {
-    for (int r = 0; r < fgList.rows(); ++r)
+void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::Feedback &feedback) {
+    feedback.setStage(QStringLiteral("寫入 Excel 檔"), fgList.rows(), QStringLiteral("列"));
+    for (int r = 0; r < fgList.rows(); ++r) {
+        feedback.setDone(r);
+        feedback.throwIfCanceled();
         for (int c = 0; c < fgList.cols(); ++c)
             sheet.enterAsTyped(r + 1, c, fgList.cell(r, c));
+    }
+    feedback.setDone(fgList.rows());
 }
 
 // Every item block: widths, fonts and alignment, outlines and fills around its header row
@@ -286,8 +292,19 @@ QString comparisonReportFolder() {
 }
 
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host) {
+                            QString &savedPath, const ComparisonWorkbookHost &host,
+                            platform::Feedback &feedback) {
     bool result = false;
+    // However the export ends, a cancel included, the spreadsheet instance ends and the window
+    // is given back.
+    const auto cleanUp = qScopeGuard([&] {
+        ignoringErrors([&] {
+            if (spreadsheetApp())
+                ExitExcelApp();
+            host.endWork();
+            ui().processEvents();
+        });
+    });
     guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
         const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
         const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
@@ -330,9 +347,11 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         DispElaMsg(QStringLiteral("存檔: ") + file);
         ui().processEvents();
 
-        writeCells(fgList, book.sheet(0));
+        writeCells(fgList, book.sheet(0), feedback);
         formatBlocks(book, fgList.rows(), fgList.cols());
         basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+        // The last moment to stop: nothing is written yet, and a claimed name goes again.
+        feedback.throwIfCanceled();
 
         saveComparisonWorkbook(book, fgList, options.format, file);
         claimed.keep();
@@ -347,10 +366,6 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
                        file);
         result = true;
     });
-    if (spreadsheetApp())
-        ExitExcelApp();
-    host.endWork();
-    ui().processEvents();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Feedback.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -36,8 +38,10 @@ bool checkComparisonBaseDate(const QString &dateB);
 // store IDs, base period, comparison period, percentages), one column per store and a total
 // column. False when the picker was cancelled, a message was shown or a failure was reported;
 // the grid then keeps what was written so far.
+// The reading reports its progress to the feedback; a cancel ends it with Canceled.
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList);
+                       platform::Grid &fgList,
+                       platform::Feedback &feedback = platform::noFeedback());
 
 // The base as a percentage of the comparison, rounded to two decimals: "33.33%", "150%";
 // "0%" when the comparison is 0.
@@ -78,9 +82,12 @@ QString comparisonReportFolder();
 // Writes fgList, as the comparison left it, into a new workbook in the report folder, named
 // by today's date and, in numbered mode when the day's file exists, "_" and a running number,
 // with the format's extension; then opens it. savedPath receives the full path of the saved
-// workbook. False when it was refused or failed (reported).
+// workbook. False when it was refused or failed (reported). The cells written are counted in the
+// feedback; a cancel ends it with Canceled before the workbook is saved (no file written, the
+// host's end work done).
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host = {});
+                            QString &savedPath, const ComparisonWorkbookHost &host = {},
+                            platform::Feedback &feedback = platform::noFeedback());
 
 // Asks the desktop to open the file with its application, as the shell's "Open" verb does;
 // false, with the reason when one is given, when nothing opened it.

@@ -14,12 +14,14 @@
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace krv {
 namespace {
@@ -45,36 +47,51 @@ void reportOutputFailure(const ReportRequest &request, const platform::OutputFil
 
 // Every file of the run or none. The workbook is made first, so that its checks (the rows of
 // a sheet) refuse before anything is written; each file then goes to a temporary file beside
-// its target, the printer prints, and only then are the files put in place.
-bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
+// its target, the printer prints, and only then are the files put in place. A cancel on the
+// way gives every output up: the temporary files go, the targets stay as they were.
+bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
+                  platform::Feedback &feedback) {
     QByteArray workbook;
+    const int lines = document.fgList().rows();
     if (!request.xls.isEmpty()) {
-        const xls::XlsResult built = reportWorkbook(document.fgList(), request.xls, workbook);
+        feedback.setStage(QStringLiteral("寫入 XLS"), lines, QStringLiteral("列"));
+        const xls::XlsResult built =
+            reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
             reportXlsFailure(built);
             return false;
         }
     }
     platform::OutputFiles outputs;
+    const auto giveUpWhenCanceled = qScopeGuard([&] {
+        if (feedback.isCanceled())
+            outputs.cancel();
+    });
     // Streamed first: too many lines for a sheet are refused before the PDF is written.
     if (!request.xlsx.isEmpty()) {
-        const xls::XlsResult written = writeReportXlsx(document.fgList(), outputs, request.xlsx);
+        feedback.setStage(QStringLiteral("寫入 XLSX"), lines, QStringLiteral("列"));
+        const xls::XlsResult written =
+            writeReportXlsx(document.fgList(), outputs, request.xlsx, feedback);
         if (!written.ok()) {
             reportXlsFailure(written);
             return false;
         }
     }
     if (!request.pdf.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
+                          QStringLiteral("頁"));
         QString reason;
         QIODevice *device = outputs.open(request.pdf);
-        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader)) {
+        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
             ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
                             BoxButtons::Ok);
             return false;
         }
     }
-    if (!outputs.failed() && !request.csv.isEmpty())
-        outputs.write(request.csv, document.fgList().toCsv());
+    if (!outputs.failed() && !request.csv.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
+        outputs.write(request.csv, document.fgList().toCsv(feedback));
+    }
     if (!outputs.failed() && !request.xls.isEmpty())
         outputs.write(request.xls, workbook);
     if (outputs.failed()) {
@@ -82,13 +99,16 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document) 
         return false;
     }
     if (request.print) {
+        feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
         QString message;
-        if (!printer() || !printer()(document, message)) {
+        if (!printer() || !printer()(document, message, feedback)) {
             ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
                             BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
+    // The last moment to stop: nothing is in place yet.
+    feedback.throwIfCanceled();
     if (!outputs.commit()) {
         reportOutputFailure(request, outputs);
         return false;
@@ -209,7 +229,13 @@ int runReportCommand(const QStringList &arguments) {
     const int started = windowlessStartup();
     if (started != 0)
         return started;
+    platform::ConsoleFeedback progress;
+    return runReportRequest(request, progress.feedback());
+}
 
+namespace {
+// The command's work after start-up; a cancel leaves it with Canceled.
+int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
@@ -238,18 +264,28 @@ int runReportCommand(const QStringList &arguments) {
     ReportDocument document;
     ReportOutcome outcome = ReportOutcome::Failed;
     if (request.letter == u"B")
-        outcome = runReportB(inputs, fgList, document);
+        outcome = runReportB(inputs, fgList, document, feedback);
     else if (request.letter == u"C")
-        outcome = runReportC(inputs, fgList, document);
+        outcome = runReportC(inputs, fgList, document, feedback);
     else if (request.letter == u"D")
-        outcome = runReportD(inputs, fgList, fgSum, document);
+        outcome = runReportD(inputs, fgList, fgSum, document, feedback);
     else
-        outcome = runReportE(inputs, document);
+        outcome = runReportE(inputs, document, feedback);
     if (outcome != ReportOutcome::Composed)
         return 1;
     if (request.chart && !document.appendCharts())
         return 1;
-    return writeOutputs(request, document) ? 0 : 1;
+    return writeOutputs(request, document, feedback) ? 0 : 1;
+}
+} // namespace
+
+int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
+    try {
+        return composeAndWrite(request, feedback);
+    } catch (const platform::Canceled &) {
+        DispElaMsg(platform::canceledMessage());
+        return 1;
+    }
 }
 
 } // namespace krv

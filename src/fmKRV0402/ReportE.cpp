@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "fdKRV/fdKRV.h"
 #include "frmPrint/ReportDocument.h"
+#include "platform/Feedback.h"
 #include "platform/PrintDocument.h"
 #include "platform/ProgramInfo.h"
 
@@ -124,7 +125,7 @@ void appendStore(const QString &storeId, const QString &dateB, const QString &da
 } // namespace
 
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
-                         const ReportHost &host) {
+                         platform::Feedback &feedback, const ReportHost &host) {
     QString dateB;
     QString dateE;
     if (!checkReportDates(inputs, dateB, dateE))
@@ -141,8 +142,14 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &documen
         DispElaMsg(QStringLiteral("開始列印..."));
         startDocument(inputs, storeText, document);
         // No pending window events run from here to the preview: the window stays as it was.
-        for (const QString &storeId : inputs.stores)
+        const platform::ComposingFeedback composing(document.vsp(), feedback);
+        feedback.setStage(QStringLiteral("讀取分店資料"), inputs.stores.size(),
+                          QStringLiteral("家分店"));
+        for (const QString &storeId : inputs.stores) {
+            feedback.throwIfCanceled();
             appendStore(storeId, dateB, dateE, document);
+            feedback.advance();
+        }
         document.vsp().endDoc();
         outcome = ReportOutcome::Composed;
     });

@@ -8,6 +8,6 @@ namespace krv {
 // read from each store's own database (gStoreCn) and composed into the document. A store
 // whose database cannot be reached is left out without a word.
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
-                         const ReportHost &host = {});
+                         platform::Feedback &feedback, const ReportHost &host = {});
 
 } // namespace krv

@@ -1,6 +1,7 @@
 #include "frmPrint/frmPrint.h"
 
 #include "basBase/Errors.h"
+#include "basBase/Log.h"
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
@@ -8,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
+#include "platform/WindowProgress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,11 +126,11 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     setAutoFillBackground(true);
 
     usePrinterPaper();
-    saveXls = [](const platform::Grid &grid, const QString &fileName) {
-        saveReportXls(grid, fileName);
+    saveXls = [this](const platform::Grid &grid, const QString &fileName) {
+        saveReportXls(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
     };
-    saveXlsx = [](const platform::Grid &grid, const QString &fileName) {
-        saveReportXlsx(grid, fileName);
+    saveXlsx = [this](const platform::Grid &grid, const QString &fileName) {
+        saveReportXlsx(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -412,11 +414,30 @@ void frmPrint::cmdLast_Click() {
             [&] { vsp().setPreviewPage(vsp().pageCount()); });
 }
 
+void frmPrint::withProgress(const std::function<void(platform::Feedback &feedback)> &work) {
+    platform::WindowProgress progress(this);
+    m_feedback = &progress.feedback();
+    try {
+        work(progress.feedback());
+    } catch (const platform::Canceled &) {
+        m_feedback = nullptr;
+        DispElaMsg(platform::canceledMessage());
+        return;
+    } catch (...) {
+        m_feedback = nullptr;
+        throw;
+    }
+    m_feedback = nullptr;
+}
+
 void frmPrint::printPages(QPrinter &printer, int from, int to) {
-    QString message;
-    const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
-    if (!printDocument(vsp(), printer, from, to, name, message))
-        raiseError(errnum::kGeneral, message);
+    withProgress([&](platform::Feedback &feedback) {
+        feedback.setStage(QStringLiteral("列印"), to - from + 1, QStringLiteral("頁"));
+        QString message;
+        const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
+        if (!printDocument(vsp(), printer, from, to, name, message, feedback))
+            raiseError(errnum::kGeneral, message);
+    });
 }
 
 std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
@@ -483,7 +504,10 @@ void frmPrint::cmdSaveDoc_Click() {
         const QString fileName = askSaveFileName(kCsvFilter);
         if (fileName.isEmpty())
             return;
-        m_report.saveCsv(fileName);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 CSV"), fgList().rows(), QStringLiteral("列"));
+            m_report.saveCsv(fileName, feedback);
+        });
     });
 }
 
@@ -497,7 +521,10 @@ void frmPrint::cmdSaveXLS_Click() {
         const QString fileName = askSaveFileName(kXlsFilter);
         if (fileName.isEmpty())
             return;
-        saveXls(fgList(), fileName);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 XLS"), fgList().rows(), QStringLiteral("列"));
+            saveXls(fgList(), fileName);
+        });
     });
 }
 
@@ -508,7 +535,10 @@ void frmPrint::cmdSaveXLSX_Click() {
         const QString fileName = askSaveFileName(kXlsxFilter);
         if (fileName.isEmpty())
             return;
-        saveXlsx(fgList(), fileName);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 XLSX"), fgList().rows(), QStringLiteral("列"));
+            saveXlsx(fgList(), fileName);
+        });
     });
 }
 
@@ -519,9 +549,12 @@ void frmPrint::cmdSavePdf_Click() {
         const QString fileName = askSaveFileName(kPdfFilter);
         if (fileName.isEmpty())
             return;
-        QString message;
-        if (!m_report.savePdf(fileName, message))
-            raiseError(errnum::kPathNotFound, message);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 PDF"), vsp().pageCount(), QStringLiteral("頁"));
+            QString message;
+            if (!m_report.savePdf(fileName, message, feedback))
+                raiseError(errnum::kPathNotFound, message);
+        });
     });
 }
 

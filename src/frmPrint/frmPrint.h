@@ -114,10 +114,14 @@ private:
     void showExportButtons(bool visible);
     void applyZoomText(const QString &text);
     void printPages(QPrinter &printer, int from, int to);
+    // Writing or printing with its progress shown (a window with Cancel after a moment); a
+    // cancel is said on the status line and leaves no file behind.
+    void withProgress(const std::function<void(platform::Feedback &feedback)> &work);
     std::unique_ptr<QPrinter> printerOrMessage();
     void usePrinterPaper();
 
     ReportDocument m_report;
+    platform::Feedback *m_feedback = nullptr; // of the export or print under way
     QFrame *m_vsFrame = nullptr;
     QWidget *m_elaMin = nullptr;
     PrintPreview *m_preview = nullptr;

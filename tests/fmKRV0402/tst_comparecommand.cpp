@@ -12,17 +12,21 @@
 #include "platform/Grid.h"
 #include "platform/GridView.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowProgress.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -457,6 +461,64 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{s.reportFile("_01")});
         QCOMPARE(sheetRows(s.reportFile("_01")), sheetRows(s.reportFile()));
         QVERIFY(s.recorder.boxes.isEmpty());
+        gCn.reset();
+    }
+
+    // Cancelled in the progress window, while reading or while the workbook is written: no
+    // workbook, the window usable again with its pointer, and the status line says so.
+    void windowComparisonCancelled_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("reading") << "讀取銷售資料";
+        QTest::newRow("writing the workbook") << "寫入 Excel 檔";
+    }
+    void windowComparisonCancelled() {
+        QFETCH(QString, stage);
+        Site s;
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        window.selectMenuItems = [&](QStringList &items) {
+            items = QStringList{"滷肉飯", "紅茶"};
+            return true;
+        };
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.txtDateB->setText(QStringLiteral("2024/05/01"));
+        // Press "取消" as soon as the progress window shows the stage.
+        platform::WindowProgress::setShowDelay(0);
+        bool pressed = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != u"frmProgress" || !w->isVisible() || pressed)
+                    continue;
+                if (w->findChild<QLabel *>(QStringLiteral("lblStep"))->text().startsWith(stage)) {
+                    w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                    pressed = true;
+                }
+            }
+        });
+        look.start();
+        window.cmdEXECMenuItem->click();
+        look.stop();
+        platform::WindowProgress::setShowDelay(500);
+        setShellOpener({});
+        QVERIFY(pressed);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(s.site.report()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.busyLevels, 0);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
         gCn.reset();
     }
 };

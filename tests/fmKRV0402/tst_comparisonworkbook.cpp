@@ -7,6 +7,7 @@
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 
 #include <QDir>
@@ -385,6 +386,52 @@ private Q_SLOTS:
                  QStringLiteral("20240603期間單品銷售比較表_03.xls"));
         QCOMPARE(f.reportFiles().size(), 4);
         QCOMPARE(Fixture::rows(), (QStringList{"KRV0402A|240501|3", "KRV0402A|240401|4"}));
+    }
+
+    // Cancelled while its cells are written: no workbook, in either mode; the day's earlier
+    // workbook stays as it was, a name claimed for this run goes again, and the window is
+    // given back (pointer and enabled state) as after any end.
+    void cancelWritesNoWorkbook_data() {
+        QTest::addColumn<bool>("oneFile");
+        QTest::newRow("one file a day") << true;
+        QTest::newRow("numbered") << false;
+    }
+    void cancelWritesNoWorkbook() {
+        QFETCH(bool, oneFile);
+        Fixture f;
+        f.options.oneFile = oneFile;
+        QVERIFY(f.run());
+        QFile earlier(f.report(kPlainName));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        f.opened.clear();
+        f.saved.clear();
+        QList<long long> rowsDone;
+        platform::Feedback feedback(
+            [&](const platform::Feedback::Progress &p) {
+                if (p.stage != u"寫入 Excel 檔")
+                    return;
+                QCOMPARE(p.total, 12);
+                rowsDone << p.done;
+                if (p.done == 4)
+                    feedback.cancel();
+            },
+            0);
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Canceled,
+            fmKRV0301_PrintToExcel(f.fgList, f.options, f.saved, f.host, feedback));
+        // Counted up row by row, and stopped at the row where the cancel came.
+        QVERIFY(std::is_sorted(rowsDone.cbegin(), rowsDone.cend()));
+        QCOMPARE(rowsDone.last(), 4);
+        QCOMPARE(f.reportFiles(), QStringList{kPlainName});
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), before);
+        QVERIFY(f.saved.isEmpty());
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(!spreadsheetApp());
+        QCOMPARE(f.begun, 2);
+        QCOMPARE(f.ended, 2);
     }
 
     void noNumberGivesZeroSuffix() {

@@ -100,7 +100,8 @@ struct Fixture {
             QStringLiteral("INSERT INTO store VALUES ('%1', '01', 1, '%2')").arg(quotedId, compNo));
     }
     ReportOutcome run() {
-        return runReportE(inputs, document, ReportHost{[this] { ++begun; }});
+        return runReportE(inputs, document, platform::noFeedback(),
+                          ReportHost{[this] { ++begun; }});
     }
     test::TempSite site;
     test::RecordingUi recorder;

@@ -53,6 +53,41 @@ private Q_SLOTS:
         QVERIFY(passed);
     }
 
+    // The one line the window and the command line show.
+    void progressText_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<long long>("total");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<long long>("done");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stores and pages")
+            << "讀取分店資料" << 10LL << "家分店" << 3LL << "已排 12 頁"
+            << "讀取分店資料：3/10 家分店，已排 12 頁";
+        QTest::newRow("nothing counted yet") << "排版" << 0LL << "" << 0LL << ""
+                                             << "排版";
+        QTest::newRow("a note only") << "排版" << 0LL << "" << 0LL << "已排 4 頁"
+                                     << "排版：已排 4 頁";
+        QTest::newRow("count without total") << "讀取銷售資料" << 0LL << "列" << 1536LL << ""
+                                             << "讀取銷售資料：1536 列";
+        QTest::newRow("total, none done") << "寫入 CSV" << 200LL << "列" << 0LL << ""
+                                          << "寫入 CSV：0/200 列";
+    }
+    void progressText() {
+        QFETCH(QString, stage);
+        QFETCH(long long, total);
+        QFETCH(QString, unit);
+        QFETCH(long long, done);
+        QFETCH(QString, note);
+        Feedback feedback;
+        feedback.setNote(QStringLiteral("left from before"));
+        feedback.setStage(stage, total, unit);
+        feedback.setDone(done);
+        if (!note.isEmpty())
+            feedback.setNote(note);
+        QTEST(feedback.progress().text(), "text");
+    }
+
     void noFeedbackIsNeverCancelled() {
         platform::noFeedback().setStage(QStringLiteral("x"), 1);
         platform::noFeedback().advance();
