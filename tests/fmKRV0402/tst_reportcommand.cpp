@@ -84,6 +84,12 @@ struct Site {
         env.insert("KRV_PROGRAM_DIR", programDir.isEmpty() ? site.bin() : programDir);
         env.insert("KRV_SETTINGS_DIR", site.settings());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Under AddressSanitizer the program's own leak check is left to the in-process tests:
+        // this compiler's LeakSanitizer crashes at exit ("Tracer caught signal 11") reading the
+        // dynamic TLS of the image-format plugins that a report's logo loads.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                           QStringLiteral(":detect_leaks=0"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(site.root());
         process.start(program, arguments);
@@ -544,9 +550,9 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, onCharts);
         Site s;
-        QCOMPARE(
-            s.report(arguments + QStringList{"--pdf", "plain.pdf", "--csv", "plain.csv"}).status,
-            0);
+        const Site::Run plainRun =
+            s.report(arguments + QStringList{"--pdf", "plain.pdf", "--csv", "plain.csv"});
+        QVERIFY2(plainRun.status == 0, qPrintable(plainRun.err));
         const Site::Run run = s.report(
             arguments + QStringList{"--chart", "--pdf", "chart.pdf", "--csv", "chart.csv"});
         QCOMPARE(run.status, 0);
