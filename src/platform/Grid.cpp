@@ -607,6 +607,22 @@ void Grid::setRedraw(bool on) {
     }
 }
 
+QString csvRow(const QStringList &cells, int columns) {
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0)
+            text += QLatin1Char(',');
+        if (c < cells.size())
+            appendCsvField(text, cells.at(c));
+    }
+    text += QLatin1String("\r\n");
+    return text;
+}
+
+QByteArray csvStart() {
+    return QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
 QByteArray Grid::toCsv() const {
     QString text;
     qsizetype estimate = 0;
@@ -621,7 +637,7 @@ QByteArray Grid::toCsv() const {
         }
         text += QLatin1String("\r\n");
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return csvStart() + text.toUtf8();
 }
 
 void Grid::saveCsv(const QString &fileName) const {
