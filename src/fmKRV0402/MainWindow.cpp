@@ -19,6 +19,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Colors.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/GridView.h"
 #include "platform/ProgramInfo.h"
@@ -583,7 +584,12 @@ void MainWindow::cmdEXECMenuItem_Click() {
 
 void MainWindow::cmdPrintRptE_Click() {
     runDeptReport([](const DeptReportInputs &inputs, const ReportHost &host) {
-        return runReportE(inputs, frmPrint::instance().report(), host);
+        platform::Feedback feedback;
+        std::vector<PassedOverStore> passedOver;
+        const ReportOutcome outcome =
+            runReportE(inputs, frmPrint::instance().report(), feedback, host, &passedOver);
+        tellPassedOverStores(passedOver);
+        return outcome;
     });
 }
 

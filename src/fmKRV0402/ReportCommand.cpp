@@ -14,6 +14,7 @@
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/UserInterface.h"
@@ -86,6 +87,39 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document) 
         return false;
     }
     return true;
+}
+// Report E into files only: the lines go to the files as the stores are read, without a
+// document in memory. Every file or none; stores passed over are named and answer 4.
+int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs) {
+    platform::Feedback feedback;
+    platform::OutputFiles outputs;
+    ReportEFiles files(outputs);
+    if (!request.csv.isEmpty())
+        files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
+    if (!request.xls.isEmpty())
+        files.addWriter(xlsLineWriter(outputs, request.xls, ReportEFiles::kColumns));
+    if (!request.pdf.isEmpty())
+        files.setPdf(request.pdf);
+    std::vector<PassedOverStore> passedOver;
+    try {
+        if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
+            return 1;
+        tellPassedOverStores(passedOver);
+        if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
+                     [&] {
+                         if (!files.finish(feedback))
+                             outputs.cancel();
+                     }) ||
+            outputs.isCancelled())
+            return 1;
+    } catch (const platform::Canceled &) {
+        return 1;
+    }
+    if (outputs.failed() || !outputs.commit()) {
+        reportOutputFailure(request, outputs);
+        return 1;
+    }
+    return passedOver.empty() ? 0 : 4;
 }
 } // namespace
 
@@ -222,10 +256,14 @@ int runReportCommand(const QStringList &arguments) {
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;
 
+    if (request.letter == u"E" && !request.print)
+        return writeReportEFiles(request, inputs);
+
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
     ReportOutcome outcome = ReportOutcome::Failed;
+    std::vector<PassedOverStore> passedOver;
     if (request.letter == u"B")
         outcome = runReportB(inputs, fgList, document);
     else if (request.letter == u"C")
@@ -233,12 +271,15 @@ int runReportCommand(const QStringList &arguments) {
     else if (request.letter == u"D")
         outcome = runReportD(inputs, fgList, fgSum, document);
     else
-        outcome = runReportE(inputs, document);
+        outcome = runReportE(inputs, document, platform::noFeedback(), {}, &passedOver);
     if (outcome != ReportOutcome::Composed)
         return 1;
+    tellPassedOverStores(passedOver);
     if (request.chart && !document.appendCharts())
         return 1;
-    return writeOutputs(request, document) ? 0 : 1;
+    if (!writeOutputs(request, document))
+        return 1;
+    return passedOver.empty() ? 0 : 4;
 }
 
 } // namespace krv
