@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "platform/TextPool.h"
+
 #include <functional>
 #include <vector>
 
@@ -175,6 +177,7 @@ private:
     int textWidthTwips(const QString &text) const;
 
     std::vector<QString> m_cells; // row-major, m_colCount per row
+    TextPool m_texts;             // the texts addItem fills in
     std::vector<QRgb> m_colors;   // empty until a colour is set; 0 = none
     std::vector<RowInfo> m_rowInfo;
     std::vector<CellAlign> m_colAlign;

@@ -393,7 +393,7 @@ void PrintDocument::emitText(PageContent &page, QRgb color, int font, HAlign ali
     op.w = static_cast<qint32>(std::lround(w));
     op.h = static_cast<qint32>(f.lineHeight);
     op.color = color;
-    op.text = text.toString();
+    op.text = m_texts.text(text);
     page.ops.push_back(std::move(op));
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "platform/ColumnBands.h"
+#include "platform/TextPool.h"
 
 #include <functional>
 #include <memory>
@@ -282,6 +283,7 @@ private:
     QHash<QString, int> m_layoutIndex;
     std::vector<QImage> m_images;
     QHash<qint64, int> m_imageIndex;
+    TextPool m_texts;
     std::vector<BandSet> m_bandSets;
     int m_lastBandSet = -1;
     // The page being composed: its banded rows, and the stretches of its output that whole
