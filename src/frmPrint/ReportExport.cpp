@@ -2,6 +2,7 @@
 
 #include "basBase/Config.h"
 #include "basMS_Excel/XlsStyle.h"
+#include "basMS_Excel/XlsxExport.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/ProgramInfo.h"
@@ -116,7 +117,30 @@ private:
     QString m_target;
     ExportRows m_lines;
 };
+class XlsxLineWriter : public ExportLineWriter {
+public:
+    XlsxLineWriter(const QString &target, int columns)
+        : m_result(m_writer.begin(target, columns)) {}
+    void addRow(const QStringList &cells) override {
+        if (m_result.ok())
+            m_result = m_writer.addRow(cells);
+    }
+    bool finish() override {
+        if (m_result.ok())
+            m_result = m_writer.finish();
+        reportXlsFailure(m_result);
+        return m_result.ok();
+    }
+
+private:
+    XlsxReportWriter m_writer;
+    xls::XlsResult m_result;
+};
 } // namespace
+
+std::unique_ptr<ExportLineWriter> xlsxLineWriter(const QString &target, int columns) {
+    return std::make_unique<XlsxLineWriter>(target, columns);
+}
 
 std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
                                                 const QString &target, int columns) {

@@ -35,6 +35,9 @@ public:
 // "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
 std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
                                                 const QString &target, int columns);
+// The .xlsx workbook Save2XLSX makes of the same lines, written row by row by its own writer
+// (which puts the file in place itself, at finish).
+std::unique_ptr<ExportLineWriter> xlsxLineWriter(const QString &target, int columns);
 // "存檔XLS" into the set of outputs: the workbook reportWorkbook makes of the same lines.
 std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
                                                 const QString &target, int columns);

@@ -1,8 +1,10 @@
+#include "../basMS_Excel/XlsxProbe.h"
 #include "basADODB/Connection.h"
 #include "basADODB/ConnectionString.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "basMS_Excel/XlsxExport.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportE.h"
 #include "frmPrint/ReportDocument.h"
@@ -403,6 +405,7 @@ private Q_SLOTS:
         ReportEFiles files(outputs);
         files.addWriter(csvLineWriter(outputs, dir + "e.csv", ReportEFiles::kColumns));
         files.addWriter(xlsLineWriter(outputs, dir + "e.xls", ReportEFiles::kColumns));
+        files.addWriter(xlsxLineWriter(dir + "e.xlsx", ReportEFiles::kColumns));
         files.setPdf(dir + "e.pdf");
         std::vector<PassedOverStore> passedOver;
         QCOMPARE(runReportE(f.inputs, files, platform::noFeedback(), {}, &passedOver),
@@ -412,6 +415,11 @@ private Q_SLOTS:
 
         QCOMPARE(fileBytes(dir + "e.csv"), f.document.fgList().toCsv());
         QCOMPARE(fileBytes(dir + "e.xls"), workbook);
+        QVERIFY(Save2XLSX(exportRowsOf(f.document.fgList()), dir + "preview.xlsx").ok());
+        const test::XlsxDigest streamedBook = test::digestXlsx(dir + "e.xlsx");
+        const test::XlsxDigest previewBook = test::digestXlsx(dir + "preview.xlsx");
+        QCOMPARE(streamedBook.rowCount, f.document.fgList().rows() + 1);
+        QCOMPARE(streamedBook.sha256, previewBook.sha256);
         const QString streamed = pdfText(dir + "e.pdf");
         QCOMPARE(streamed, pdfText(dir + "preview.pdf"));
         QVERIFY(streamed.contains(QStringLiteral("頁次:1/%1").arg(pages)));
