@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
     timer.start();
     if (composeOnly) {
         ReportDocument document;
-        const ReportOutcome outcome = runReportE(inputs, document);
+        const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
         const double report = ms(timer);
         std::printf("preview document: %d lines, %d pages | %8.1f ms | resident %.0f MB\n",
                     outcome == ReportOutcome::Composed ? document.fgList().rows() - 4 : -1,
@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
     ReportDocument document;
     const double before = residentMegabytes();
     timer.restart();
-    const ReportOutcome outcome = runReportE(inputs, document);
+    const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
     const double report = ms(timer);
     if (outcome != ReportOutcome::Composed) {
         std::fprintf(stderr, "the report did not compose\n");

@@ -1,13 +1,15 @@
 // Writing a big report to .xlsx against CSV: 204,181 lines of 12 columns (a month of Report E
 // for ten stores). One mode per run, so that /usr/bin/time -v gives each its own peak memory:
 //
-//     bench_xlsxreport grid|csv|xlsx|xlsx-rows|stream [lines] [folder]
+//     bench_xlsxreport grid|csv|xlsx|xlsx-rows|stream|button [lines] [folder]
 //
 //   grid       only fills the export grid with the lines (what every export starts from)
 //   csv        the grid saved as CSV, as "存檔CSV" does
 //   xlsx       the grid streamed row by row into the .xlsx writer
 //   xlsx-rows  the grid copied into ExportRows and written by Save2XLSX
 //   stream     lines made one at a time and streamed, no grid: the writer's own memory
+//   button     what "存檔XLSX" does: the grid streamed into a set of outputs (a private
+//              temporary workbook copied beside the target) and committed
 #include "basMS_Excel/XlsxExport.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Grid.h"
@@ -97,10 +99,11 @@ int main(int argc, char **argv) {
     const int lines = args.size() > 2 ? args.at(2).toInt() : 204181;
     QTemporaryDir tmp;
     const QString folder = args.size() > 3 ? args.at(3) : tmp.path();
-    const QStringList modes = {"grid", "csv", "xlsx", "xlsx-rows", "stream"};
+    const QStringList modes = {"grid", "csv", "xlsx", "xlsx-rows", "stream", "button"};
     if (!modes.contains(mode) || lines <= 0) {
         std::fprintf(stderr,
-                     "usage: bench_xlsxreport grid|csv|xlsx|xlsx-rows|stream [lines] [folder]\n");
+                     "usage: bench_xlsxreport grid|csv|xlsx|xlsx-rows|stream|button [lines] "
+                     "[folder]\n");
         return 2;
     }
     const QString file = folder + QStringLiteral("/bench.") + (mode == u"csv" ? u"csv" : u"xlsx");
@@ -121,6 +124,8 @@ int main(int argc, char **argv) {
         ok = Save2XLSX(exportRowsOf(grid), file).ok();
     else if (mode == u"stream")
         ok = streamMadeLines(lines, file);
+    else if (mode == u"button")
+        ok = saveReportXlsx(grid, file).ok();
     const double written = ms(timer);
     if (!ok) {
         std::fprintf(stderr, "writing %s failed\n", qPrintable(file));

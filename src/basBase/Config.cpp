@@ -3,6 +3,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
 #include "basBase/IniFile.h"
+#include "basBase/Log.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SystemInfo.h"
 
@@ -28,6 +29,19 @@ void deleteWhenLarger(const QString &path, int limit) {
 
 QString orDefault(const QString &value, const QString &fallback) {
     return value.isEmpty() ? fallback : value;
+}
+
+const QString kWorkbookFormat = QStringLiteral("WorkbookFormat");
+
+// "xls" unless the setting says "xlsx"; a value that is neither is logged and not used.
+QString workbookFormatSetting(const QString &value) {
+    const QString format = value.trimmed().toLower();
+    if (format == u"xlsx")
+        return format;
+    if (!format.isEmpty() && format != u"xls")
+        WriteLog(kWorkbookFormat + QStringLiteral("=") + value +
+                 QStringLiteral(" is no workbook format (xls, xlsx): xls is used"));
+    return QStringLiteral("xls");
 }
 } // namespace
 
@@ -64,6 +78,7 @@ void InitGlobal(const QString &fileName, const QString &folder) {
         g.gLoginWS = GetWinComputerName();
         g.gAmtFmt = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("AmtFmt")),
                               QStringLiteral("#,##0"));
+        g.gWorkbookFormat = workbookFormatSetting(ReadINI(g.gIniFile, kParam, kWorkbookFormat));
         // Formerly built into the program; now settings whose defaults are those values.
         g.gScrambleKey = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("ScrambleKey")),
                                    Globals{}.gScrambleKey);

@@ -18,6 +18,7 @@ struct Globals {
     QString gDateSep = QStringLiteral("/");
     QString gLogoFile;
     QString gAmtFmt = QStringLiteral("#,##0");
+    QString gWorkbookFormat = QStringLiteral("xls"); // the comparison workbook: "xls" or "xlsx"
     QString gUserID;
     QString gLoginWS;
     QString gGCNTIni; // "GCNT": connection string of development mode

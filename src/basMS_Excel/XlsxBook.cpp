@@ -86,6 +86,39 @@ XlsResult XlsxBook::close() {
             ErrInfo{errnum::kGeneral, why + QStringLiteral(": ") + m_path}};
 }
 
+XlsxScratch::XlsxScratch()
+    : m_dir(QDir(QDir::tempPath()).filePath(QStringLiteral("krv-xlsx-XXXXXX"))) {}
+
+QString XlsxScratch::path() const {
+    return m_dir.filePath(QStringLiteral("book.xlsx"));
+}
+
+XlsResult XlsxScratch::copyInto(QIODevice &device) const {
+    QFile file(path());
+    const auto failed = [&](const QString &why) {
+        const QString description = why + QStringLiteral(": ") + path();
+        return XlsResult{XlsResult::Status::Failed, QStringLiteral("暫存檔讀取失敗, 無法存檔"),
+                         ErrInfo{errnum::kGeneral, description}};
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    // Pieces, not the whole file: a workbook of a million rows stays out of memory.
+    constexpr qint64 kPiece = 1 << 16;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(piece.data(), kPiece);
+        if (read < 0)
+            return failed(file.errorString());
+        if (read == 0)
+            return {};
+        if (device.write(piece.constData(), read) != read) {
+            const QString why =
+                QStringLiteral("Cannot write the workbook: ") + device.errorString();
+            return {XlsResult::Status::Failed, why, ErrInfo{errnum::kGeneral, why}};
+        }
+    }
+}
+
 std::optional<XlsResult> xlsxTargetRefusal(const QString &path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())

@@ -8,10 +8,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
 
 #include <xlsxwriter.h>
+
+class QIODevice;
 
 namespace krv::xls {
 
@@ -46,6 +49,23 @@ private:
     QByteArray m_tmpdir;
     bool m_targetExisted = false;
     lxw_workbook *m_book = nullptr;
+};
+
+// A private file in the temporary folder for the library to write a workbook into before it
+// joins a set of outputs: the library writes only to a file it names itself, the set hands out
+// devices. The file goes with the scratch.
+class XlsxScratch {
+public:
+    XlsxScratch();
+    bool isValid() const { return m_dir.isValid(); }
+    // Where the library writes the workbook.
+    QString path() const;
+    // Copies the finished workbook into device, a piece at a time. Failed when the workbook
+    // cannot be read back or the device refuses a piece.
+    XlsResult copyInto(QIODevice &device) const;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // The refusal for a target that cannot be written, checked before any work is done: its folder

@@ -3,6 +3,9 @@
 #include "basMS_Excel/ExportRules.h"
 #include "basMS_Excel/XlsxBook.h"
 
+#include <QDir>
+#include <QIODevice>
+
 #include <algorithm>
 #include <optional>
 
@@ -127,6 +130,56 @@ XlsResult XlsxReportWriter::finish() {
     if (s->failure)
         return *s->failure;
     return s->book->close();
+}
+
+XlsxReportOutput::XlsxReportOutput(platform::OutputFiles &outputs, const QString &target)
+    : m_outputs(outputs), m_target(target) {}
+
+XlsxReportOutput::~XlsxReportOutput() {
+    // A workbook left unfinished must not be committed as an empty or partial file.
+    if (m_device && !m_finished)
+        m_device->close();
+}
+
+XlsResult XlsxReportOutput::failed(const XlsResult &result) {
+    if (m_device)
+        m_device->close(); // the set's commit now fails
+    return m_outputs.failed() ? xls::outputFailure(m_outputs) : result;
+}
+
+XlsResult XlsxReportOutput::begin(int columnCount, qint64 expectedLines) {
+    m_scratch = std::make_unique<xls::XlsxScratch>();
+    if (!m_scratch->isValid()) {
+        const QString why = QStringLiteral("Cannot make a temporary folder in ") +
+                            QDir::toNativeSeparators(QDir::tempPath());
+        return failed({XlsResult::Status::Failed, why, ErrInfo{errnum::kGeneral, why}});
+    }
+    // The refusals of the lines come first: they leave the set untouched.
+    const XlsResult started = m_writer.begin(m_scratch->path(), columnCount, expectedLines);
+    if (!started.ok())
+        return started;
+    m_device = m_outputs.open(m_target);
+    if (!m_device)
+        return failed({});
+    return {};
+}
+
+XlsResult XlsxReportOutput::addRow(const QStringList &cells) {
+    const XlsResult added = m_writer.addRow(cells);
+    return added.ok() ? added : failed(added);
+}
+
+XlsResult XlsxReportOutput::finish() {
+    if (!m_device)
+        return failed(m_writer.finish());
+    XlsResult result = m_writer.finish();
+    if (result.ok())
+        result = m_scratch->copyInto(*m_device);
+    if (!result.ok())
+        return failed(result);
+    m_finished = true;
+    m_scratch.reset(); // the copy is in the set's output now
+    return {};
 }
 
 XlsResult Save2XLSX(const ExportRows &lines, const QString &psFileName) {

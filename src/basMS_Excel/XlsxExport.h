@@ -11,7 +11,13 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace krv {
+
+namespace xls {
+class XlsxScratch;
+}
 
 // Streams report lines into a new workbook: begin, addRow for every line, finish. The file is
 // created only by a successful finish; a refusal or failure on the way, or a writer dropped
@@ -37,6 +43,36 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+// The same lines as one output of a set of outputs (platform::OutputFiles), so that the
+// workbook is put in place together with the run's other files or not at all: begin, addRow
+// for every line, finish, and then the set's commit. The set's output for the target is
+// taken by begin, so that a target the set cannot write (a missing folder, a file named twice)
+// is refused before any line is written. After any failure, and when the output is dropped
+// before finish, the set's commit fails: no half workbook is put in place.
+class XlsxReportOutput {
+public:
+    XlsxReportOutput(platform::OutputFiles &outputs, const QString &target);
+    ~XlsxReportOutput();
+    XlsxReportOutput(const XlsxReportOutput &) = delete;
+    XlsxReportOutput &operator=(const XlsxReportOutput &) = delete;
+
+    // As XlsxReportWriter::begin; a target the set cannot write answers the set's failure.
+    xls::XlsResult begin(int columnCount, qint64 expectedLines = -1);
+    xls::XlsResult addRow(const QStringList &cells);
+    // The finished workbook written into the set's output.
+    xls::XlsResult finish();
+
+private:
+    xls::XlsResult failed(const xls::XlsResult &result);
+
+    platform::OutputFiles &m_outputs;
+    const QString m_target;
+    QIODevice *m_device = nullptr;
+    std::unique_ptr<xls::XlsxScratch> m_scratch;
+    XlsxReportWriter m_writer;
+    bool m_finished = false;
 };
 
 // The whole report in one call (the convenience over XlsxReportWriter). The column count is the

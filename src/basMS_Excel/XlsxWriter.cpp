@@ -7,6 +7,8 @@
 #include "basMS_Excel/Workbook.h"
 #include "basMS_Excel/XlsxBook.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <optional>
 #include <variant>
@@ -367,6 +369,25 @@ XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
             return *failed;
     }
     return out.close();
+}
+
+XlsResult writeWorkbookXlsx(const Workbook &book, platform::OutputFiles &outputs,
+                            const QString &target, const QList<ColumnChart> &charts) {
+    QIODevice *device = outputs.open(target);
+    if (!device)
+        return outputFailure(outputs);
+    const XlsxScratch scratch;
+    XlsResult result = scratch.isValid() ? saveWorkbookXlsx(book, scratch.path(), charts)
+                                         : xlsxLibraryFailure(LXW_ERROR_CREATING_TMPFILE,
+                                                              QStringLiteral("Cannot start the "
+                                                                             "workbook ") +
+                                                                  target);
+    if (result.ok())
+        result = scratch.copyInto(*device);
+    if (result.ok())
+        return result;
+    device->close(); // the set's commit now fails
+    return outputs.failed() ? outputFailure(outputs) : result;
 }
 
 } // namespace krv::xls

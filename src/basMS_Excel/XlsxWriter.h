@@ -51,4 +51,10 @@ struct ColumnChart {
 XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
                            const QList<ColumnChart> &charts = {});
 
+// The same workbook as the output for target of a set of outputs, put in place by the set's
+// commit together with the set's other files. The workbook is made in a private temporary
+// file first and then copied into the set's output; after a failure the set's commit fails.
+XlsResult writeWorkbookXlsx(const Workbook &book, platform::OutputFiles &outputs,
+                            const QString &target, const QList<ColumnChart> &charts = {});
+
 } // namespace krv::xls

@@ -55,6 +55,8 @@ bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &)) 
 }
 
 void writeOut(const QString &text) {
+    // A progress line standing on a terminal ends first: both may go to the same screen.
+    ConsoleUserInterface::closeOpenLine();
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);

@@ -13,15 +13,16 @@ namespace krv {
 void registerCommands() {
     registerCliCommand(QStringLiteral("report"), reportUsage(), &runReportCommand);
     registerCliCommand(QStringLiteral("compare"), compareUsage(), &runCompareCommand);
-    setReportPrinter([](const ReportDocument &document, QString &message) {
-        const std::unique_ptr<QPrinter> printer = installedPrinter();
-        if (!printer) {
-            message = noPrinterMessage();
-            return false;
-        }
-        return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
-                             document.fvHeader, message);
-    });
+    setReportPrinter(
+        [](const ReportDocument &document, QString &message, platform::Feedback &feedback) {
+            const std::unique_ptr<QPrinter> printer = installedPrinter();
+            if (!printer) {
+                message = noPrinterMessage();
+                return false;
+            }
+            return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
+                                 document.fvHeader, message, feedback);
+        });
 }
 
 } // namespace krv

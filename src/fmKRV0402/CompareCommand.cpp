@@ -7,6 +7,7 @@
 #include "fmKRV0402/DateRules.h"
 #include "fmMenuDisp/MenuList.h"
 #include "fmStoreDisp/StoreList.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Grid.h"
 #include "platform/UserInterface.h"
 
@@ -45,7 +46,8 @@ QString compareUsage() {
         "compare --item NAME [--item NAME ...] --stores ID,ID,... --base-from TEXT --base-to "
         "TEXT\n"
         "                  --cmp-from TEXT --cmp-to TEXT [--by quantity|amount] [--one-file] "
-        "[--open]");
+        "[--open]\n"
+        "                  [--format xls|xlsx]");
 }
 
 bool parseCompareArguments(const QStringList &arguments, CompareRequest &request, QString &error) {
@@ -99,6 +101,14 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
             request.oneFile = true;
         } else if (option == u"--open") {
             request.open = true;
+        } else if (option == u"--format") {
+            if (!value(text))
+                return false;
+            request.format = workbookFormatNamed(text);
+            if (!request.format) {
+                error = QStringLiteral("--format 必須是 xls 或 xlsx: ") + text;
+                return false;
+            }
         } else {
             error = QStringLiteral("無法辨識的選項: ") + option;
             return false;
@@ -113,7 +123,9 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
     return true;
 }
 
-int runCompareCommand(const QStringList &arguments) {
+namespace {
+// The command with its progress reported to the feedback; a cancel leaves it with Canceled.
+int compare(const QStringList &arguments, platform::Feedback &feedback) {
     CompareRequest request;
     QString error;
     if (!parseCompareArguments(arguments, request, error))
@@ -147,18 +159,31 @@ int runCompareCommand(const QStringList &arguments) {
         picked = items;
         return true;
     };
-    if (!fmKRV0402_QryData(inputs, picker, fgList))
+    if (!fmKRV0402_QryData(inputs, picker, fgList, feedback))
         return 1;
 
     ComparisonWorkbookOptions options;
+    options.format = request.format.value_or(configuredWorkbookFormat());
     options.dateB = inputs.dateB;
     options.oneFile = request.oneFile;
     options.open = request.open;
     QString saved;
-    if (!fmKRV0301_PrintToExcel(fgList, options, saved))
+    if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, feedback))
         return 1;
     writeOut(saved + QLatin1Char('\n'));
     return 0;
+}
+} // namespace
+
+int runCompareCommand(const QStringList &arguments) {
+    // Progress on a terminal; Ctrl+C stops before the workbook is saved, and nothing is written.
+    platform::ConsoleFeedback progress;
+    try {
+        return compare(arguments, progress.feedback());
+    } catch (const platform::Canceled &) {
+        DispElaMsg(platform::canceledMessage());
+        return 1;
+    }
 }
 
 } // namespace krv

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "fmKRV0402/Comparison.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace krv {
 
@@ -16,6 +20,7 @@ struct CompareRequest {
     bool byQuantity = false;
     bool oneFile = false;
     bool open = false;
+    std::optional<WorkbookFormat> format; // --format; else the setting WorkbookFormat
 };
 
 // Reads the command's arguments; false with the reason when the command line is wrong.

@@ -9,18 +9,22 @@
 #include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
+#include "basMS_Excel/XlsxWriter.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "fmKRV0402/SalesReading.h"
 #include "fmKRV0402/WorkbookName.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Grid.h"
+#include "platform/OutputFiles.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace krv {
@@ -92,7 +96,7 @@ bool checkComparisonBaseDate(const QString &dateB) {
 }
 
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList) {
+                       platform::Grid &fgList, platform::Feedback &feedback) {
     bool result = false;
     guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
         const int n = static_cast<int>(inputs.stores.size());
@@ -119,9 +123,9 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
             labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
         // Each period's figures of every item in every store, with one statement.
         const PeriodSales base = readPeriodSales(items, inputs.stores, DBDateSave(inputs.dateB),
-                                                 DBDateSave(inputs.dateE));
+                                                 DBDateSave(inputs.dateE), feedback);
         const PeriodSales comparison = readPeriodSales(
-            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE));
+            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE), feedback);
         for (qsizetype k = 0; k < items.size(); ++k)
             fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
                       fgList);
@@ -173,10 +177,15 @@ QString address(int row, int column) {
 }
 
 // Grid row g, column c goes to sheet row g + 2, column c + 1, as if typed.
-void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet) {
-    for (int r = 0; r < fgList.rows(); ++r)
+void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::Feedback &feedback) {
+    feedback.setStage(QStringLiteral("寫入 Excel 檔"), fgList.rows(), QStringLiteral("列"));
+    for (int r = 0; r < fgList.rows(); ++r) {
+        feedback.setDone(r);
+        feedback.throwIfCanceled();
         for (int c = 0; c < fgList.cols(); ++c)
             sheet.enterAsTyped(r + 1, c, fgList.cell(r, c));
+    }
+    feedback.setDone(fgList.rows());
 }
 
 // Every item block: widths, fonts and alignment, outlines and fills around its header row
@@ -202,25 +211,111 @@ void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
         basMS_Excel_DrawColor(book, address(h + 1, 1), address(h + 3, 1), 35);
     }
 }
+
+// The charts stand beside their blocks and as tall as a block: six rows of the .xlsx default
+// height (15 points, 20 pixels), less a gap, so that one chart ends before the next block's
+// chart begins. The rows keep their heights; a chart wider than its block reaches only
+// into empty columns to the right.
+constexpr int kXlsxRowPixels = 20;
+constexpr int kChartGapPixels = 8;
+constexpr int kChartMinWidth = 480;
+constexpr int kChartPixelsPerStore = 36;
+constexpr int kChartMaxWidth = 3000;
+
+// Beside each item block a clustered column chart of the base against the comparison period
+// per store: the store IDs on the axis, the period labels naming the two series.
+QList<xls::ColumnChart> comparisonCharts(const platform::Grid &fgList) {
+    QList<xls::ColumnChart> charts;
+    const int stores = fgList.cols() - 2;
+    if (stores < 1)
+        return charts;
+    const int lastStore = stores + 1; // one-based column of the last store
+    const int total = stores + 2;
+    const QString itemPrefix = QStringLiteral("單品：");
+    for (int k = 0; k < fgList.rows() / kBlockRows; ++k) {
+        const int h = 4 + kBlockRows * k;
+        xls::ColumnChart chart;
+        QString item = fgList.cell(kBlockRows * k + 1, 0);
+        if (item.startsWith(itemPrefix))
+            item = item.mid(itemPrefix.size());
+        chart.title = item;
+        chart.categories = address(h, 2) + QLatin1Char(':') + address(h, lastStore);
+        for (const int row : {h + 1, h + 2})
+            chart.series.append({address(row, 2) + QLatin1Char(':') + address(row, lastStore),
+                                 address(row, 1),
+                                 {}});
+        chart.beside = address(h - 1, 1) + QLatin1Char(':') + address(h + 3, total);
+        chart.width =
+            std::clamp(120 + kChartPixelsPerStore * stores, kChartMinWidth, kChartMaxWidth);
+        chart.height = kBlockRows * kXlsxRowPixels - kChartGapPixels;
+        charts.append(chart);
+    }
+    return charts;
+}
+
+// Saves the workbook in the chosen format, replacing an earlier file only with a complete one;
+// raises the failure.
+void saveComparisonWorkbook(const xls::Workbook &book, const platform::Grid &fgList,
+                            WorkbookFormat format, const QString &file) {
+    if (format == WorkbookFormat::Xls) {
+        book.saveAs(file);
+        return;
+    }
+    platform::OutputFiles outputs;
+    xls::XlsResult result = xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(fgList));
+    if (result.ok() && !outputs.commit())
+        result = xls::outputFailure(outputs);
+    if (!result.ok())
+        throw KrvError(result.error.number, result.error.description);
+}
+
+QString extensionOf(WorkbookFormat format) {
+    return format == WorkbookFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+}
 } // namespace
+
+std::optional<WorkbookFormat> workbookFormatNamed(const QString &name) {
+    const QString text = name.trimmed().toLower();
+    if (text == u"xls")
+        return WorkbookFormat::Xls;
+    if (text == u"xlsx")
+        return WorkbookFormat::Xlsx;
+    return std::nullopt;
+}
+
+WorkbookFormat configuredWorkbookFormat() {
+    return workbookFormatNamed(g.gWorkbookFormat).value_or(WorkbookFormat::Xls);
+}
 
 QString comparisonReportFolder() {
     return platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\Report\\"));
 }
 
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host) {
+                            QString &savedPath, const ComparisonWorkbookHost &host,
+                            platform::Feedback &feedback) {
     bool result = false;
+    // However the export ends, a cancel included, the spreadsheet instance ends and the window
+    // is given back.
+    const auto cleanUp = qScopeGuard([&] {
+        ignoringErrors([&] {
+            if (spreadsheetApp())
+                ExitExcelApp();
+            host.endWork();
+            ui().processEvents();
+        });
+    });
     guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
         const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
         const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
-        QString file = folder + baseName + QStringLiteral(".xls");
+        const QString extension = extensionOf(options.format);
+        QString file = folder + baseName + extension;
         // Numbered mode: a name of our own, taken before anything is written, so that no
         // other run can write over this workbook or this run over another's.
         ClaimedFile claimed;
         if (!options.oneFile) {
             claimed = claimNumberedWorkbook(
-                folder, baseName, QStringLiteral(".xls"), [&]() -> std::optional<long long> {
+                folder, baseName, extension, [&]() -> std::optional<long long> {
                     long long number = 0;
                     QString numberText;
                     if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
@@ -252,11 +347,13 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
         DispElaMsg(QStringLiteral("存檔: ") + file);
         ui().processEvents();
 
-        writeCells(fgList, book.sheet(0));
+        writeCells(fgList, book.sheet(0), feedback);
         formatBlocks(book, fgList.rows(), fgList.cols());
         basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+        // The last moment to stop: nothing is written yet, and a claimed name goes again.
+        feedback.throwIfCanceled();
 
-        book.saveAs(file);
+        saveComparisonWorkbook(book, fgList, options.format, file);
         claimed.keep();
         ExitExcelApp();
         ui().processEvents();
@@ -269,10 +366,6 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
                        file);
         result = true;
     });
-    if (spreadsheetApp())
-        ExitExcelApp();
-    host.endWork();
-    ui().processEvents();
     return result;
 }
 

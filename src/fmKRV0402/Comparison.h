@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Feedback.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace krv {
 
@@ -35,15 +38,27 @@ bool checkComparisonBaseDate(const QString &dateB);
 // store IDs, base period, comparison period, percentages), one column per store and a total
 // column. False when the picker was cancelled, a message was shown or a failure was reported;
 // the grid then keeps what was written so far.
+// The reading reports its progress to the feedback; a cancel ends it with Canceled.
 bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList);
+                       platform::Grid &fgList,
+                       platform::Feedback &feedback = platform::noFeedback());
 
 // The base as a percentage of the comparison, rounded to two decimals: "33.33%", "150%";
 // "0%" when the comparison is 0.
 QString comparisonPercent(double base, double comparison);
 
+// The file format of the comparison workbook: the classic binary workbook (".xls") or the
+// Office Open XML one (".xlsx"), which adds a column chart beside every item block.
+enum class WorkbookFormat { Xls, Xlsx };
+
+// The format the setting WorkbookFormat of the configuration file names.
+WorkbookFormat configuredWorkbookFormat();
+// "xls" or "xlsx" (any case) as a format; nothing for another text.
+std::optional<WorkbookFormat> workbookFormatNamed(const QString &name);
+
 // How the comparison workbook is named and handed over.
 struct ComparisonWorkbookOptions {
+    WorkbookFormat format = WorkbookFormat::Xls;
     QString dateB;        // txtDateB: its date as YYMMDD keys the running numbers
     bool oneFile = false; // chkAutoSave: one workbook per day, overwritten
     bool open = true;     // hand the saved workbook to the shell
@@ -65,11 +80,14 @@ struct ComparisonWorkbookHost {
 QString comparisonReportFolder();
 
 // Writes fgList, as the comparison left it, into a new workbook in the report folder, named
-// by today's date and, in numbered mode when the day's file exists, "_" and a running number;
-// then opens it. savedPath receives the full path of the saved workbook. False when it was
-// refused or failed (reported).
+// by today's date and, in numbered mode when the day's file exists, "_" and a running number,
+// with the format's extension; then opens it. savedPath receives the full path of the saved
+// workbook. False when it was refused or failed (reported). The cells written are counted in the
+// feedback; a cancel ends it with Canceled before the workbook is saved (no file written, the
+// host's end work done).
 bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host = {});
+                            QString &savedPath, const ComparisonWorkbookHost &host = {},
+                            platform::Feedback &feedback = platform::noFeedback());
 
 // Asks the desktop to open the file with its application, as the shell's "Open" verb does;
 // false, with the reason when one is given, when nothing opened it.

@@ -9,6 +9,7 @@
 #include "fmKRV0402/LoadFG.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Colors.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
@@ -88,7 +89,8 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
 }
 
 ReportOutcome runReportFrame(
-    const DeptReportInputs &inputs, const QString &tag, const ReportHost &host,
+    const DeptReportInputs &inputs, const QString &tag, platform::Feedback &feedback,
+    const ReportHost &host,
     const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work) {
     QString dateB;
     QString dateE;
@@ -97,9 +99,14 @@ ReportOutcome runReportFrame(
     ReportOutcome outcome = ReportOutcome::Failed;
     guarded(tag, ErrWriter::Box, [&] {
         host.beginWork();
+        feedback.throwIfCanceled();
         outcome = work(dateB, dateE);
     });
     return outcome;
+}
+
+QString layoutStage() {
+    return QStringLiteral("排版");
 }
 
 bool checkReportStores(const DeptReportInputs &inputs) {

@@ -13,8 +13,9 @@
 namespace krv {
 
 namespace platform {
+class Feedback;
 class Grid;
-}
+} // namespace platform
 class AdoConnection;
 class ReportDocument;
 
@@ -84,10 +85,16 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
 
 // The frame every department report runs in: the date checks, then, under the report's failure
 // tag, the busy window and the report's own work, which answers how it ended. A failure is
-// reported with the tag and ends the report.
+// reported with the tag and ends the report. The work reports its progress to the feedback; a
+// cancel ends it with Canceled, which passes the frame to whoever started the report (it tells
+// the user, and writes nothing).
 ReportOutcome runReportFrame(
-    const DeptReportInputs &inputs, const QString &tag, const ReportHost &host,
+    const DeptReportInputs &inputs, const QString &tag, platform::Feedback &feedback,
+    const ReportHost &host,
     const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work);
+
+// What laying out the pages is called in the progress the user sees.
+QString layoutStage();
 
 // The store check of the reports that put the stores into their SQL: false, with
 // "請選擇要統計的分店" on the status line, when no store is chosen.

@@ -27,6 +27,7 @@
 #include "platform/StatusPanel.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
+#include "platform/WindowProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -513,15 +514,25 @@ DeptReportInputs MainWindow::deptReportInputs() const {
 }
 
 void MainWindow::runDeptReport(
-    const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report) {
-    std::optional<BusyPointer> busy;
-    const ReportHost host{[this, &busy] {
-        busy.emplace();
-        setEnabled(false);
-    }};
-    const ReportOutcome outcome = report(deptReportInputs(), host);
-    // The hourglass ends with the work; the preview that follows has the normal pointer.
-    busy.reset();
+    const std::function<ReportOutcome(const DeptReportInputs &, platform::Feedback &,
+                                      const ReportHost &)> &report) {
+    ReportOutcome outcome = ReportOutcome::Failed;
+    {
+        std::optional<BusyPointer> busy;
+        const ReportHost host{[this, &busy] {
+            busy.emplace();
+            setEnabled(false);
+        }};
+        // The progress window goes with the work; the hourglass too, before the preview.
+        platform::WindowProgress progress(this);
+        try {
+            outcome = report(deptReportInputs(), progress.feedback(), host);
+        } catch (const platform::Canceled &) {
+            outcome = ReportOutcome::Stopped;
+            busy.reset();
+            DispElaMsg(platform::canceledMessage());
+        }
+    }
     if (outcome == ReportOutcome::Composed) {
         if (showReportPreview)
             showReportPreview();
@@ -531,14 +542,16 @@ void MainWindow::runDeptReport(
 }
 
 void MainWindow::cmdPrintRptB_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
-        return runReportB(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
+                         const ReportHost &host) {
+        return runReportB(inputs, fgList->grid(), frmPrint::instance().report(), feedback, host);
     });
 }
 
 void MainWindow::cmdPrintRptC_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
-        return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), host);
+    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
+                         const ReportHost &host) {
+        return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), feedback, host);
     });
 }
 
@@ -556,13 +569,34 @@ ComparisonInputs MainWindow::comparisonInputs() const {
 }
 
 void MainWindow::cmdEXECMenuItem_Click() {
+    // The item picker has closed before any reading starts; from there on the progress window
+    // shows how far the comparison and its workbook are, and can stop them.
+    std::optional<platform::WindowProgress> progress(std::in_place, this);
+    try {
+        runComparison(*progress);
+    } catch (const platform::Canceled &) {
+        progress.reset();
+        DispElaMsg(platform::canceledMessage());
+    }
+    progress.reset();
+    setEnabled(true);
+}
+
+void MainWindow::runComparison(platform::WindowProgress &progress) {
+    const ItemPicker pickThenShowProgress = [&](QStringList &items) {
+        const bool picked = selectMenuItems && selectMenuItems(items);
+        progress.restart();
+        return picked;
+    };
     guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
         setEnabled(false);
         if (!checkComparisonBaseDate(txtDateB->text()))
             return;
-        if (!fmKRV0402_QryData(comparisonInputs(), selectMenuItems, fgList->grid()))
+        if (!fmKRV0402_QryData(comparisonInputs(), pickThenShowProgress, fgList->grid(),
+                               progress.feedback()))
             return;
         ComparisonWorkbookOptions options;
+        options.format = configuredWorkbookFormat();
         options.dateB = txtDateB->text();
         options.oneFile = chkAutoSave->isChecked();
         std::optional<BusyPointer> busy;
@@ -577,26 +611,26 @@ void MainWindow::cmdEXECMenuItem_Click() {
             raise();
         };
         QString saved;
-        fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host);
+        fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host, progress.feedback());
     });
-    setEnabled(true);
 }
 
 void MainWindow::cmdPrintRptE_Click() {
-    runDeptReport([](const DeptReportInputs &inputs, const ReportHost &host) {
-        platform::Feedback feedback;
-        std::vector<PassedOverStore> passedOver;
-        const ReportOutcome outcome =
-            runReportE(inputs, frmPrint::instance().report(), feedback, host, &passedOver);
-        tellPassedOverStores(passedOver);
-        return outcome;
-    });
+    runDeptReport(
+        [](const DeptReportInputs &inputs, platform::Feedback &feedback, const ReportHost &host) {
+            std::vector<PassedOverStore> passedOver;
+            const ReportOutcome outcome =
+                runReportE(inputs, frmPrint::instance().report(), feedback, host, &passedOver);
+            tellPassedOverStores(passedOver);
+            return outcome;
+        });
 }
 
 void MainWindow::cmdPrintD_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, const ReportHost &host) {
+    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
+                         const ReportHost &host) {
         return runReportD(inputs, fgList->grid(), fgSum->grid(), frmPrint::instance().report(),
-                          host);
+                          feedback, host);
     });
 }
 

@@ -17,9 +17,11 @@ class QTabWidget;
 namespace krv {
 
 namespace platform {
+class Feedback;
 class Grid;
 class GridView;
 class StatusPanel;
+class WindowProgress;
 } // namespace platform
 class DateField;
 
@@ -122,8 +124,13 @@ private:
     void clearStatusIfShowing(const QString &message);
     // Runs a department report: the window is busy and disabled from the end of its checks
     // until the preview has been left, and always usable again afterwards.
-    void runDeptReport(
-        const std::function<ReportOutcome(const DeptReportInputs &, const ReportHost &)> &report);
+    // The comparison and its workbook, reporting to the progress of the button's run.
+    void runComparison(platform::WindowProgress &progress);
+    // The report reports its progress to the feedback it is given, which shows it in a progress
+    // window with Cancel; a cancelled report is said so on the status line.
+    void
+    runDeptReport(const std::function<ReportOutcome(const DeptReportInputs &, platform::Feedback &,
+                                                    const ReportHost &)> &report);
 
     bool m_loaded = false;
 };

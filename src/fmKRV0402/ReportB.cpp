@@ -7,7 +7,9 @@
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
+#include "platform/PrintDocument.h"
 #include "platform/UserInterface.h"
 
 namespace krv {
@@ -50,7 +52,7 @@ void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
 
 // The item table in fgList, with its totals row.
 void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
-                  platform::Grid &fgList) {
+                  platform::Grid &fgList, platform::Feedback &feedback) {
     const int k = static_cast<int>(inputs.stores.size());
     fgList.setCols(k + 3);
     fgList.setFormatString(QStringLiteral("部門|品項|") + inputs.stores.join(QLatin1Char('|')) +
@@ -60,7 +62,7 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
         stores << fgList.cell(0, c);
 
     const QList<Department> departments = chosenDepartments(inputs);
-    ItemReportSource source(departments, dateB, dateE, stores);
+    ItemReportSource source(departments, dateB, dateE, stores, feedback);
     const StoreColumns storeColumns(fgList);
     for (const Department &dept : departments)
         fillDepartment(inputs, dept, source, storeColumns, fgList);
@@ -105,17 +107,21 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
 } // namespace
 
 ReportOutcome runReportB(const DeptReportInputs &inputs, platform::Grid &fgList,
-                         ReportDocument &document, const ReportHost &host) {
+                         ReportDocument &document, platform::Feedback &feedback,
+                         const ReportHost &host) {
     const auto work = [&](const QString &dateB, const QString &dateE) {
         resetWorkGrid(fgList);
         if (!checkReportStores(inputs))
             return ReportOutcome::Stopped;
-        computeItems(inputs, dateB, dateE, fgList);
+        computeItems(inputs, dateB, dateE, fgList, feedback);
+        feedback.setStage(layoutStage());
+        const platform::ComposingFeedback composing(document.vsp(), feedback);
         composeDocument(inputs, fgList, document);
         document.setCharts(reportBCharts(fgList, inputs.byAmount), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptB_Click"), host, work);
+    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptB_Click"), feedback, host,
+                          work);
 }
 
 } // namespace krv

@@ -8,6 +8,7 @@ namespace krv {
 // menu item of the department) with one column per store and a row total, as quantities or
 // amounts, and a totals row; computed into fgList and composed into the document.
 ReportOutcome runReportB(const DeptReportInputs &inputs, platform::Grid &fgList,
-                         ReportDocument &document, const ReportHost &host = {});
+                         ReportDocument &document, platform::Feedback &feedback,
+                         const ReportHost &host = {});
 
 } // namespace krv

@@ -7,7 +7,9 @@
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
+#include "platform/PrintDocument.h"
 #include "platform/UserInterface.h"
 
 namespace krv {
@@ -16,7 +18,7 @@ const QString kTitle = QStringLiteral("部門銷售金額統計表");
 
 // The matrix of amounts in fgList, with its totals.
 void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
-                   platform::Grid &fgList) {
+                   platform::Grid &fgList, platform::Feedback &feedback) {
     const int k = static_cast<int>(inputs.stores.size());
     fgList.setCols(k + 2);
     fgList.setFormatString(QStringLiteral("部門|") + inputs.stores.join(QLatin1Char('|')) +
@@ -35,7 +37,8 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
         deptCodes << departments.at(i).code;
     }
     if (!departments.isEmpty()) {
-        const DepartmentAmounts amounts = readDepartmentAmounts(deptCodes, dateB, dateE, captions);
+        const DepartmentAmounts amounts =
+            readDepartmentAmounts(deptCodes, dateB, dateE, captions, feedback);
         const StoreColumns storeColumns(fgList);
         for (qsizetype i = 0; i < departments.size(); ++i) {
             const int row = firstRow + static_cast<int>(i);
@@ -84,17 +87,21 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
 } // namespace
 
 ReportOutcome runReportC(const DeptReportInputs &inputs, platform::Grid &fgList,
-                         ReportDocument &document, const ReportHost &host) {
+                         ReportDocument &document, platform::Feedback &feedback,
+                         const ReportHost &host) {
     const auto work = [&](const QString &dateB, const QString &dateE) {
         resetWorkGrid(fgList);
         if (!checkReportStores(inputs))
             return ReportOutcome::Stopped;
-        computeMatrix(inputs, dateB, dateE, fgList);
+        computeMatrix(inputs, dateB, dateE, fgList, feedback);
+        feedback.setStage(layoutStage());
+        const platform::ComposingFeedback composing(document.vsp(), feedback);
         composeDocument(inputs, fgList, document);
         document.setCharts(reportCCharts(fgList), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), host, work);
+    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), feedback, host,
+                          work);
 }
 
 } // namespace krv

@@ -14,6 +14,7 @@
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
+#include "platform/ConsoleFeedback.h"
 #include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace krv {
 namespace {
@@ -36,7 +38,7 @@ QString absolute(const QString &path) {
 // A failed output is told as the preview's button for that kind of file tells it.
 void reportOutputFailure(const ReportRequest &request, const platform::OutputFiles &outputs) {
     const QString target = QDir::cleanPath(outputs.failedTarget());
-    if (target == QDir::cleanPath(request.xls))
+    if (target == QDir::cleanPath(request.xls) || target == QDir::cleanPath(request.xlsx))
         reportXlsFailure(xls::outputFailure(outputs));
     else if (target == QDir::cleanPath(request.csv))
         WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
@@ -46,28 +48,51 @@ void reportOutputFailure(const ReportRequest &request, const platform::OutputFil
 
 // Every file of the run or none. The workbook is made first, so that its checks (the rows of
 // a sheet) refuse before anything is written; each file then goes to a temporary file beside
-// its target, the printer prints, and only then are the files put in place.
-bool writeOutputs(const ReportRequest &request, const ReportDocument &document) {
+// its target, the printer prints, and only then are the files put in place. A cancel on the
+// way gives every output up: the temporary files go, the targets stay as they were.
+bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
+                  platform::Feedback &feedback) {
     QByteArray workbook;
+    const int lines = document.fgList().rows();
     if (!request.xls.isEmpty()) {
-        const xls::XlsResult built = reportWorkbook(document.fgList(), request.xls, workbook);
+        feedback.setStage(QStringLiteral("寫入 XLS"), lines, QStringLiteral("列"));
+        const xls::XlsResult built =
+            reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
             reportXlsFailure(built);
             return false;
         }
     }
     platform::OutputFiles outputs;
+    const auto giveUpWhenCanceled = qScopeGuard([&] {
+        if (feedback.isCanceled())
+            outputs.cancel();
+    });
+    // Streamed first: too many lines for a sheet are refused before the PDF is written.
+    if (!request.xlsx.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 XLSX"), lines, QStringLiteral("列"));
+        const xls::XlsResult written =
+            writeReportXlsx(document.fgList(), outputs, request.xlsx, feedback);
+        if (!written.ok()) {
+            reportXlsFailure(written);
+            return false;
+        }
+    }
     if (!request.pdf.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
+                          QStringLiteral("頁"));
         QString reason;
         QIODevice *device = outputs.open(request.pdf);
-        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader)) {
+        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
             ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
                             BoxButtons::Ok);
             return false;
         }
     }
-    if (!outputs.failed() && !request.csv.isEmpty())
-        outputs.write(request.csv, document.fgList().toCsv());
+    if (!outputs.failed() && !request.csv.isEmpty()) {
+        feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
+        outputs.write(request.csv, document.fgList().toCsv(feedback));
+    }
     if (!outputs.failed() && !request.xls.isEmpty())
         outputs.write(request.xls, workbook);
     if (outputs.failed()) {
@@ -75,13 +100,16 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document) 
         return false;
     }
     if (request.print) {
+        feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
         QString message;
-        if (!printer() || !printer()(document, message)) {
+        if (!printer() || !printer()(document, message, feedback)) {
             ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
                             BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
+    // The last moment to stop: nothing is in place yet.
+    feedback.throwIfCanceled();
     if (!outputs.commit()) {
         reportOutputFailure(request, outputs);
         return false;
@@ -89,32 +117,33 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document) 
     return true;
 }
 // Report E into files only: the lines go to the files as the stores are read, without a
-// document in memory. Every file or none; stores passed over are named and answer 4.
-int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs) {
-    platform::Feedback feedback;
+// document in memory. Every file or none; stores passed over are named and answer 4. A cancel
+// leaves with Canceled, the files given up.
+int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs,
+                      platform::Feedback &feedback) {
     platform::OutputFiles outputs;
     ReportEFiles files(outputs);
     if (!request.csv.isEmpty())
         files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
     if (!request.xls.isEmpty())
         files.addWriter(xlsLineWriter(outputs, request.xls, ReportEFiles::kColumns));
+    if (!request.xlsx.isEmpty())
+        files.addWriter(xlsxLineWriter(outputs, request.xlsx, ReportEFiles::kColumns));
     if (!request.pdf.isEmpty())
         files.setPdf(request.pdf);
     std::vector<PassedOverStore> passedOver;
-    try {
-        if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
-            return 1;
-        tellPassedOverStores(passedOver);
-        if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
-                     [&] {
-                         if (!files.finish(feedback))
-                             outputs.cancel();
-                     }) ||
-            outputs.isCancelled())
-            return 1;
-    } catch (const platform::Canceled &) {
+    if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
         return 1;
-    }
+    tellPassedOverStores(passedOver);
+    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
+                 [&] {
+                     if (!files.finish(feedback))
+                         outputs.cancel();
+                 }) ||
+        outputs.isCancelled())
+        return 1;
+    // The last moment to stop: nothing is in place yet.
+    feedback.throwIfCanceled();
     if (outputs.failed() || !outputs.commit()) {
         reportOutputFailure(request, outputs);
         return 1;
@@ -132,7 +161,7 @@ QString reportUsage() {
         "report B|C|D|E --from TEXT --to TEXT --stores ID,ID,... [--depts all|CODE,CODE,...]\n"
         "                  [--by amount|quantity] [--zero-items] [--pdf FILE] [--csv FILE] [--xls "
         "FILE] [--print]\n"
-        "                  [--chart]");
+        "                  [--xlsx FILE] [--chart]");
 }
 
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
@@ -182,12 +211,14 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
             request.byAmount = text == u"amount";
         } else if (option == u"--zero-items") {
             request.zeroItems = true;
-        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls") {
+        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls" ||
+                   option == u"--xlsx") {
             if (!value(text))
                 return false;
             QString &target = option == u"--pdf"   ? request.pdf
                               : option == u"--csv" ? request.csv
-                                                   : request.xls;
+                              : option == u"--xls" ? request.xls
+                                                   : request.xlsx;
             target = absolute(text);
         } else if (option == u"--print") {
             request.print = true;
@@ -206,12 +237,13 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
         error = QStringLiteral("必須指定 --from 與 --to");
         return false;
     }
-    if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() && !request.print) {
-        error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls 或 --print");
+    if (request.pdf.isEmpty() && request.csv.isEmpty() && request.xls.isEmpty() &&
+        request.xlsx.isEmpty() && !request.print) {
+        error = QStringLiteral("至少要指定一種輸出: --pdf、--csv、--xls、--xlsx 或 --print");
         return false;
     }
     QStringList files;
-    for (const QString &file : {request.pdf, request.csv, request.xls}) {
+    for (const QString &file : {request.pdf, request.csv, request.xls, request.xlsx}) {
         if (file.isEmpty())
             continue;
         if (files.contains(file)) {
@@ -232,7 +264,13 @@ int runReportCommand(const QStringList &arguments) {
     const int started = windowlessStartup();
     if (started != 0)
         return started;
+    platform::ConsoleFeedback progress;
+    return runReportRequest(request, progress.feedback());
+}
 
+namespace {
+// The command's work after start-up; a cancel leaves it with Canceled.
+int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
@@ -257,7 +295,7 @@ int runReportCommand(const QStringList &arguments) {
     inputs.dateEText = request.to;
 
     if (request.letter == u"E" && !request.print)
-        return writeReportEFiles(request, inputs);
+        return writeReportEFiles(request, inputs, feedback);
 
     platform::Grid fgList;
     platform::Grid fgSum;
@@ -265,21 +303,31 @@ int runReportCommand(const QStringList &arguments) {
     ReportOutcome outcome = ReportOutcome::Failed;
     std::vector<PassedOverStore> passedOver;
     if (request.letter == u"B")
-        outcome = runReportB(inputs, fgList, document);
+        outcome = runReportB(inputs, fgList, document, feedback);
     else if (request.letter == u"C")
-        outcome = runReportC(inputs, fgList, document);
+        outcome = runReportC(inputs, fgList, document, feedback);
     else if (request.letter == u"D")
-        outcome = runReportD(inputs, fgList, fgSum, document);
+        outcome = runReportD(inputs, fgList, fgSum, document, feedback);
     else
-        outcome = runReportE(inputs, document, platform::noFeedback(), {}, &passedOver);
+        outcome = runReportE(inputs, document, feedback, {}, &passedOver);
     if (outcome != ReportOutcome::Composed)
         return 1;
     tellPassedOverStores(passedOver);
     if (request.chart && !document.appendCharts())
         return 1;
-    if (!writeOutputs(request, document))
+    if (!writeOutputs(request, document, feedback))
         return 1;
     return passedOver.empty() ? 0 : 4;
+}
+} // namespace
+
+int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
+    try {
+        return composeAndWrite(request, feedback);
+    } catch (const platform::Canceled &) {
+        DispElaMsg(platform::canceledMessage());
+        return 1;
+    }
 }
 
 } // namespace krv

@@ -7,6 +7,9 @@
 
 namespace krv {
 
+namespace platform {
+class Feedback;
+}
 class ReportDocument;
 
 // "report B|C|D|E": a department report written to files without windows.
@@ -22,6 +25,7 @@ struct ReportRequest {
     QString pdf;
     QString csv;
     QString xls;
+    QString xlsx;
     bool print = false;
     bool chart = false; // chart pages after the report (B, C and D), in the PDF and the print
 };
@@ -31,12 +35,20 @@ struct ReportRequest {
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error);
 
 // Runs the command: start-up, the checks of the windows, the report, the files. Returns the
-// exit status.
+// exit status. Its progress shows on standard error when that is a terminal; Ctrl+C cancels.
 int runReportCommand(const QStringList &arguments);
+
+// The command after start-up: the checks of the windows, the report and the files, reporting
+// to the feedback. A cancel (the feedback cancelled) is told and answers 1, with no file
+// written and every earlier file as it was.
+int runReportRequest(ReportRequest request, platform::Feedback &feedback);
 
 // Printing on the default printer, as "列印" does; the executable provides it (it needs the
 // printing library). False with the reason.
-using ReportPrinter = std::function<bool(const ReportDocument &document, QString &message)>;
+// It counts the pages printed in the feedback and stops with Canceled when cancelled (the job
+// thrown away).
+using ReportPrinter = std::function<bool(const ReportDocument &document, QString &message,
+                                         platform::Feedback &feedback)>;
 void setReportPrinter(ReportPrinter printer);
 
 QString reportUsage();

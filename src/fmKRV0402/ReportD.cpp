@@ -9,7 +9,9 @@
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
+#include "platform/PrintDocument.h"
 #include "platform/UserInterface.h"
 
 #include <cmath>
@@ -244,7 +246,8 @@ QString shareText(double amount, double total) {
 }
 
 ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
-                         platform::Grid &fgSum, ReportDocument &document, const ReportHost &host) {
+                         platform::Grid &fgSum, ReportDocument &document,
+                         platform::Feedback &feedback, const ReportHost &host) {
     const auto work = [&](const QString &dateB, const QString &dateE) {
         const int cols = 2 * static_cast<int>(inputs.stores.size()) + 4;
         resetTable(fgList, cols);
@@ -256,7 +259,7 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         const QList<Department> departments = chosenDepartments(inputs);
         for (const Department &dept : departments)
             appendRow(fgSum, dept.code, dept.code + QStringLiteral(" - ") + dept.name);
-        ItemReportSource source(departments, dateB, dateE, inputs.stores);
+        ItemReportSource source(departments, dateB, dateE, inputs.stores, feedback);
         const StoreNumbers storeNumbers(inputs.stores);
         for (const Department &dept : departments)
             fillDepartment(inputs, dept, source, storeNumbers, fgList, fgSum);
@@ -267,11 +270,14 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         finishTables(inputs, fgList, fgSum);
         fgList.autoSize(0, fgList.cols() - 1);
         DispElaMsg(QStringLiteral("開始列印..."));
+        feedback.setStage(layoutStage());
+        const platform::ComposingFeedback composing(document.vsp(), feedback);
         composeDocument(inputs, fgList, fgSum, document);
         document.setCharts(reportDCharts(fgSum, inputs.stores), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), host, work);
+    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), feedback, host,
+                          work);
 }
 
 } // namespace krv

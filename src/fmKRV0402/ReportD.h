@@ -9,7 +9,7 @@ namespace krv {
 // first by amount or quantity) computed into fgList; both composed into one document.
 ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
                          platform::Grid &fgSum, ReportDocument &document,
-                         const ReportHost &host = {});
+                         platform::Feedback &feedback, const ReportHost &host = {});
 
 // The fixed table strings of the document for the chosen stores: layouts (alignment and width
 // per column, ";" at the end) and the lines that are not figures.

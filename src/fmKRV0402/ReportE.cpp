@@ -94,6 +94,8 @@ public:
         m_document.AddFGLine(line);
     }
     void end() override { m_document.vsp().endDoc(); }
+    // The pages laid out are noted as they complete (platform::ComposingFeedback).
+    void linesRead(platform::Feedback &, long long) override {}
 
 private:
     ReportDocument &m_document;
@@ -275,10 +277,11 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-QString stageText(long long lines) {
-    return kStage + QStringLiteral("，已讀 %1 筆").arg(lines);
-}
 } // namespace
+
+void ReportELines::linesRead(platform::Feedback &feedback, long long lines) {
+    feedback.setNote(QStringLiteral("已讀 %1 筆").arg(lines));
+}
 
 int storeReaderCount() {
     bool ok = false;
@@ -315,7 +318,7 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
             tasks.push_back({storeId, database.connectionString, database.reason});
         }
         const auto stores = static_cast<long long>(tasks.size());
-        feedback.setStage(stageText(0), stores);
+        feedback.setStage(kStage, stores, QStringLiteral("家分店"));
         // No pending window events run from here to the preview: the window stays as it was.
         StoreReaders readers(tasks, dateB, dateE, storeReaderCount());
         long long count = 0;
@@ -327,15 +330,16 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
                     lines.addLine(line);
                     if (++count % kLinesPerNotice == 0) {
                         feedback.throwIfCanceled();
-                        feedback.setStage(stageText(count), stores);
                         feedback.setDone(static_cast<long long>(i));
+                        lines.linesRead(feedback, count);
                     }
                 }
             }
             const QString reason = readers.passedOver(i);
             if (!reason.isEmpty() && passedOver)
                 passedOver->push_back({tasks[i].storeId, reason});
-            feedback.setDone(static_cast<long long>(i) + 1);
+            // Every store done is shown, however fast the next store's lines follow.
+            feedback.setDoneNow(static_cast<long long>(i) + 1);
         }
         lines.end();
         outcome = ReportOutcome::Composed;
@@ -347,12 +351,8 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &documen
                          platform::Feedback &feedback, const ReportHost &host,
                          std::vector<PassedOverStore> *passedOver) {
     DocumentLines lines(document);
+    const platform::ComposingFeedback composing(document.vsp(), feedback);
     return runReportE(inputs, lines, feedback, host, passedOver);
-}
-
-ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
-                         const ReportHost &host) {
-    return runReportE(inputs, document, platform::noFeedback(), host);
 }
 
 QString passedOverText(const PassedOverStore &store) {
@@ -462,7 +462,7 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
         return true; // the set tells why
     ReportDocument document;
     platform::PdfPageWriter pdf(document.vsp(), *device, kTitle);
-    feedback.setStage(QStringLiteral("寫入PDF"), s.pages);
+    feedback.setStage(QStringLiteral("寫入 PDF"), s.pages, QStringLiteral("頁"));
     document.streamPages(s.pages, [&](int page) {
         pdf.add(page);
         feedback.setDone(page);

@@ -30,6 +30,9 @@ public:
     virtual void begin(const QString &dateLine, const QString &storeLine) = 0;
     virtual void addLine(const QString &line) = 0;
     virtual void end() = 0;
+    // How far the reading has come beside the stores done, every few thousand lines: the
+    // lines so far in the feedback's note, unless the lines' own work notes something better.
+    virtual void linesRead(platform::Feedback &feedback, long long lines);
 };
 
 // Report E, "單品明細表": every order line of every check of the date range, store by store,
@@ -37,17 +40,15 @@ public:
 // (the setting StoreReaders of [PARAM], 4 unless set; 1 reads them one after another), each
 // on its own connection in its own dialect. A store whose database cannot be reached is
 // passed over and added to passedOver; a failure of the head office fails the report.
-// Progress goes to the feedback ("讀取分店資料": stores done of those chosen, lines so far);
+// Progress goes to the feedback ("讀取分店資料": stores done of those chosen, and linesRead);
 // a cancel there raises platform::Canceled once the readers have stopped.
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
                          platform::Feedback &feedback, const ReportHost &host = {},
                          std::vector<PassedOverStore> *passedOver = nullptr);
-// The same, composed into the document of the preview.
+// The same, composed into the document of the preview; the note counts the pages laid out.
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
                          platform::Feedback &feedback, const ReportHost &host = {},
                          std::vector<PassedOverStore> *passedOver = nullptr);
-ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
-                         const ReportHost &host = {});
 
 // Report E straight into files, the lines written as they are read: the export lines into
 // the writers (CSV, XLS, XLSX, ...), and the pages into a PDF. The pages carry "頁次:n/N":
@@ -66,7 +67,7 @@ public:
     void addLine(const QString &line) override;
     void end() override;
     // Completes every output into the set; false when one failed (the user has been told). The
-    // PDF's pages are counted on the feedback ("寫入PDF"); a cancel there raises Canceled.
+    // PDF's pages are counted on the feedback ("寫入 PDF"); a cancel there raises Canceled.
     bool finish(platform::Feedback &feedback);
 
     // The columns of the export lines.

@@ -14,6 +14,20 @@ QString loose(const QString &value) {
     return value.left(end).toCaseFolded();
 }
 
+// A statement is sent: a new stage of the feedback, which counts its rows.
+void startReading(platform::Feedback &feedback) {
+    feedback.setStage(readingStage(), 0, QStringLiteral("列"));
+    feedback.throwIfCanceled();
+}
+
+// One more row read.
+void rowRead(platform::Feedback &feedback) {
+    const long long rows = feedback.progress().done + 1;
+    feedback.setDone(rows);
+    if (rows % platform::kLinesPerCheck == 0)
+        feedback.throwIfCanceled();
+}
+
 StoreFigures figuresAt(const Recordset &rs, int storeField, int qtyField, int amtField) {
     StoreFigures figures;
     figures.storeId = rs.text(storeField);
@@ -23,6 +37,10 @@ StoreFigures figuresAt(const Recordset &rs, int storeField, int qtyField, int am
     return figures;
 }
 } // namespace
+
+QString readingStage() {
+    return QStringLiteral("讀取銷售資料");
+}
 
 SelectedValues::SelectedValues(const QStringList &values) {
     for (const QString &value : values) {
@@ -85,14 +103,17 @@ SqlText menuItemsSql(const QStringList &deptCodes) {
                      << " order by itemname ";
 }
 
-DepartmentMenus readMenuItems(const QStringList &deptCodes) {
+DepartmentMenus readMenuItems(const QStringList &deptCodes, platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentMenus menus;
+    startReading(feedback);
     for (Recordset rs = reportConnection().query(menuItemsSql(depts.bound())); !rs.eof();
          rs.moveNext()) {
+        rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
             menus[*dept] << rs.text(1);
     }
+    feedback.throwIfCanceled();
     return menus;
 }
 
@@ -112,14 +133,18 @@ SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const Q
 }
 
 DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
-                                  const QString &dateE, const QStringList &stores) {
+                                  const QString &dateE, const QStringList &stores,
+                                  platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentItemSales sales;
+    startReading(feedback);
     for (Recordset rs = reportConnection().query(itemSalesSql(depts.bound(), dateB, dateE, stores));
          !rs.eof(); rs.moveNext()) {
+        rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
             sales.add(*dept, rs.text(1), figuresAt(rs, 2, 3, 4));
     }
+    feedback.throwIfCanceled();
     return sales;
 }
 
@@ -134,15 +159,19 @@ SqlText departmentAmountsSql(const QStringList &deptCodes, const QString &dateB,
 }
 
 DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
-                                        const QString &dateE, const QStringList &stores) {
+                                        const QString &dateE, const QStringList &stores,
+                                        platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentAmounts amounts;
+    startReading(feedback);
     for (Recordset rs =
              reportConnection().query(departmentAmountsSql(depts.bound(), dateB, dateE, stores));
          !rs.eof(); rs.moveNext()) {
+        rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
             amounts[*dept].append(figuresAt(rs, 1, -1, 2));
     }
+    feedback.throwIfCanceled();
     return amounts;
 }
 
@@ -157,24 +186,29 @@ SqlText periodSalesSql(const QStringList &items, const QStringList &stores, cons
 }
 
 PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
-                            const QString &dateB, const QString &dateE) {
+                            const QString &dateB, const QString &dateE,
+                            platform::Feedback &feedback) {
     const SelectedValues itemValues(items);
     const SelectedValues storeValues(stores);
     PeriodSales sales;
+    startReading(feedback);
     for (Recordset rs = reportConnection().query(
              periodSalesSql(itemValues.bound(), storeValues.bound(), dateB, dateE));
          !rs.eof(); rs.moveNext()) {
+        rowRead(feedback);
         const auto item = itemValues.selecting(rs.text(0));
         const auto store = storeValues.selecting(rs.text(1));
         if (item && store)
             sales.add(*item, *store, figuresAt(rs, 1, 2, 3));
     }
+    feedback.throwIfCanceled();
     return sales;
 }
 
 ItemReportSource::ItemReportSource(const QList<Department> &departments, QString dateB,
-                                   QString dateE, QStringList stores)
-    : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)) {
+                                   QString dateE, QStringList stores, platform::Feedback &feedback)
+    : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)),
+      m_feedback(feedback) {
     for (const Department &dept : departments)
         m_deptCodes << dept.code;
 }
@@ -182,14 +216,14 @@ ItemReportSource::ItemReportSource(const QList<Department> &departments, QString
 const QStringList &ItemReportSource::menuOf(const Department &dept) {
     static const QStringList none;
     if (!m_menus)
-        m_menus = readMenuItems(m_deptCodes);
+        m_menus = readMenuItems(m_deptCodes, m_feedback);
     const auto found = m_menus->constFind(boundText(dept.code));
     return found == m_menus->cend() ? none : found.value();
 }
 
 const QList<SoldItem> &ItemReportSource::soldBy(const Department &dept) {
     if (!m_sales)
-        m_sales = readItemSales(m_deptCodes, m_dateB, m_dateE, m_stores);
+        m_sales = readItemSales(m_deptCodes, m_dateB, m_dateE, m_stores, m_feedback);
     return m_sales->soldBy(boundText(dept.code));
 }
 

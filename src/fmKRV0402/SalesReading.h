@@ -2,6 +2,7 @@
 
 #include "basADODB/SqlText.h"
 #include "fmKRV0402/DeptReports.h"
+#include "platform/Feedback.h"
 
 #include <QHash>
 #include <QList>
@@ -13,8 +14,13 @@
 
 namespace krv {
 
+// What the reading of the figures is called in the progress the user sees.
+QString readingStage();
+
 // The figures the reports read from ordersum, each with one grouped statement over all the
-// departments, items and stores of a run; the reports then fill their grids from these.
+// departments, items and stores of a run; the reports then fill their grids from these. Each
+// reading is a stage of the feedback counting the rows read, and stops with Canceled when the
+// user cancels.
 
 // Files what a grouped statement gives back under the value it was selected by. The values enter
 // the statement bound (see boundText); the database answers with the value as it holds it. Where
@@ -78,25 +84,29 @@ private:
 
 // The menu items of the departments.
 SqlText menuItemsSql(const QStringList &deptCodes);
-DepartmentMenus readMenuItems(const QStringList &deptCodes);
+DepartmentMenus readMenuItems(const QStringList &deptCodes,
+                              platform::Feedback &feedback = platform::noFeedback());
 
 // Quantity (TQty) and amount (TAmt) per department, item and store over the dates.
 SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const QString &dateE,
                      const QStringList &stores);
 DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
-                                  const QString &dateE, const QStringList &stores);
+                                  const QString &dateE, const QStringList &stores,
+                                  platform::Feedback &feedback = platform::noFeedback());
 
 // Amount (SumAmt) per department and store over the dates (Report C).
 SqlText departmentAmountsSql(const QStringList &deptCodes, const QString &dateB,
                              const QString &dateE, const QStringList &stores);
 DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
-                                        const QString &dateE, const QStringList &stores);
+                                        const QString &dateE, const QStringList &stores,
+                                        platform::Feedback &feedback = platform::noFeedback());
 
 // Quantity (TQty) and amount (TAmt) per item and store over one period (the comparison).
 SqlText periodSalesSql(const QStringList &items, const QStringList &stores, const QString &dateB,
                        const QString &dateE);
 PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
-                            const QString &dateB, const QString &dateE);
+                            const QString &dateB, const QString &dateE,
+                            platform::Feedback &feedback = platform::noFeedback());
 
 // What the item reports (B and D) read for their departments: the menus and the items sold in the
 // stores over the dates, each with one statement for all the departments, run when first needed
@@ -104,7 +114,7 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
 class ItemReportSource {
 public:
     ItemReportSource(const QList<Department> &departments, QString dateB, QString dateE,
-                     QStringList stores);
+                     QStringList stores, platform::Feedback &feedback = platform::noFeedback());
     const QStringList &menuOf(const Department &dept);
     const QList<SoldItem> &soldBy(const Department &dept);
 
@@ -115,6 +125,7 @@ private:
     QStringList m_stores;
     std::optional<DepartmentMenus> m_menus;
     std::optional<DepartmentItemSales> m_sales;
+    platform::Feedback &m_feedback;
 };
 
 } // namespace krv

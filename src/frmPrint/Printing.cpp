@@ -17,10 +17,16 @@ std::unique_ptr<QPrinter> installedPrinter() {
 }
 
 bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
-                   const QString &docName, QString &message) {
+                   const QString &docName, QString &message, platform::Feedback &feedback) {
     printer.setFullPage(true);
     printer.setDocName(docName);
-    return document.render(printer, from, to, &message);
+    try {
+        return document.render(printer, from, to, &message, feedback);
+    } catch (const platform::Canceled &) {
+        // The pages sent so far do not make a printout: the spooler drops the job.
+        printer.abort();
+        throw;
+    }
 }
 
 QString noPrinterMessage() {

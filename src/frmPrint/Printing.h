@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Feedback.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,9 +18,11 @@ class PrintDocument;
 std::unique_ptr<QPrinter> installedPrinter();
 
 // Prints pages from..to of a finished document on the printer, whole pages from the paper's
-// corner; false with the reason in message.
+// corner; false with the reason in message. The pages sent are counted in the feedback; a
+// cancel throws the job away and raises Canceled.
 bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
-                   const QString &docName, QString &message);
+                   const QString &docName, QString &message,
+                   platform::Feedback &feedback = platform::noFeedback());
 
 // The text the user reads when printing finds no printer.
 QString noPrinterMessage();

@@ -252,8 +252,9 @@ QString ReportDocument::defaultExportName() const {
     return platform::programNumber() + QStringLiteral("報表輸出");
 }
 
-bool ReportDocument::savePdf(const QString &fileName, QString &message) const {
-    return m_vsp.savePdf(fileName, &message, fvHeader);
+bool ReportDocument::savePdf(const QString &fileName, QString &message,
+                             platform::Feedback &feedback) const {
+    return m_vsp.savePdf(fileName, &message, fvHeader, feedback);
 }
 
 } // namespace krv

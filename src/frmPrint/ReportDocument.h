@@ -72,10 +72,15 @@ public:
 
     // "fvHeader", else the program number + "報表輸出".
     QString defaultExportName() const;
-    // The pages as a PDF file; false with the reason in message.
-    bool savePdf(const QString &fileName, QString &message) const;
+    // The pages as a PDF file; false with the reason in message. Cancelled (Canceled raised),
+    // it leaves an earlier file of that name as it was, as a failure does.
+    bool savePdf(const QString &fileName, QString &message,
+                 platform::Feedback &feedback = platform::noFeedback()) const;
     // The export grid as comma-separated text; raises a KrvError on failure.
-    void saveCsv(const QString &fileName) const { m_fgList.saveCsv(fileName); }
+    void saveCsv(const QString &fileName,
+                 platform::Feedback &feedback = platform::noFeedback()) const {
+        m_fgList.saveCsv(fileName, feedback);
+    }
 
     // The clock of the print time (tests fix it).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

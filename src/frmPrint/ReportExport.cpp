@@ -13,23 +13,32 @@
 
 namespace krv {
 
-ExportRows exportRowsOf(const platform::Grid &exportGrid) {
+ExportRows exportRowsOf(const platform::Grid &exportGrid, platform::Feedback &feedback) {
     ExportRows lines;
     lines.columnCount = exportGrid.cols();
     lines.rows.reserve(exportGrid.rows());
     for (int r = 0; r < exportGrid.rows(); ++r) {
+        if (r % platform::kLinesPerCheck == 0) {
+            feedback.setDone(r);
+            feedback.throwIfCanceled();
+        }
         QStringList cells;
         cells.reserve(exportGrid.cols());
         for (int c = 0; c < exportGrid.cols(); ++c)
             cells << exportGrid.cell(r, c);
         lines.rows << cells;
     }
+    feedback.setDone(exportGrid.rows());
+    feedback.throwIfCanceled();
     return lines;
 }
 
 xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &fileName,
-                              QByteArray &bytes) {
-    return reportWorkbook(exportRowsOf(exportGrid), fileName, bytes);
+                              QByteArray &bytes, platform::Feedback &feedback) {
+    const xls::XlsResult result =
+        reportWorkbook(exportRowsOf(exportGrid, feedback), fileName, bytes);
+    feedback.throwIfCanceled();
+    return result;
 }
 
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes) {
@@ -119,27 +128,28 @@ private:
 };
 class XlsxLineWriter : public ExportLineWriter {
 public:
-    XlsxLineWriter(const QString &target, int columns)
-        : m_result(m_writer.begin(target, columns)) {}
+    XlsxLineWriter(platform::OutputFiles &outputs, const QString &target, int columns)
+        : m_output(outputs, target), m_result(m_output.begin(columns)) {}
     void addRow(const QStringList &cells) override {
         if (m_result.ok())
-            m_result = m_writer.addRow(cells);
+            m_result = m_output.addRow(cells);
     }
     bool finish() override {
         if (m_result.ok())
-            m_result = m_writer.finish();
+            m_result = m_output.finish();
         reportXlsFailure(m_result);
         return m_result.ok();
     }
 
 private:
-    XlsxReportWriter m_writer;
+    XlsxReportOutput m_output; // a failure or a drop before finish fails the set's commit
     xls::XlsResult m_result;
 };
 } // namespace
 
-std::unique_ptr<ExportLineWriter> xlsxLineWriter(const QString &target, int columns) {
-    return std::make_unique<XlsxLineWriter>(target, columns);
+std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,
+                                                 const QString &target, int columns) {
+    return std::make_unique<XlsxLineWriter>(outputs, target, columns);
 }
 
 std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
@@ -152,16 +162,51 @@ std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
     return std::make_unique<XlsLineWriter>(outputs, target, columns);
 }
 
-xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName) {
+xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName,
+                             platform::Feedback &feedback) {
     ui().processEvents();
     // The template is read and the target written in one step, so a refused export leaves an
-    // earlier file of that name as it was.
+    // earlier file of that name as it was; so does a cancel, which comes before the writing.
     QByteArray bytes;
-    xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes);
+    xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes, feedback);
     if (result.ok())
         result = xls::writeFileReplacing(fileName, bytes);
     reportXlsFailure(result);
     QDir::setCurrent(platform::programFolder());
+    return result;
+}
+
+xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::OutputFiles &outputs,
+                               const QString &fileName, platform::Feedback &feedback) {
+    XlsxReportOutput output(outputs, fileName);
+    xls::XlsResult result = output.begin(exportGrid.cols(), exportGrid.rows());
+    // One line at a time: the grid is not copied.
+    QStringList cells;
+    for (int r = 0; result.ok() && r < exportGrid.rows(); ++r) {
+        if (r % platform::kLinesPerCheck == 0) {
+            feedback.setDone(r);
+            feedback.throwIfCanceled();
+        }
+        cells.clear();
+        for (int c = 0; c < exportGrid.cols(); ++c)
+            cells.append(exportGrid.cell(r, c));
+        result = output.addRow(cells);
+    }
+    if (!result.ok())
+        return result;
+    feedback.setDone(exportGrid.rows());
+    feedback.throwIfCanceled();
+    return output.finish();
+}
+
+xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName,
+                              platform::Feedback &feedback) {
+    ui().processEvents();
+    platform::OutputFiles outputs;
+    xls::XlsResult result = writeReportXlsx(exportGrid, outputs, fileName, feedback);
+    if (result.ok() && !outputs.commit())
+        result = xls::outputFailure(outputs);
+    reportXlsFailure(result);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "frmPrint/frmPrint.h"
 
 #include "basBase/Errors.h"
+#include "basBase/Log.h"
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
@@ -8,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
+#include "platform/WindowProgress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +46,7 @@ const QString kLastSaveFolderKey = QStringLiteral("LastSaveFolder");
 
 const QString kCsvFilter = QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|");
 const QString kXlsFilter = QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|");
+const QString kXlsxFilter = QStringLiteral("xlsx檔案(*.xlsx)|*.xlsx|所有檔案|*.*|");
 const QString kPdfFilter = QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|");
 
 // The zoom choices besides the percentages.
@@ -123,8 +126,11 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     setAutoFillBackground(true);
 
     usePrinterPaper();
-    saveXls = [](const platform::Grid &grid, const QString &fileName) {
-        saveReportXls(grid, fileName);
+    saveXls = [this](const platform::Grid &grid, const QString &fileName) {
+        saveReportXls(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
+    };
+    saveXlsx = [this](const platform::Grid &grid, const QString &fileName) {
+        saveReportXlsx(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -151,10 +157,7 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     area->addWidget(m_preview);
     layout->addWidget(m_elaMin, 1);
 
-    connect(&m_report, &ReportDocument::pageReset, this, [this] {
-        m_cmdSaveDoc->setVisible(true);
-        m_cmdSaveXLS->setVisible(true);
-    });
+    connect(&m_report, &ReportDocument::pageReset, this, [this] { showExportButtons(true); });
 
     saveFileDialog = [this](const QString &filter, const QString &defaultName) {
         return QFileDialog::getSaveFileName(this, QString(), defaultName, filter);
@@ -230,12 +233,15 @@ void frmPrint::buildToolbar() {
     button(m_cmdPrint, "cmdPrint", QStringLiteral("&P 列印"), 7575, 1500,
            &frmPrint::cmdPrint_Click);
     button(m_cmdExit, "cmdExit", QStringLiteral("離開"), 9150, 1000, &frmPrint::cmdExit_Click);
-    button(m_cmdSavePdf, "cmdSavePdf", QStringLiteral("存檔PDF"), 10250, 1000,
+    button(m_cmdSavePdf, "cmdSavePdf", QStringLiteral("存檔PDF"), 10250, 900,
            &frmPrint::cmdSavePdf_Click);
-    m_cmdSaveXLS->setVisible(false);
-    m_cmdSaveDoc->setVisible(false);
+    // The places up to "離開" are those the users know; the newer controls follow, narrow
+    // enough that all but the chart button fit 1,000 pixels.
+    button(m_cmdSaveXLSX, "cmdSaveXLSX", QStringLiteral("存檔XLSX"), 11210, 1000,
+           &frmPrint::cmdSaveXLSX_Click);
+    showExportButtons(false);
     buildPageControls();
-    button(m_cmdChart, "cmdChart", QStringLiteral("圖表"), 14350, 800, &frmPrint::cmdChart_Click);
+    button(m_cmdChart, "cmdChart", QStringLiteral("圖表"), 14950, 800, &frmPrint::cmdChart_Click);
     connect(&m_report, &ReportDocument::chartsChanged, this, &frmPrint::showChartButton);
     showChartButton();
 }
@@ -249,7 +255,7 @@ void frmPrint::buildPageControls() {
     m_txtPage = new QSpinBox(m_vsFrame);
     m_txtPage->setObjectName(QStringLiteral("txtPage"));
     m_txtPage->setToolTip(QStringLiteral("頁次"));
-    m_txtPage->setGeometry(twipsRect(11350, kButtonTop, 1500, kButtonHeight));
+    m_txtPage->setGeometry(twipsRect(12290, kButtonTop, 1300, kButtonHeight));
     m_txtPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A page number typed in counts when Enter is pressed or the field is left.
     m_txtPage->setKeyboardTracking(false);
@@ -262,7 +268,7 @@ void frmPrint::buildPageControls() {
     m_cboZoom = new QComboBox(m_vsFrame);
     m_cboZoom->setObjectName(QStringLiteral("cboZoom"));
     m_cboZoom->setToolTip(QStringLiteral("顯示比例"));
-    m_cboZoom->setGeometry(twipsRect(12950, kButtonTop, 1300, kButtonHeight));
+    m_cboZoom->setGeometry(twipsRect(13670, kButtonTop, 1200, kButtonHeight));
     m_cboZoom->setEditable(true);
     m_cboZoom->setInsertPolicy(QComboBox::NoInsert);
     m_cboZoom->addItems({kWholePage, kPageWidth, QStringLiteral("50%"), QStringLiteral("75%"),
@@ -323,9 +329,14 @@ void frmPrint::applyZoomText(const QString &text) {
     showZoom();
 }
 
+void frmPrint::showExportButtons(bool visible) {
+    m_cmdSaveDoc->setVisible(visible);
+    m_cmdSaveXLS->setVisible(visible);
+    m_cmdSaveXLSX->setVisible(visible);
+}
+
 void frmPrint::showModal() {
-    m_cmdSaveDoc->setVisible(m_report.exportReady());
-    m_cmdSaveXLS->setVisible(m_report.exportReady());
+    showExportButtons(m_report.exportReady());
     // Maximised; without a window manager to honour the state, the screen's free area is
     // given as the window's geometry as well.
     if (const QScreen *screen = this->screen())
@@ -403,11 +414,30 @@ void frmPrint::cmdLast_Click() {
             [&] { vsp().setPreviewPage(vsp().pageCount()); });
 }
 
+void frmPrint::withProgress(const std::function<void(platform::Feedback &feedback)> &work) {
+    platform::WindowProgress progress(this);
+    m_feedback = &progress.feedback();
+    try {
+        work(progress.feedback());
+    } catch (const platform::Canceled &) {
+        m_feedback = nullptr;
+        DispElaMsg(platform::canceledMessage());
+        return;
+    } catch (...) {
+        m_feedback = nullptr;
+        throw;
+    }
+    m_feedback = nullptr;
+}
+
 void frmPrint::printPages(QPrinter &printer, int from, int to) {
-    QString message;
-    const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
-    if (!printDocument(vsp(), printer, from, to, name, message))
-        raiseError(errnum::kGeneral, message);
+    withProgress([&](platform::Feedback &feedback) {
+        feedback.setStage(QStringLiteral("列印"), to - from + 1, QStringLiteral("頁"));
+        QString message;
+        const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
+        if (!printDocument(vsp(), printer, from, to, name, message, feedback))
+            raiseError(errnum::kGeneral, message);
+    });
 }
 
 std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
@@ -474,7 +504,10 @@ void frmPrint::cmdSaveDoc_Click() {
         const QString fileName = askSaveFileName(kCsvFilter);
         if (fileName.isEmpty())
             return;
-        m_report.saveCsv(fileName);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 CSV"), fgList().rows(), QStringLiteral("列"));
+            m_report.saveCsv(fileName, feedback);
+        });
     });
 }
 
@@ -488,7 +521,24 @@ void frmPrint::cmdSaveXLS_Click() {
         const QString fileName = askSaveFileName(kXlsFilter);
         if (fileName.isEmpty())
             return;
-        saveXls(fgList(), fileName);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 XLS"), fgList().rows(), QStringLiteral("列"));
+            saveXls(fgList(), fileName);
+        });
+    });
+}
+
+void frmPrint::cmdSaveXLSX_Click() {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::Box, [&] {
+        if (!saveXlsx)
+            return;
+        const QString fileName = askSaveFileName(kXlsxFilter);
+        if (fileName.isEmpty())
+            return;
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 XLSX"), fgList().rows(), QStringLiteral("列"));
+            saveXlsx(fgList(), fileName);
+        });
     });
 }
 
@@ -499,9 +549,12 @@ void frmPrint::cmdSavePdf_Click() {
         const QString fileName = askSaveFileName(kPdfFilter);
         if (fileName.isEmpty())
             return;
-        QString message;
-        if (!m_report.savePdf(fileName, message))
-            raiseError(errnum::kPathNotFound, message);
+        withProgress([&](platform::Feedback &feedback) {
+            feedback.setStage(QStringLiteral("寫入 PDF"), vsp().pageCount(), QStringLiteral("頁"));
+            QString message;
+            if (!m_report.savePdf(fileName, message, feedback))
+                raiseError(errnum::kPathNotFound, message);
+        });
     });
 }
 

@@ -24,7 +24,8 @@ QString qtFileFilter(const QString &pipeFilter);
 
 // frmPrint, "報表預覽畫面": the one window through which the department reports reach the
 // user. The report composes its ReportDocument (report()), then shows the window modally;
-// the user pages, prints, and saves the report's lines as CSV (or XLS, or the pages as PDF).
+// the user pages, prints, and saves the report's lines as CSV (or XLS or XLSX, or the pages as
+// PDF).
 class frmPrint : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ public:
     void cmdExit_Click();
     void cmdSaveDoc_Click();
     void cmdSaveXLS_Click();
+    void cmdSaveXLSX_Click();
     void cmdSavePdf_Click();
     void cmdChart_Click();
     void vsFrame_Click();
@@ -67,6 +69,8 @@ public:
     std::function<bool(QPrinter &printer)> printerDialog;
     // the workbook export of the export grid into the chosen file.
     std::function<void(const platform::Grid &grid, const QString &fileName)> saveXls;
+    // the .xlsx export of the export grid into the chosen file.
+    std::function<void(const platform::Grid &grid, const QString &fileName)> saveXlsx;
 
     // The file name the user picks with a filter written "description|pattern|..."; "" when
     // cancelled.
@@ -80,6 +84,8 @@ public:
     QToolButton *cmdNext() const { return m_cmdNext; }
     QToolButton *cmdLast() const { return m_cmdLast; }
     QPushButton *cmdSaveXLS() const { return m_cmdSaveXLS; }
+    // "存檔XLSX": the same sheet as "存檔XLS" in the .xlsx format; shown with it.
+    QPushButton *cmdSaveXLSX() const { return m_cmdSaveXLSX; }
     QPushButton *cmdSaveDoc() const { return m_cmdSaveDoc; }
     QPushButton *cmdSavePdf() const { return m_cmdSavePdf; }
     QPushButton *cmdPrintPage() const { return m_cmdPrintPage; }
@@ -105,12 +111,17 @@ private:
     void showPageCount();
     void showZoom();
     void showChartButton();
+    void showExportButtons(bool visible);
     void applyZoomText(const QString &text);
     void printPages(QPrinter &printer, int from, int to);
+    // Writing or printing with its progress shown (a window with Cancel after a moment); a
+    // cancel is said on the status line and leaves no file behind.
+    void withProgress(const std::function<void(platform::Feedback &feedback)> &work);
     std::unique_ptr<QPrinter> printerOrMessage();
     void usePrinterPaper();
 
     ReportDocument m_report;
+    platform::Feedback *m_feedback = nullptr; // of the export or print under way
     QFrame *m_vsFrame = nullptr;
     QWidget *m_elaMin = nullptr;
     PrintPreview *m_preview = nullptr;
@@ -120,6 +131,7 @@ private:
     QToolButton *m_cmdNext = nullptr;
     QToolButton *m_cmdLast = nullptr;
     QPushButton *m_cmdSaveXLS = nullptr;
+    QPushButton *m_cmdSaveXLSX = nullptr;
     QPushButton *m_cmdSaveDoc = nullptr;
     QPushButton *m_cmdSavePdf = nullptr;
     QPushButton *m_cmdPrintPage = nullptr;

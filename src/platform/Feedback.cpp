@@ -1,18 +1,48 @@
 #include "platform/Feedback.h"
 
+#include <QStringList>
+
 namespace krv::platform {
 
 Feedback::Feedback(Listener listener, int intervalMs)
     : m_listener(std::move(listener)), m_intervalMs(intervalMs) {}
 
-void Feedback::setStage(const QString &stage, long long total) {
-    m_progress = Progress{stage, 0, total};
+QString Feedback::Progress::text() const {
+    QString line = stage;
+    QStringList counts;
+    if (done > 0 || total > 0) {
+        QString count = QString::number(done);
+        if (total > 0)
+            count += QLatin1Char('/') + QString::number(total);
+        if (!unit.isEmpty())
+            count += QLatin1Char(' ') + unit;
+        counts << count;
+    }
+    if (!note.isEmpty())
+        counts << note;
+    if (!counts.isEmpty())
+        line += QStringLiteral("：") + counts.join(QStringLiteral("，"));
+    return line;
+}
+
+void Feedback::setStage(const QString &stage, long long total, const QString &unit) {
+    m_progress = Progress{stage, 0, total, unit, {}};
     notify(true);
+}
+
+void Feedback::setNote(const QString &note) {
+    m_progress.note = note;
+    notify(false);
 }
 
 void Feedback::setDone(long long done) {
     m_progress.done = done;
     notify(false);
+}
+
+void Feedback::setDoneNow(long long done) {
+    m_progress.done = done;
+    notify(true);
 }
 
 void Feedback::throwIfCanceled() const {
@@ -34,6 +64,10 @@ Feedback &noFeedback() {
     // Without a listener and never cancelled; one per thread, so that counting races with nothing.
     thread_local Feedback none;
     return none;
+}
+
+QString canceledMessage() {
+    return QStringLiteral("作業已取消");
 }
 
 } // namespace krv::platform

@@ -623,13 +623,17 @@ QByteArray csvStart() {
     return QByteArrayLiteral("\xEF\xBB\xBF");
 }
 
-QByteArray Grid::toCsv() const {
+QByteArray Grid::toCsv(Feedback &feedback) const {
     QString text;
     qsizetype estimate = 0;
     for (const QString &cell : m_cells)
         estimate += cell.size() + 1;
     text.reserve(estimate + m_rowCount * 2);
     for (int r = 0; r < m_rowCount; ++r) {
+        if (r % kLinesPerCheck == 0) {
+            feedback.setDone(r);
+            feedback.throwIfCanceled();
+        }
         for (int c = 0; c < m_colCount; ++c) {
             if (c > 0)
                 text += QLatin1Char(',');
@@ -637,12 +641,16 @@ QByteArray Grid::toCsv() const {
         }
         text += QLatin1String("\r\n");
     }
+    feedback.setDone(m_rowCount);
+    feedback.throwIfCanceled();
     return csvStart() + text.toUtf8();
 }
 
-void Grid::saveCsv(const QString &fileName) const {
+void Grid::saveCsv(const QString &fileName, Feedback &feedback) const {
+    // The text is complete before the file is begun: a cancel leaves nothing to clean up.
+    const QByteArray csv = toCsv(feedback);
     OutputFiles output;
-    if (!output.write(fileName, toCsv()) || !output.commit())
+    if (!output.write(fileName, csv) || !output.commit())
         throw KrvError(output.error().number, output.error().description);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Feedback.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
@@ -138,9 +140,10 @@ public:
     // Comma-separated text of every row and column: fields quoted as RFC 4180 wants (a cell
     // holding a comma, a quote or a line break), CR LF after each row, UTF-8 with byte-order
     // mark. saveCsv replaces an existing file only once the new one is written in full; a
-    // failure raises a KrvError and leaves the earlier file as it was.
-    QByteArray toCsv() const;
-    void saveCsv(const QString &fileName) const;
+    // failure raises a KrvError and leaves the earlier file as it was. Both count the rows done
+    // in the feedback and stop with Canceled when it is cancelled (nothing is then written).
+    QByteArray toCsv(Feedback &feedback = noFeedback()) const;
+    void saveCsv(const QString &fileName, Feedback &feedback = noFeedback()) const;
 
 Q_SIGNALS:
     // Notifications for views (none while drawing is suspended).

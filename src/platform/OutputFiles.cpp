@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #if defined(Q_OS_UNIX)
+#include <cstdio>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <io.h>
@@ -38,6 +39,41 @@ bool syncToDisk(QFile &file) {
 #else
     Q_UNUSED(file);
     return true;
+#endif
+}
+
+// Replaces target by temporary in one step, the earlier file kept as backup (a second link to
+// it) for the way back: the target's name is never free, so that nobody else (a parallel run
+// claiming the name for a workbook of its own) can take it meanwhile. False, with nothing
+// changed, where the file system has no hard links or the system has no such step.
+bool replaceLinkingBackup(const QString &temporary, const QString &target, const QString &backup) {
+#if defined(Q_OS_UNIX)
+    const QByteArray to = QFile::encodeName(target);
+    const QByteArray aside = QFile::encodeName(backup);
+    if (::link(to.constData(), aside.constData()) != 0)
+        return false;
+    if (std::rename(QFile::encodeName(temporary).constData(), to.constData()) != 0) {
+        ::unlink(aside.constData());
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(temporary);
+    Q_UNUSED(target);
+    Q_UNUSED(backup);
+    return false;
+#endif
+}
+
+// Puts the backup back over the target in one step; false where that cannot be done.
+bool restoreLinkedBackup(const QString &backup, const QString &target) {
+#if defined(Q_OS_UNIX)
+    return std::rename(QFile::encodeName(backup).constData(),
+                       QFile::encodeName(target).constData()) == 0;
+#else
+    Q_UNUSED(backup);
+    Q_UNUSED(target);
+    return false;
 #endif
 }
 } // namespace
@@ -96,6 +132,7 @@ public:
     const QFileDevice::Permissions permissions;
     QString temporary;
     QString backup;
+    bool linkedBackup = false; // the backup is a second link, the target was replaced in place
     bool placed = false;
     QFile file;
 
@@ -189,11 +226,19 @@ bool OutputFiles::commit() {
 }
 
 bool OutputFiles::putInPlace() {
-    // An earlier file is moved aside, not deleted, until every output is in place: a rename
-    // that fails half-way (a target held open by another program) puts everything back.
+    // An earlier file is kept aside, not deleted, until every output is in place: a rename
+    // that fails half-way (a target held open by another program) puts everything back. Where
+    // the system allows, it is kept as a second link and the target replaced in one step, so
+    // that its name stays taken throughout.
     for (const auto &output : m_outputs) {
         if (QFileInfo::exists(output->target)) {
             const QString backup = besideTarget(output->target, "old");
+            if (replaceLinkingBackup(output->temporary, output->target, backup)) {
+                output->backup = backup;
+                output->linkedBackup = true;
+                output->placed = true;
+                continue;
+            }
             if (!QFile::rename(output->target, backup)) {
                 fail(errnum::kPermissionDenied, QStringLiteral("Cannot replace the file"),
                      output->given);
@@ -219,6 +264,12 @@ bool OutputFiles::putInPlace() {
 void OutputFiles::rollBack() {
     for (auto it = m_outputs.rbegin(); it != m_outputs.rend(); ++it) {
         Output &output = **it;
+        if (output.placed && output.linkedBackup) {
+            if (restoreLinkedBackup(output.backup, output.target))
+                output.backup.clear();
+            output.placed = false;
+            continue;
+        }
         if (output.placed) {
             QFile::remove(output.target);
             output.placed = false;

@@ -859,7 +859,8 @@ void PrintDocument::paintPage(QPainter &painter, int pageNumber) const {
     painter.restore();
 }
 
-bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString *message) const {
+bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString *message,
+                           Feedback &feedback) const {
     auto fail = [&](const QString &reason) {
         if (message)
             *message = reason;
@@ -883,6 +884,9 @@ bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString 
     const double scaleX = device.logicalDpiX() / 1440.0;
     const double scaleY = device.logicalDpiY() / 1440.0;
     for (int p = from; p <= to; ++p) {
+        feedback.setDone(p - from);
+        // Unwinding ends the painter: the device is complete, if short, and its owner drops it.
+        feedback.throwIfCanceled();
         if (p > from && !device.newPage()) {
             painter.end();
             return fail(QStringLiteral("The output refused page %1").arg(p));
@@ -892,6 +896,7 @@ bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString 
         paintPage(painter, p);
         painter.restore();
     }
+    feedback.setDone(to - from + 1);
     if (!painter.end())
         return fail(QStringLiteral("The output could not be completed"));
     if (message)
@@ -899,24 +904,31 @@ bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString 
     return true;
 }
 
-bool PrintDocument::writePdf(QIODevice &device, QString *message, const QString &title) const {
+bool PrintDocument::writePdf(QIODevice &device, QString *message, const QString &title,
+                             Feedback &feedback) const {
     QPdfWriter writer(&device);
     // One device unit is one twip: the pages need no scaling at all.
     writer.setResolution(1440);
     writer.setCreator(QStringLiteral("KRV0402"));
     if (!title.isEmpty())
         writer.setTitle(title);
-    return render(writer, 1, pageCount(), message);
+    return render(writer, 1, pageCount(), message, feedback);
 }
 
-bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title) const {
+bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title,
+                            Feedback &feedback) const {
     OutputFiles output;
     QString reason;
     QIODevice *device = output.open(fileName);
     // The painter's end writes the file's tail; whether every byte reached the disk only the
     // commit knows.
-    if (device && !writePdf(*device, &reason, title))
+    try {
+        if (device && !writePdf(*device, &reason, title, feedback))
+            output.cancel();
+    } catch (const Canceled &) {
         output.cancel();
+        throw;
+    }
     if (output.commit())
         return true;
     if (message)
@@ -985,6 +997,22 @@ bool PdfPageWriter::finish(QString *message) {
     if (message)
         *message = s.failure;
     return s.failure.isEmpty();
+}
+
+ComposingFeedback::ComposingFeedback(PrintDocument &document, Feedback &feedback)
+    : m_document(document), m_previous(document.pageFinished) {
+    document.pageFinished = [&feedback](int pages) {
+        feedback.setNote(pagesNote(pages));
+        feedback.throwIfCanceled();
+    };
+}
+
+ComposingFeedback::~ComposingFeedback() {
+    m_document.pageFinished = std::move(m_previous);
+}
+
+QString ComposingFeedback::pagesNote(int pages) {
+    return QStringLiteral("已排 %1 頁").arg(pages);
 }
 
 } // namespace krv::platform

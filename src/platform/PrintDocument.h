@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "platform/ColumnBands.h"
+#include "platform/Feedback.h"
 #include "platform/TextPool.h"
 
 #include <functional>
@@ -171,16 +172,21 @@ public:
     void setZoomMode(int mode);
 
     // Rendering. paintPage draws page (from 1) with the painter in twips (the caller scales);
-    // render sets up a paged device page by page and draws pages from..to onto it.
+    // render sets up a paged device page by page and draws pages from..to onto it, counting
+    // the pages drawn in the feedback; a cancel stops it between pages with Canceled (the
+    // painter ended: what the device holds then is the caller's to throw away).
     void paintPage(QPainter &painter, int page) const;
-    bool render(QPagedPaintDevice &device, int from, int to, QString *message = nullptr) const;
+    bool render(QPagedPaintDevice &device, int from, int to, QString *message = nullptr,
+                Feedback &feedback = noFeedback()) const;
     // The whole document as a PDF into the device; false with the reason when the painter
     // refused it (the device's own write errors are the device's to tell).
-    bool writePdf(QIODevice &device, QString *message = nullptr, const QString &title = {}) const;
+    bool writePdf(QIODevice &device, QString *message = nullptr, const QString &title = {},
+                  Feedback &feedback = noFeedback()) const;
     // The whole document as a PDF file, put in place only when written in full; false with
-    // the reason when it cannot be written (an earlier file of that name then stays).
-    bool savePdf(const QString &fileName, QString *message = nullptr,
-                 const QString &title = {}) const;
+    // the reason when it cannot be written (an earlier file of that name then stays). A
+    // cancel raises Canceled and leaves the earlier file too.
+    bool savePdf(const QString &fileName, QString *message = nullptr, const QString &title = {},
+                 Feedback &feedback = noFeedback()) const;
     // Page size of the finished document (twips) and its orientation.
     QSize documentPageSize() const { return m_docPage; }
 
@@ -342,6 +348,24 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+// Composing with progress: for as long as it lives, every page the document completes is
+// counted in the feedback's note ("已排 12 頁") and a cancel stops the composing there with
+// Canceled. The document's earlier page hook is back afterwards.
+class ComposingFeedback {
+public:
+    ComposingFeedback(PrintDocument &document, Feedback &feedback);
+    ~ComposingFeedback();
+    ComposingFeedback(const ComposingFeedback &) = delete;
+    ComposingFeedback &operator=(const ComposingFeedback &) = delete;
+
+    // The note for a number of pages laid out.
+    static QString pagesNote(int pages);
+
+private:
+    PrintDocument &m_document;
+    std::function<void(int pages)> m_previous;
 };
 
 } // namespace krv::platform

@@ -4,12 +4,17 @@
 #include "platform/SystemInfo.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace krv {
 namespace {
 ConsoleUserInterface &consoleUi() {
     static ConsoleUserInterface instance;
     return instance;
+}
+std::function<void()> &openLine() {
+    static std::function<void()> close;
+    return close;
 }
 UserInterface *&current() {
     static UserInterface *instance = nullptr;
@@ -37,7 +42,17 @@ QString ConsoleUserInterface::oneLine(const QString &text) {
     return line;
 }
 
+void ConsoleUserInterface::setOpenLine(std::function<void()> closeLine) {
+    openLine() = std::move(closeLine);
+}
+
+void ConsoleUserInterface::closeOpenLine() {
+    if (const std::function<void()> close = std::exchange(openLine(), {}))
+        close();
+}
+
 void ConsoleUserInterface::report(const QString &text) {
+    closeOpenLine();
     const QByteArray line =
         (platform::programNumber() + QStringLiteral(": ") + oneLine(text) + QLatin1Char('\n'))
             .toUtf8();

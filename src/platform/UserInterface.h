@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace krv {
 
 enum class BoxIcon { None, Information, Warning, Critical };
@@ -79,6 +81,11 @@ public:
     static QString oneLine(const QString &text);
     // One line "<program>: <text>" on standard error, in UTF-8.
     static void report(const QString &text);
+    // A line without its end stands on standard error (a progress line): closeLine takes it
+    // away before the next message is written. Empty: none.
+    static void setOpenLine(std::function<void()> closeLine);
+    // Takes such a line away now (before other output), if there is one.
+    static void closeOpenLine();
 };
 
 } // namespace krv

@@ -8,6 +8,7 @@
 #include "basMS_Excel/XlsxWriter.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
+#include "platform/OutputFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,8 @@ private Q_SLOTS:
     void unwritableTarget_data();
     void unwritableTarget();
     void folderGoneBeforeFinish();
+    void outputsOfASet_data();
+    void outputsOfASet();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -563,6 +566,93 @@ void TestXlsx::folderGoneBeforeFinish() {
     const xls::XlsResult result = writer.finish();
     QCOMPARE(result.status, Status::CannotOpen);
     QCOMPARE(result.error.number, errnum::kPathNotFound);
+}
+
+// The two .xlsx writers as outputs of a set: the workbook is put in place by the set's commit,
+// together with the set's other file; a refusal takes no output of the set, and a failure or
+// an output dropped unfinished fails the commit, leaving every file as it was.
+void TestXlsx::outputsOfASet_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<int>("status");
+    const int ok = int(Status::Ok);
+    QTest::newRow("report, finished") << "report"
+                                      << "finished" << true << ok;
+    QTest::newRow("report, dropped before finish") << "report"
+                                                   << "dropped" << false << ok;
+    QTest::newRow("report, too many lines") << "report"
+                                            << "too many" << true << int(Status::TooManyRows);
+    QTest::newRow("report, target named twice") << "report"
+                                                << "twice" << false << int(Status::CannotOpen);
+    QTest::newRow("workbook, finished") << "workbook"
+                                        << "finished" << true << ok;
+    QTest::newRow("workbook, chart refused") << "workbook"
+                                             << "refused chart" << false << int(Status::Failed);
+}
+
+void TestXlsx::outputsOfASet() {
+    QFETCH(QString, writer);
+    QFETCH(QString, ending);
+    QFETCH(bool, committed);
+    QFETCH(int, status);
+    const QString target = path(QStringLiteral("r.xlsx"));
+    const QString other = path(QStringLiteral("other.txt"));
+    {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier report");
+    }
+    const QList<QStringList> lines = {{QStringLiteral("部門銷售金額統計表")},
+                                      {QStringLiteral(" 飯類 "), QStringLiteral("1,234")}};
+    platform::OutputFiles outputs;
+    QVERIFY(outputs.write(other, "other"));
+    xls::XlsResult result;
+    if (writer == u"report") {
+        if (ending == u"twice")
+            QVERIFY(outputs.open(target));
+        XlsxReportOutput output(outputs, target);
+        result = output.begin(2, ending == u"too many" ? 1048576 : lines.size());
+        for (qsizetype i = 0; result.ok() && i < lines.size(); ++i)
+            result = output.addRow(lines.at(i));
+        if (result.ok() && ending != u"dropped")
+            result = output.finish();
+    } else {
+        xls::ColumnChart chart = blockChart(4, QStringLiteral("招牌牛肉麵"));
+        if (ending == u"refused chart")
+            chart.categories = QStringLiteral("B4:D5");
+        result = xls::writeWorkbookXlsx(m_book, outputs, target, {chart});
+    }
+    QCOMPARE(int(result.status), status);
+    if (result.status == Status::CannotOpen)
+        QCOMPARE(result.message, QStringLiteral("無法開啟輸出檔:") + target);
+    QCOMPARE(outputs.commit(), committed);
+    QCOMPARE(QFile::exists(other), committed);
+    // nothing of the set is left beside the targets
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             committed ? (QStringList{"other.txt", "r.xlsx"}) : QStringList{"r.xlsx"});
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const bool replaced = committed && result.ok();
+    if (!replaced) {
+        QCOMPARE(file.readAll(), QByteArray("the earlier report"));
+        return;
+    }
+    file.close();
+    const XlsxView v = test::readXlsx(target);
+    if (writer == u"report") {
+        QCOMPARE(v.sheetNames(), QStringList{QStringLiteral("REPORT")});
+        QCOMPARE(v.rowCount(0), 3);
+        QCOMPARE(v.row(0, 0), (QStringList{"F0", "F1"}));
+        QCOMPARE(v.row(0, 1), QStringList{QStringLiteral("部門銷售金額統計表")});
+        QCOMPARE(v.row(0, 2), (QStringList{QStringLiteral("飯類"), QStringLiteral("1,234")}));
+    } else {
+        QCOMPARE(v.rowCount(0), m_view.rowCount(0));
+        for (int r = 0; r < v.rowCount(0); ++r)
+            QCOMPARE(v.row(0, r), m_view.row(0, r));
+        QCOMPARE(v.charts().size(), 1);
+        QCOMPARE(v.charts().at(0).toObject()[u"title"].toString(), QStringLiteral("招牌牛肉麵"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)

@@ -8,7 +8,8 @@ The first form gives, per sheet: the name, every row's shown values, the merged 
 column widths; for each CELL named (A1 form, on the first sheet, or Sheet!A1) its type, value,
 number format, font, fill, alignment and borders; the charts, read from the package's drawing
 and chart parts with zipfile (openpyxl does not load charts): anchor, kind, title and the
-references and names of their series; and whether the sheets store their texts inline (the
+references and names of their series (anchor and anchor_to: the drawing's
+top-left and bottom-right cells, zero-based, with offsets in pixels); and whether the sheets store their texts inline (the
 library's constant-memory mode does, the normal mode uses the shared string table).
 
 The digest form gives per sheet the number of rows and the SHA-256 of the rows' shown values,
@@ -115,6 +116,15 @@ def chart_view(z, part):
     return view
 
 
+def corner(element):
+    """A drawing anchor's cell (zero-based) and its offset into the cell in pixels."""
+    emu_per_pixel = 9525
+    return {"col": int(element.find("xdr:col", NS).text),
+            "row": int(element.find("xdr:row", NS).text),
+            "colOff": int(element.find("xdr:colOff", NS).text) // emu_per_pixel,
+            "rowOff": int(element.find("xdr:rowOff", NS).text) // emu_per_pixel}
+
+
 def charts_of(z, sheet_parts):
     charts = []
     for index, sheet_part in enumerate(sheet_parts):
@@ -128,10 +138,11 @@ def charts_of(z, sheet_parts):
                 if ref is None:
                     continue
                 view = chart_view(z, rels[ref.get("{%s}id" % NS["r"])])
-                start = anchor.find("xdr:from", NS)
                 view["sheet"] = index
-                view["anchor"] = {"col": int(start.find("xdr:col", NS).text),
-                                  "row": int(start.find("xdr:row", NS).text)}
+                view["anchor"] = corner(anchor.find("xdr:from", NS))
+                end = anchor.find("xdr:to", NS)
+                if end is not None:
+                    view["anchor_to"] = corner(end)
                 charts.append(view)
     return charts
 

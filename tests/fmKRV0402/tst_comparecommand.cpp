@@ -12,15 +12,21 @@
 #include "platform/Grid.h"
 #include "platform/GridView.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowProgress.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -117,10 +123,18 @@ struct Site {
         platform::SaveSetting("SYS", "YG", "GrpID", "G1");
         platform::SaveSetting("SYS", "YG", "UserID", "U01");
     }
-    QString reportFile(const QString &suffix = {}) const {
+    QString reportFile(const QString &suffix = {},
+                       const QString &extension = QStringLiteral(".xls")) const {
         return QDir::toNativeSeparators(QDir::cleanPath(
             site.report() + QLatin1Char('/') + QDate::currentDate().toString("yyyyMMdd") +
-            QStringLiteral("期間單品銷售比較表") + suffix + QStringLiteral(".xls")));
+            QStringLiteral("期間單品銷售比較表") + suffix + extension));
+    }
+    // The configuration file's [PARAM] WorkbookFormat; none when null.
+    void setWorkbookFormat(const QString &value) const {
+        QFile ini(site.dat() + QStringLiteral("/YGPARAM.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        if (!value.isNull())
+            ini.write("[PARAM]\r\nWorkbookFormat=" + value.toUtf8() + "\r\n");
     }
     QStringList reportFiles() const { return QDir(site.report()).entryList(QDir::Files); }
 
@@ -276,6 +290,8 @@ private Q_SLOTS:
         QTest::newRow("field check") << with("--cmp-from", "20241301") << 1 << "KRV0402: 日期錯誤";
         QTest::newRow("no item") << QStringList(kArgs.mid(4)) << 1 << "KRV0402: 請選擇一項單品";
         QTest::newRow("no store") << with("--stores", QString()) << 1 << "KRV0402: 請選擇分店";
+        QTest::newRow("unknown format")
+            << kArgs + QStringList{"--format", "ods"} << 2 << "--format 必須是 xls 或 xlsx: ods";
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -293,25 +309,113 @@ private Q_SLOTS:
     // standard output, and the day's earlier workbook as it was.
     void writeFailures_data() {
         QTest::addColumn<QString>("fault");
-        for (const char *fault : {"missing", "read-only", "full"})
-            QTest::newRow(fault) << QString::fromLatin1(fault);
+        QTest::addColumn<QString>("format");
+        for (const char *fault : {"missing", "read-only", "full"}) {
+            QTest::newRow(fault) << QString::fromLatin1(fault) << "xls";
+            QTest::addRow("%s, xlsx", fault) << QString::fromLatin1(fault) << "xlsx";
+        }
     }
     void writeFailures() {
         QFETCH(QString, fault);
+        QFETCH(QString, format);
         Site s;
         test::FaultyFolder folder(s.site.report(), test::FaultyFolder::faultNamed(fault));
         if (!folder.usable())
             QSKIP(qPrintable(folder.skipReason()));
+        const QString file = s.reportFile({}, u'.' + format);
         if (fault != u"missing")
-            folder.put(QFileInfo(s.reportFile()).fileName(), "the earlier workbook");
+            folder.put(QFileInfo(file).fileName(), "the earlier workbook");
         QVERIFY(folder.breakIt());
         const QString before = folder.contents();
-        const Site::Run run = s.compare(kArgs + QStringList{"--one-file"});
+        const Site::Run run = s.compare(kArgs + QStringList{"--one-file", "--format", format});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QString());
         QVERIFY2(run.err.contains(QStringLiteral("(fmKRV0301_PrintToExcel)")), qPrintable(run.err));
-        QVERIFY2(run.err.contains(s.reportFile()), qPrintable(run.err));
+        QVERIFY2(run.err.contains(file), qPrintable(run.err));
         QCOMPARE(folder.contents(), before);
+    }
+
+    // The workbook's format: "--format", else the setting WorkbookFormat, else the classic
+    // one; the .xlsx names are numbered as the classic ones are.
+    void formatFromOptionOrSetting_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("neither") << QString() << QString() << ".xls";
+        QTest::newRow("setting xlsx") << "xlsx" << QString() << ".xlsx";
+        QTest::newRow("setting in capitals") << " XLSX " << QString() << ".xlsx";
+        QTest::newRow("setting xls") << "xls" << QString() << ".xls";
+        QTest::newRow("setting unknown") << "ods" << QString() << ".xls";
+        QTest::newRow("option over setting") << "xlsx"
+                                             << "xls"
+                                             << ".xls";
+        QTest::newRow("option alone") << QString() << "xlsx"
+                                      << ".xlsx";
+    }
+    void formatFromOptionOrSetting() {
+        QFETCH(QString, setting);
+        QFETCH(QString, option);
+        QFETCH(QString, extension);
+        Site s;
+        s.setWorkbookFormat(setting);
+        const QStringList arguments =
+            option.isEmpty() ? kArgs : kArgs + QStringList{"--format", option};
+        const Site::Run first = s.compare(arguments);
+        QCOMPARE(first.status, 0);
+        QCOMPARE(first.out, s.reportFile({}, extension) + QLatin1Char('\n'));
+        QCOMPARE(s.compare(arguments).out, s.reportFile("_01", extension) + QLatin1Char('\n'));
+        QCOMPARE(s.reportFiles().size(), 2);
+    }
+
+    // With the setting WorkbookFormat=xlsx the window's button writes the .xlsx workbook the
+    // command writes, numbered after it.
+    void windowFollowsTheWorkbookFormatSetting() {
+        Site s;
+        s.setWorkbookFormat(QStringLiteral("xlsx"));
+        QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
+
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        window.selectMenuItems = [&](QStringList &items) {
+            items = QStringList{"滷肉飯", "紅茶"};
+            return true;
+        };
+        window.txtDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDateE->setText(QStringLiteral("2024/05/31"));
+        window.txtDateBB->setText(QStringLiteral("2024/04/01"));
+        window.txtDateEE->setText(QStringLiteral("2024/04/30"));
+        window.optQty->setChecked(true);
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.cmdEXECMenuItem->click();
+        setShellOpener({});
+        QVERIFY(s.recorder.boxes.isEmpty());
+        QCOMPARE(opened, QStringList{s.reportFile("_01", ".xlsx")});
+        const QString script =
+            QStringLiteral("import sys,json,openpyxl\n"
+                           "def rows(f):\n"
+                           "    return [[str(v) for v in r] for r in "
+                           "openpyxl.load_workbook(f).worksheets[0].iter_rows(values_only=True)]\n"
+                           "print(json.dumps([rows(sys.argv[1]), rows(sys.argv[2])]))\n");
+        const QJsonArray both =
+            QJsonDocument::fromJson(test::runPython({"-c", script, s.reportFile({}, ".xlsx"),
+                                                     s.reportFile("_01", ".xlsx")}))
+                .array();
+        QCOMPARE(both.size(), 2);
+        QVERIFY(both.at(0).toArray().size() > 10);
+        QCOMPARE(both.at(1), both.at(0));
+        QCOMPARE(both.at(0).toArray().at(3).toArray().at(1).toString(), QStringLiteral("A01"));
+        gCn.reset();
     }
 
     void windowWritesWhatTheCommandWrites() {
@@ -357,6 +461,64 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{s.reportFile("_01")});
         QCOMPARE(sheetRows(s.reportFile("_01")), sheetRows(s.reportFile()));
         QVERIFY(s.recorder.boxes.isEmpty());
+        gCn.reset();
+    }
+
+    // Cancelled in the progress window, while reading or while the workbook is written: no
+    // workbook, the window usable again with its pointer, and the status line says so.
+    void windowComparisonCancelled_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("reading") << "讀取銷售資料";
+        QTest::newRow("writing the workbook") << "寫入 Excel 檔";
+    }
+    void windowComparisonCancelled() {
+        QFETCH(QString, stage);
+        Site s;
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        QStringList opened;
+        setShellOpener([&](const QString &path) {
+            opened << path;
+            return true;
+        });
+        window.selectMenuItems = [&](QStringList &items) {
+            items = QStringList{"滷肉飯", "紅茶"};
+            return true;
+        };
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.txtDateB->setText(QStringLiteral("2024/05/01"));
+        // Press "取消" as soon as the progress window shows the stage.
+        platform::WindowProgress::setShowDelay(0);
+        bool pressed = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != u"frmProgress" || !w->isVisible() || pressed)
+                    continue;
+                if (w->findChild<QLabel *>(QStringLiteral("lblStep"))->text().startsWith(stage)) {
+                    w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                    pressed = true;
+                }
+            }
+        });
+        look.start();
+        window.cmdEXECMenuItem->click();
+        look.stop();
+        platform::WindowProgress::setShowDelay(500);
+        setShellOpener({});
+        QVERIFY(pressed);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(s.site.report()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.busyLevels, 0);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
         gCn.reset();
     }
 };

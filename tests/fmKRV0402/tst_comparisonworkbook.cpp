@@ -1,4 +1,5 @@
 #include "../basMS_Excel/XlsProbe.h"
+#include "../basMS_Excel/XlsxProbe.h"
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
@@ -6,11 +7,13 @@
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTest>
 
 using namespace krv;
@@ -178,6 +181,115 @@ private Q_SLOTS:
         QCOMPARE(xls.cell("E7")["format"].toString(), QStringLiteral("0%"));
     }
 
+    // The .xlsx workbook holds what the classic one holds, cell for cell (values, number
+    // formats, fonts, fills, alignment, outlines, the merged title), and beside every item
+    // block a clustered column chart of its two periods per store. Each chart stands right of
+    // its block, one column apart, and within the block's six rows, so that no chart covers a
+    // cell of a block or another chart.
+    void xlsxAsTheClassicWithCharts_data() {
+        QTest::addColumn<QStringList>("stores");
+        QTest::newRow("three stores") << QStringList{"A01", "B02", "C03"};
+        QTest::newRow("one store") << QStringList{"A01"};
+    }
+    void xlsxAsTheClassicWithCharts() {
+        QFETCH(QStringList, stores);
+        Fixture f;
+        const QStringList items = {"滷肉飯", "O'Neil 漢堡", "紅茶"};
+        fillGrid(f.fgList, stores, items);
+        const int n = static_cast<int>(stores.size());
+        const QString lastStore = QString(QChar(u'A' + n)); // the column of the last store
+        QVERIFY(f.run());
+        const QString classic = f.saved;
+        f.options.format = WorkbookFormat::Xlsx;
+        QVERIFY(f.run());
+        QCOMPARE(f.saved, QDir::toNativeSeparators(QDir::cleanPath(
+                              f.report(QStringLiteral("20240603期間單品銷售比較表.xlsx")))));
+        QCOMPARE(f.opened, (QStringList{classic, f.saved}));
+        QVERIFY(f.recorder.boxes.isEmpty());
+
+        QStringList refs;
+        for (int row = 1; row <= 6 * 3 + 3 + 1; ++row)
+            for (int column = 0; column < n + 2; ++column) // the labels, the stores, the total
+                refs << QChar(u'A' + column) + QString::number(row);
+        const test::XlsView xls = test::readXls(classic, QStringLiteral("xlrd"), refs);
+        const test::XlsxView xlsx = test::readXlsx(f.saved, refs);
+        QCOMPARE(xlsx.rowCount(0), xls.rowCount(0));
+        for (int r = 0; r < xls.rowCount(0); ++r)
+            QCOMPARE(xlsx.row(0, r), xls.row(0, r));
+        QCOMPARE(xlsx.merged(0), xls.merged(0));
+        for (const QString &ref : refs) {
+            // The title's merged cells show A1's format; how the covered cells B1 to E1 keep it
+            // is each writer's own.
+            if (ref.size() == 2 && ref.endsWith(u'1') && ref != u"A1")
+                continue;
+            const QJsonObject a = xls.cell(ref);
+            const QJsonObject b = xlsx.cell(ref);
+            const QByteArray where = ref.toUtf8();
+            QVERIFY2(a[u"value"].toString() == b[u"value"].toString(), where);
+            // (a cell never written has each format's own default font)
+            if (!a[u"value"].toString().isEmpty()) {
+                QVERIFY2(a[u"type"].toString() == b[u"type"].toString(), where);
+                QVERIFY2(a[u"format"].toString() == b[u"format"].toString(), where);
+                QVERIFY2(a[u"bold"].toBool() == b[u"font"].toObject()[u"bold"].toBool(), where);
+                QVERIFY2(a[u"size"].toDouble() == b[u"font"].toObject()[u"size"].toDouble(), where);
+            }
+            QVERIFY2(a[u"fill"].toString() == b[u"fill"].toString(), where);
+            QVERIFY2(a[u"halign"].toString() == b[u"halign"].toString(), where);
+            for (const QString edge : {"left", "right", "top", "bottom"})
+                QVERIFY2(xls.border(ref, edge) == b[u"borders"].toObject()[edge].toString(),
+                         QByteArray(where + ' ' + edge.toUtf8()).constData());
+        }
+        // a few that say the comparison was real
+        QCOMPARE(xlsx.cell("B5")[u"format"].toString(), QStringLiteral("#,##0"));
+        QCOMPARE(xlsx.cell("A4")[u"fill"].toString(), QStringLiteral("99CCFF"));
+        QCOMPARE(xlsx.cell("A1")[u"borders"].toObject()[u"bottom"].toString(),
+                 QStringLiteral("double"));
+
+        const QString sheet = xlsx.sheetNames().value(0);
+        const auto absolute = [&](const QString &from, const QString &to = {}) -> QString {
+            const auto one = [](const QString &address) -> QString {
+                return u'$' + address.left(1) + u'$' + address.mid(1);
+            };
+            // a range of one cell is written as that cell
+            return sheet + u'!' + one(from) +
+                   (to.isEmpty() || to == from ? QString() : u':' + one(to));
+        };
+        const QJsonArray charts = xlsx.charts();
+        QCOMPARE(charts.size(), items.size());
+        for (int k = 0; k < charts.size(); ++k) {
+            const int h = 4 + 6 * k;
+            const QJsonObject chart = charts.at(k).toObject();
+            QCOMPARE(chart[u"barDir"].toString(), QStringLiteral("col"));
+            QCOMPARE(chart[u"grouping"].toString(), QStringLiteral("clustered"));
+            QCOMPARE(chart[u"title"].toString(), items.at(k));
+            const QJsonArray series = chart[u"series"].toArray();
+            QCOMPARE(series.size(), 2);
+            for (int s = 0; s < 2; ++s) {
+                const QJsonObject one = series.at(s).toObject();
+                const QString row = QString::number(h + 1 + s);
+                QCOMPARE(one[u"categories"].toString(),
+                         absolute("B" + QString::number(h), lastStore + QString::number(h)));
+                QCOMPARE(one[u"values"].toString(), absolute("B" + row, lastStore + row));
+                QCOMPARE(one[u"name_ref"].toString(), absolute("A" + row));
+                QCOMPARE(one[u"name"].toString(), s == 0 ? QStringLiteral("2024/05/01-2024/05/31")
+                                                         : QStringLiteral("2024/04/01-2024/04/30"));
+                QCOMPARE(one[u"categories_cache"].toArray().toVariantList(),
+                         QVariant(stores).toList());
+            }
+            // From the block's first row (the item's name), right of the total's column.
+            const QJsonObject from = chart[u"anchor"].toObject();
+            const QJsonObject to = chart[u"anchor_to"].toObject();
+            QCOMPARE(from[u"row"].toInt(), h - 2);
+            QCOMPARE(from[u"rowOff"].toInt(), 0);
+            QCOMPARE(from[u"col"].toInt(), n + 3); // one empty column after the total's
+            // It ends inside the block's six rows: the next block's chart starts below it.
+            const int bottom = to[u"row"].toInt() * 20 + to[u"rowOff"].toInt();
+            QVERIFY2(bottom < (h - 2 + 6) * 20, qPrintable(QString::number(bottom)));
+            QVERIFY(to[u"row"].toInt() > from[u"row"].toInt() + 3); // not a sliver
+            QVERIFY(to[u"col"].toInt() > from[u"col"].toInt());
+        }
+    }
+
     // Every figure of every block is readable: each column is at least as wide as the widest
     // text it shows, also when a later block has only short figures in it (a store that sold
     // nothing of the last item).
@@ -274,6 +386,52 @@ private Q_SLOTS:
                  QStringLiteral("20240603期間單品銷售比較表_03.xls"));
         QCOMPARE(f.reportFiles().size(), 4);
         QCOMPARE(Fixture::rows(), (QStringList{"KRV0402A|240501|3", "KRV0402A|240401|4"}));
+    }
+
+    // Cancelled while its cells are written: no workbook, in either mode; the day's earlier
+    // workbook stays as it was, a name claimed for this run goes again, and the window is
+    // given back (pointer and enabled state) as after any end.
+    void cancelWritesNoWorkbook_data() {
+        QTest::addColumn<bool>("oneFile");
+        QTest::newRow("one file a day") << true;
+        QTest::newRow("numbered") << false;
+    }
+    void cancelWritesNoWorkbook() {
+        QFETCH(bool, oneFile);
+        Fixture f;
+        f.options.oneFile = oneFile;
+        QVERIFY(f.run());
+        QFile earlier(f.report(kPlainName));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        f.opened.clear();
+        f.saved.clear();
+        QList<long long> rowsDone;
+        platform::Feedback feedback(
+            [&](const platform::Feedback::Progress &p) {
+                if (p.stage != u"寫入 Excel 檔")
+                    return;
+                QCOMPARE(p.total, 12);
+                rowsDone << p.done;
+                if (p.done == 4)
+                    feedback.cancel();
+            },
+            0);
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Canceled,
+            fmKRV0301_PrintToExcel(f.fgList, f.options, f.saved, f.host, feedback));
+        // Counted up row by row, and stopped at the row where the cancel came.
+        QVERIFY(std::is_sorted(rowsDone.cbegin(), rowsDone.cend()));
+        QCOMPARE(rowsDone.last(), 4);
+        QCOMPARE(f.reportFiles(), QStringList{kPlainName});
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), before);
+        QVERIFY(f.saved.isEmpty());
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(!spreadsheetApp());
+        QCOMPARE(f.begun, 2);
+        QCOMPARE(f.ended, 2);
     }
 
     void noNumberGivesZeroSuffix() {

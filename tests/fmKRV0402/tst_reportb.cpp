@@ -47,7 +47,8 @@ struct Fixture {
     }
     ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
-        return runReportB(inputs, fgList, document, ReportHost{[this] { ++begun; }});
+        return runReportB(inputs, fgList, document, platform::noFeedback(),
+                          ReportHost{[this] { ++begun; }});
     }
     QStringList printedTexts() const {
         QStringList texts;

@@ -40,7 +40,8 @@ struct Fixture {
     }
     ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
-        return runReportC(inputs, fgList, document, ReportHost{[this] { ++begun; }});
+        return runReportC(inputs, fgList, document, platform::noFeedback(),
+                          ReportHost{[this] { ++begun; }});
     }
     test::TempSite site;
     test::RecordingUi recorder;

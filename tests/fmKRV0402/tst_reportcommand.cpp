@@ -7,22 +7,28 @@
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/MainWindow.h"
+#include "fmKRV0402/ReportCommand.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
 #include "platform/GridView.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowProgress.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace krv;
 
@@ -105,6 +111,14 @@ QList<QStringList> readWithPython(const QString &kind, const QString &file) {
                   "import sys,json,xlrd\n"
                   "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT')\n"
                   "print(json.dumps([[str(c.value) for c in s.row(r)] for r in range(s.nrows)]))\n")
+        : kind == u"xlsx"
+            // openpyxl, rows padded to the widest as xlrd gives them
+            ? QStringLiteral("import sys,json,openpyxl\n"
+                             "b=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
+                             "r=[['' if v is None else str(v) for v in row] for row in "
+                             "b['REPORT'].iter_rows(values_only=True)]\n"
+                             "w=max([len(x) for x in r]+[0])\n"
+                             "print(json.dumps([x+['']*(w-len(x)) for x in r]))\n")
             : QStringLiteral("import sys,json,csv\n"
                              "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='utf-8-"
                              "sig',newline='')))))\n");
@@ -173,6 +187,75 @@ bool allLinesPrefixed(const QString &err) {
                        [](const QString &line) { return line.startsWith(u"KRV0402: "); });
 }
 
+// A store database with many checks of one line each, reached by the stores given: long enough
+// a Report E to cancel it in the middle.
+void addBusyStore(const Site &s, const test::TestDatabase &store, const QStringList &storeIds,
+                  int checks) {
+    store.createStore();
+    store.exec(
+        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < %1) INSERT INTO ocheck SELECT printf('%06d', i), '1', "
+                        "85, '', '2024-05-01 00:00:00' FROM n")
+             .arg(checks),
+         QStringLiteral("INSERT INTO orderi SELECT checkno, 1, '滷肉飯', 'R1', 1, 35, 35, '' "
+                        "FROM ocheck")});
+    const QString file = store.connectionString().section(QStringLiteral("Data Source="), 1);
+    for (const QString &id : storeIds)
+        s.hq.exec(QStringLiteral("UPDATE store SET CompNo = '%1' WHERE StoreID = '%2'")
+                      .arg(file, QString(id).replace(u'\'', QStringLiteral("''"))));
+    s.hq.exec(QStringLiteral(
+        "INSERT INTO yg_apsys VALUES ('AP01', 'Provider=SQLite;Data Source=[DBNAME]', '')"));
+}
+
+// The files of a folder, temporary ones included.
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Presses "取消" of the progress window once it shows a step beginning with the given text
+// (with its counts at least `atLeast` done), and remembers the bar's counts it saw.
+class CancelWhenShown : public QObject {
+public:
+    explicit CancelWhenShown(QString step, int atLeast = 0)
+        : m_step(std::move(step)), m_atLeast(atLeast) {
+        platform::WindowProgress::setShowDelay(0);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &CancelWhenShown::look);
+        m_timer.start();
+    }
+    ~CancelWhenShown() override { platform::WindowProgress::setShowDelay(500); }
+    bool pressed = false;
+    QStringList stepsSeen;
+    QList<int> valuesSeen;
+    int maximumSeen = -1;
+
+private:
+    void look() {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != u"frmProgress" || !w->isVisible() || pressed)
+                continue;
+            const QString step = w->findChild<QLabel *>(QStringLiteral("lblStep"))->text();
+            const auto *bar = w->findChild<QProgressBar *>(QStringLiteral("barProgress"));
+            if (stepsSeen.isEmpty() || stepsSeen.last() != step)
+                stepsSeen << step;
+            valuesSeen << bar->value();
+            maximumSeen = std::max(maximumSeen, bar->maximum());
+            if (step.startsWith(m_step) && (m_atLeast == 0 || bar->value() >= m_atLeast)) {
+                w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                pressed = true;
+            }
+        }
+    }
+    QString m_step;
+    int m_atLeast;
+    QTimer m_timer;
+};
+
 QList<QStringList> trimmedRows(QList<QStringList> rows) {
     for (QStringList &row : rows)
         for (QString &cell : row)
@@ -218,6 +301,50 @@ private Q_SLOTS:
         QVERIFY(pdf.contains(QStringLiteral("1,234,657")));
         QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(C)")));
         QVERIFY(pdf.contains(QStringLiteral("頁次:1/1")));
+    }
+
+    // "--xlsx" writes the sheet "--xls" writes, read by openpyxl and xlrd alike, together with
+    // the run's other files.
+    void xlsxSheetAsTheXls() {
+        Site s;
+        const Site::Run run = s.report(
+            kArgs + QStringList{"--xls", "out.xls", "--xlsx", "out.xlsx", "--csv", "out.csv"});
+        QCOMPARE(run.status, 0);
+        const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("out.xls"));
+        const QList<QStringList> xlsx = readWithPython(QStringLiteral("xlsx"), s.path("out.xlsx"));
+        QCOMPARE(xlsx.value(0), (QStringList{"F0", "F1", "F2", "F3", "F4"}));
+        QCOMPARE(xlsx.value(5), (QStringList{"飯類", "1,234,567", "", "90", "1,234,657"}));
+        QCOMPARE(xlsx, xls);
+        QCOMPARE(xlsx.mid(1),
+                 trimmedRows(readWithPython(QStringLiteral("csv"), s.path("out.csv"))));
+    }
+
+    // Report E of a store with 70,000 order lines: every line in the .xlsx sheet, as in the CSV.
+    void reportEManyLinesAsXlsx() {
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        store.createStore();
+        constexpr int kLines = 70000;
+        store.exec({"INSERT INTO ocheck VALUES ('0001', '1', 0, '', '2024-05-01 00:00:00')",
+                    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < %1) INSERT INTO orderi SELECT '0001', i, '牛肉麵' || "
+                                   "(i % 97), 'R1', 1 + i % 3, 35, 35 * (1 + i % 3), '' FROM n")
+                        .arg(kLines)});
+        const QString file = store.connectionString().section(QStringLiteral("Data Source="), 1);
+        s.hq.exec({QStringLiteral("UPDATE store SET CompNo = '%1' WHERE StoreID = 'A01'").arg(file),
+                   QStringLiteral("INSERT INTO yg_apsys VALUES ('AP01', "
+                                  "'Provider=SQLite;Data Source=[DBNAME]', '')")});
+        const Site::Run run = s.report({"E", "--from", "20240501", "--to", "20240531", "--stores",
+                                        "A01", "--csv", "e.csv", "--xlsx", "e.xlsx"});
+        QCOMPARE(run.status, 0);
+        const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("e.csv"));
+        QCOMPARE(csv.size(), kLines + 4);
+        const QList<QStringList> xlsx = readWithPython(QStringLiteral("xlsx"), s.path("e.xlsx"));
+        QCOMPARE(xlsx.size(), kLines + 5);
+        QCOMPARE(xlsx.value(0).size(), 9);
+        QCOMPARE(xlsx.last(),
+                 (QStringList{"A01", "0001", "1", "1", "R1", "牛肉麵63", "2", "35", "70"}));
+        QCOMPARE(xlsx.mid(1), trimmedRows(csv));
     }
 
     // Reports B and D: the CSV as Python reads it, the workbook equal to it, the PDF's footer.
@@ -356,6 +483,10 @@ private Q_SLOTS:
             << QStringList{"C",   "--from", "20240501", "--to",  "20240531", "--stores",
                            "A01", "--csv",  "o.csv",    "--xls", "o.csv"}
             << 2 << "同一個檔案不能做兩種輸出";
+        QTest::newRow("one file for the two workbooks")
+            << QStringList{"C",   "--from", "20240501", "--to",   "20240531", "--stores",
+                           "A01", "--xls",  "o.csv",    "--xlsx", "o.csv"}
+            << 2 << "同一個檔案不能做兩種輸出";
         QTest::newRow("unknown department")
             << QStringList{"C",   "--from",  "20240501", "--to",  "20240531", "--stores",
                            "A01", "--depts", "D9",       "--csv", "o.csv"}
@@ -493,7 +624,7 @@ private Q_SLOTS:
         const QString xlsFailed = QStringLiteral("(frmVSPBlank_Save2XLS)");
         for (const QString fault : {"missing", "read-only", "full"}) {
             QTest::addRow("csv, %s", qPrintable(fault)) << "csv" << fault << csv;
-            for (const QString writer : {"xls", "template"})
+            for (const QString writer : {"xls", "template", "xlsx"})
                 QTest::addRow("%s, %s", qPrintable(writer), qPrintable(fault))
                     << writer << fault << (fault == u"full" ? xlsFailed : cannotOpen);
             QTest::addRow("pdf, %s", qPrintable(fault))
@@ -711,6 +842,246 @@ private Q_SLOTS:
         QFile win(s.path("window-e.csv"));
         QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));
         QCOMPARE(win.readAll(), cli.readAll());
+        gStoreCn.reset();
+        gCn.reset();
+    }
+
+    // Cancelled at any stage, the command writes nothing, keeps every earlier file, says so and
+    // answers 1. The feedback cancels as the stage begins: the work must look at once.
+    void commandCancelledAtEachStage_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("reading") << "讀取銷售資料";
+        QTest::newRow("laying out") << "排版";
+        QTest::newRow("writing the workbook") << "寫入 XLS";
+        QTest::newRow("writing the PDF") << "寫入 PDF";
+        QTest::newRow("writing the CSV") << "寫入 CSV";
+    }
+    void commandCancelledAtEachStage() {
+        QFETCH(QString, stage);
+        Site s;
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        QDir().mkpath(s.path("out"));
+        QFile earlier(s.path("out/c.csv"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        ReportRequest request;
+        QString error;
+        QVERIFY2(parseReportArguments(kArgs + QStringList{"--csv", s.path("out/c.csv"), "--pdf",
+                                                          s.path("out/c.pdf"), "--xls",
+                                                          s.path("out/c.xls")},
+                                      request, error),
+                 qPrintable(error));
+        QStringList stagesHeard;
+        platform::Feedback feedback(
+            [&](const platform::Feedback::Progress &p) {
+                if (stagesHeard.isEmpty() || stagesHeard.last() != p.stage)
+                    stagesHeard << p.stage;
+                if (p.stage == stage)
+                    feedback.cancel();
+            },
+            0);
+        QCOMPARE(runReportRequest(request, feedback), 1);
+        QVERIFY2(stagesHeard.contains(stage), qPrintable(stagesHeard.join(u',')));
+        QCOMPARE(stagesHeard.last(), stage);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
+        QCOMPARE(filesIn(s.path("out")), QStringList{"c.csv"});
+        QCOMPARE(contentOf(s.path("out/c.csv")), QByteArray("earlier"));
+
+        // The same run not cancelled writes all three.
+        platform::Feedback watching;
+        QCOMPARE(runReportRequest(request, watching), 0);
+        QCOMPARE(filesIn(s.path("out")), (QStringList{"c.csv", "c.pdf", "c.xls"}));
+        gCn.reset();
+    }
+
+    // Ctrl+C (or a SIGTERM) in a terminal: the progress line is there, the run stops with exit
+    // 1, no file and no temporary file is left, and the cancel is said on its own line. Without
+    // a terminal there is no progress line at all.
+    void interruptedOnATerminal_data() {
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("Ctrl+C") << "SIGINT";
+        QTest::newRow("SIGTERM") << "SIGTERM";
+    }
+    void interruptedOnATerminal() {
+        QFETCH(QString, signal);
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        addBusyStore(s, store, {"A01", "A'2", "B01"}, 8000);
+        s.handOver();
+        QDir().mkpath(s.path("out"));
+        const QString script =
+            QStringLiteral("import os,pty,sys,signal,time,select\n"
+                           "pid,fd=pty.fork()\n"
+                           "if pid==0:\n"
+                           "    os.execv(sys.argv[2],sys.argv[2:])\n"
+                           "out=b'';sent=False;end=time.time()+120\n"
+                           "while time.time()<end:\n"
+                           "    r,_,_=select.select([fd],[],[],0.5)\n"
+                           "    if not r: continue\n"
+                           "    try: chunk=os.read(fd,65536)\n"
+                           "    except OSError: break\n"
+                           "    if not chunk: break\n"
+                           "    out+=chunk\n"
+                           "    if not sent and '讀取分店資料'.encode() in out:\n"
+                           "        os.kill(pid,getattr(signal,sys.argv[1]));sent=True\n"
+                           "_,status=os.waitpid(pid,0)\n"
+                           "sys.stdout.buffer.write(out)\n"
+                           "print('\\nEXIT=%d' % os.waitstatus_to_exitcode(status))\n");
+        const QStringList args = {"report", "E",          "--from",   "20240501",
+                                  "--to",   "2024/05/31", "--stores", "A01,A'2,B01",
+                                  "--csv",  "out/e.csv",  "--pdf",    "out/e.pdf"};
+        const Site::Run run =
+            s.run(QStringLiteral("/usr/bin/python3"),
+                  QStringList{"-c", script, signal, QStringLiteral(KRV0402_EXE)} + args);
+        QVERIFY2(run.out.contains(QStringLiteral("\nEXIT=1")), qPrintable(run.out));
+        // The line drawn in place: back to its start, the old text erased after it.
+        QVERIFY2(run.out.contains(QStringLiteral("\rKRV0402: 讀取分店資料：")),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(QStringLiteral("\x1b[K")));
+        QVERIFY2(
+            run.out.contains(QRegularExpression(QStringLiteral("\\r\\x1b\\[KKRV0402: 作業已取消"))),
+            qPrintable(run.out));
+        QCOMPARE(filesIn(s.path("out")), QStringList());
+
+        s.handOver();
+        const Site::Run quiet = s.run(QStringLiteral(KRV0402_EXE), args);
+        QCOMPARE(quiet.status, 0);
+        QVERIFY(!quiet.err.contains(QLatin1Char('\r')));
+        QVERIFY(!quiet.err.contains(QStringLiteral("讀取分店資料")));
+        QVERIFY(allLinesPrefixed(quiet.err));
+        QCOMPARE(filesIn(s.path("out")), (QStringList{"e.csv", "e.pdf"}));
+    }
+
+    // In the window: cancelled while reading or laying out, the preview does not come, the
+    // window is usable again with its pointer, and the status line says so.
+    void windowCancelledBeforeThePreview_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("reading") << "讀取銷售資料";
+        QTest::newRow("laying out") << "排版";
+    }
+    void windowCancelledBeforeThePreview() {
+        QFETCH(QString, stage);
+        Site s;
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        bool previewShown = false;
+        window.showReportPreview = [&] { previewShown = true; };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.chkSelectAllDept->setChecked(true);
+        CancelWhenShown canceller(stage);
+        window.cmdPrintRptC->click();
+        QVERIFY2(canceller.pressed, qPrintable(canceller.stepsSeen.join(u',') + QLatin1Char('/') +
+                                               s.recorder.statuses.join(u',')));
+        QVERIFY(!previewShown);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.busyLevels, 0);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
+        // Its window gone with the work, the report runs again to its end.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
+                             [](const QWidget *w) { return w->objectName() == u"frmProgress"; }));
+        window.cmdPrintRptC->click();
+        QVERIFY(previewShown);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        gCn.reset();
+    }
+
+    // The preview's save buttons: cancelled while the file is written, the file of that name
+    // keeps its content and no temporary file stays.
+    void previewSaveCancelled_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("存檔CSV") << "cmdSaveDoc"
+                                 << "寫入 CSV";
+        QTest::newRow("存檔XLS") << "cmdSaveXLS"
+                                 << "寫入 XLS";
+        QTest::newRow("存檔PDF") << "cmdSavePdf"
+                                 << "寫入 PDF";
+        QTest::newRow("存檔XLSX") << "cmdSaveXLSX"
+                                  << "寫入 XLSX";
+    }
+    void previewSaveCancelled() {
+        QFETCH(QString, button);
+        QFETCH(QString, stage);
+        Site s;
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        QDir().mkpath(s.path("out"));
+        const QString target = s.path("out/saved");
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        MainWindow window;
+        window.ensureLoaded();
+        QString statusAfterSave;
+        bool pressed = false;
+        window.showReportPreview = [&] {
+            frmPrint &preview = frmPrint::instance();
+            preview.saveFileDialog = [&](const QString &, const QString &) { return target; };
+            CancelWhenShown canceller(stage);
+            preview.findChild<QPushButton *>(button)->click();
+            pressed = canceller.pressed;
+            statusAfterSave = s.recorder.statuses.value(s.recorder.statuses.size() - 1);
+        };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        stores.addItem(QString());
+        stores.setTextMatrix(stores.rows() - 1, 0, QStringLiteral("A01"));
+        window.chkSelectAllDept->setChecked(true);
+        window.cmdPrintRptC->click();
+        QVERIFY(pressed);
+        QCOMPARE(statusAfterSave, QStringLiteral("作業已取消"));
+        QCOMPARE(filesIn(s.path("out")), QStringList{"saved"});
+        QCOMPARE(contentOf(target), QByteArray("earlier"));
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.busyLevels, 0);
+        gCn.reset();
+    }
+
+    // Report E over several stores: the bar counts the stores up, and Cancel stops the reading
+    // before the last store.
+    void reportEProgressCountsUpAndCancels() {
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        addBusyStore(s, store, {"A01", "A'2", "B01"}, 1500);
+        InitGlobal();
+        test::openMainConnection(s.hq.connectionString());
+        MainWindow window;
+        window.ensureLoaded();
+        bool previewShown = false;
+        window.showReportPreview = [&] { previewShown = true; };
+        window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
+        window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString &id : {"A01", "A'2", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        CancelWhenShown canceller(QStringLiteral("讀取分店資料："), 2);
+        window.cmdPrintRptE->click();
+        QVERIFY2(canceller.pressed, qPrintable(canceller.stepsSeen.join(u'\n')));
+        QCOMPARE(canceller.maximumSeen, 3);
+        QVERIFY(canceller.valuesSeen.contains(0));
+        QVERIFY(std::is_sorted(canceller.valuesSeen.cbegin(), canceller.valuesSeen.cend()));
+        QVERIFY2(canceller.stepsSeen.last().contains(QRegularExpression(
+                     QStringLiteral("^讀取分店資料：[23]/3 家分店，已排 \\d+ 頁$"))),
+                 qPrintable(canceller.stepsSeen.last()));
+        QVERIFY(!previewShown);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(s.recorder.busyLevels, 0);
+        QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
         gStoreCn.reset();
         gCn.reset();
     }

@@ -44,7 +44,8 @@ struct Fixture {
     }
     ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
-        return runReportD(inputs, fgList, fgSum, document, ReportHost{[this] { ++begun; }});
+        return runReportD(inputs, fgList, fgSum, document, platform::noFeedback(),
+                          ReportHost{[this] { ++begun; }});
     }
     // The item rows (without the total row) as "department|item|...".
     QStringList itemRows() const {

@@ -141,7 +141,8 @@ struct Fixture {
             QStringLiteral("INSERT INTO store VALUES ('%1', '01', 1, '%2')").arg(quotedId, compNo));
     }
     ReportOutcome run() {
-        return runReportE(inputs, document, ReportHost{[this] { ++begun; }});
+        return runReportE(inputs, document, platform::noFeedback(),
+                          ReportHost{[this] { ++begun; }});
     }
     test::TempSite site;
     test::RecordingUi recorder;
@@ -405,7 +406,7 @@ private Q_SLOTS:
         ReportEFiles files(outputs);
         files.addWriter(csvLineWriter(outputs, dir + "e.csv", ReportEFiles::kColumns));
         files.addWriter(xlsLineWriter(outputs, dir + "e.xls", ReportEFiles::kColumns));
-        files.addWriter(xlsxLineWriter(dir + "e.xlsx", ReportEFiles::kColumns));
+        files.addWriter(xlsxLineWriter(outputs, dir + "e.xlsx", ReportEFiles::kColumns));
         files.setPdf(dir + "e.pdf");
         std::vector<PassedOverStore> passedOver;
         QCOMPARE(runReportE(f.inputs, files, platform::noFeedback(), {}, &passedOver),

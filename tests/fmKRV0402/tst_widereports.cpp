@@ -158,11 +158,11 @@ void TestWideReports::everyStoreOnPaper() {
     const ReportHost host;
     ReportOutcome outcome = ReportOutcome::Failed;
     if (report == u'B')
-        outcome = runReportB(f.inputs, f.fgList, f.document, host);
+        outcome = runReportB(f.inputs, f.fgList, f.document, platform::noFeedback(), host);
     else if (report == u'C')
-        outcome = runReportC(f.inputs, f.fgList, f.document, host);
+        outcome = runReportC(f.inputs, f.fgList, f.document, platform::noFeedback(), host);
     else
-        outcome = runReportD(f.inputs, f.fgList, f.fgSum, f.document, host);
+        outcome = runReportD(f.inputs, f.fgList, f.fgSum, f.document, platform::noFeedback(), host);
     QCOMPARE(outcome, ReportOutcome::Composed);
     QCOMPARE(f.document.vsp().orientation(), 1);
     const int pages = f.document.vsp().pageCount();

@@ -13,6 +13,9 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -138,6 +141,8 @@ private Q_SLOTS:
     void csvExportCancelled();
     void csvExportFailure();
     void xlsHook();
+    void xlsxButtonLooksLikeItsNeighbours();
+    void xlsxExportHasTheXlsRows();
     void pdfExport();
     void chartButtonAddsThePagesOnce();
     void saveButtonsKeepTheEarlierFile_data();
@@ -180,6 +185,7 @@ void TestFrmPrint::windowAndToolbar() {
         {window.cmdLast(), "最後一頁", 3750},         {window.cmdSaveXLS(), "存檔XLS", 4440},
         {window.cmdSaveDoc(), "存檔CSV", 5460},       {window.cmdPrintPage(), "列印本頁", 6420},
         {window.cmdPrint(), "&P 列印", 7575},         {window.cmdExit(), "離開", 9150},
+        {window.cmdSavePdf(), "存檔PDF", 10250},      {window.cmdSaveXLSX(), "存檔XLSX", 11210},
     };
     for (const Expected &e : buttons) {
         const QString text = QString::fromUtf8(e.text);
@@ -198,9 +204,11 @@ void TestFrmPrint::exportButtonsAppearWithAReport() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.cmdSaveDoc()->isVisible());
     QVERIFY(!window.cmdSaveXLS()->isVisible());
+    QVERIFY(!window.cmdSaveXLSX()->isVisible());
     window.ResetPage(3);
     QVERIFY(window.cmdSaveDoc()->isVisible());
     QVERIFY(window.cmdSaveXLS()->isVisible());
+    QVERIFY(window.cmdSaveXLSX()->isVisible());
 }
 
 void TestFrmPrint::escapeHidesTheWindow() {
@@ -445,6 +453,67 @@ void TestFrmPrint::xlsHook() {
     QCOMPARE(target, QStringLiteral("/somewhere/x.xls"));
 }
 
+void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
+    frmPrint window;
+    compose(window, 2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPushButton *xlsx = window.cmdSaveXLSX();
+    QCOMPARE(xlsx->text(), QStringLiteral("存檔XLSX"));
+    QVERIFY(xlsx->isVisible());
+    for (QPushButton *neighbour : {window.cmdSaveXLS(), window.cmdSavePdf()}) {
+        QCOMPARE(xlsx->font(), neighbour->font());
+        QCOMPARE(xlsx->y(), neighbour->y());
+        QCOMPARE(xlsx->height(), neighbour->height());
+    }
+    // its caption fits, and it covers none of the other controls
+    QVERIFY(xlsx->fontMetrics().horizontalAdvance(xlsx->text()) + 8 <= xlsx->width());
+    for (QWidget *other : window.vsFrame()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (other != xlsx && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(xlsx->geometry()),
+                     qPrintable(other->objectName()));
+    }
+}
+
+// "存檔XLSX" writes the rows "存檔XLS" writes, read by openpyxl and by xlrd.
+void TestFrmPrint::xlsxExportHasTheXlsRows() {
+    frmPrint window;
+    compose(window, 30);
+    window.AddFGLine(QStringLiteral("  |O'Neil \"特製\"|12.50%|;"));
+    QString filter;
+    QString target;
+    window.saveFileDialog = [&](const QString &f, const QString &) {
+        filter = f;
+        return target;
+    };
+    target = m_site->root() + QStringLiteral("/報表.xls");
+    window.cmdSaveXLS()->click();
+    target = m_site->root() + QStringLiteral("/報表.xlsx");
+    window.cmdSaveXLSX()->click();
+    QCOMPARE(filter, QStringLiteral("xlsx檔案(*.xlsx);;所有檔案 (*)"));
+    QVERIFY(m_ui->boxes.isEmpty());
+    QVERIFY(m_ui->confirms.isEmpty());
+    const QString script =
+        QStringLiteral("import sys,json,xlrd,openpyxl\n"
+                       "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT')\n"
+                       "a=[[str(c.value) for c in s.row(r)] for r in range(s.nrows)]\n"
+                       "b=openpyxl.load_workbook(sys.argv[2],read_only=True)\n"
+                       "x=[['' if v is None else str(v) for v in r] for r in "
+                       "b['REPORT'].iter_rows(values_only=True)]\n"
+                       "x=[r+['']*(len(a[0])-len(r)) for r in x]\n"
+                       "print(json.dumps({'xls':a,'xlsx':x}))\n");
+    const QString out =
+        run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), script, m_site->root() + QStringLiteral("/報表.xls"),
+             m_site->root() + QStringLiteral("/報表.xlsx")});
+    const QJsonObject both = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QJsonArray xls = both[u"xls"].toArray();
+    QCOMPARE(xls.size(), 1 + 3 + 30 + 1); // the column names, the heading lines, the lines
+    QCOMPARE(both[u"xlsx"].toArray(), xls);
+    QCOMPARE(xls.last().toArray().at(1).toString(), QStringLiteral("O'Neil \"特製\""));
+    QCOMPARE(xls.at(0).toArray().at(3).toString(), QStringLiteral("F3"));
+}
+
 void TestFrmPrint::pdfExport() {
     frmPrint window;
     compose(window, 120);
@@ -521,7 +590,7 @@ void TestFrmPrint::chartButtonAddsThePagesOnce() {
 void TestFrmPrint::saveButtonsKeepTheEarlierFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("fault");
-    for (const char *kind : {"csv", "xls", "pdf"})
+    for (const char *kind : {"csv", "xls", "pdf", "xlsx"})
         for (const char *fault : {"missing", "read-only", "full"})
             QTest::addRow("%s, %s", kind, fault)
                 << QString::fromLatin1(kind) << QString::fromLatin1(fault);
@@ -542,9 +611,10 @@ void TestFrmPrint::saveButtonsKeepTheEarlierFile() {
     frmPrint window;
     compose(window, 40);
     window.saveFileDialog = [&](const QString &, const QString &) { return target; };
-    QPushButton *button = kind == u"csv"   ? window.cmdSaveDoc()
-                          : kind == u"xls" ? window.cmdSaveXLS()
-                                           : window.cmdSavePdf();
+    QPushButton *button = kind == u"csv"    ? window.cmdSaveDoc()
+                          : kind == u"xls"  ? window.cmdSaveXLS()
+                          : kind == u"xlsx" ? window.cmdSaveXLSX()
+                                            : window.cmdSavePdf();
     button->click();
     QCOMPARE(m_ui->boxes.size() + m_ui->confirms.size(), 1);
     QCOMPARE(folder.contents(), before);

@@ -28,6 +28,19 @@ private Q_SLOTS:
         QCOMPARE(feedback.progress().total, 0);
     }
 
+    // A step counted "now" is heard at once, within a burst of counts that are not.
+    void stepsCountedNowAreNotThrottled() {
+        QList<long long> heard;
+        Feedback feedback([&](const Feedback::Progress &p) { heard.append(p.done); }, 60'000);
+        feedback.setStage(QStringLiteral("讀取分店資料"), 3);
+        for (long long store = 1; store <= 3; ++store) {
+            for (int i = 0; i < 100; ++i)
+                feedback.setDone(store - 1);
+            feedback.setDoneNow(store);
+        }
+        QCOMPARE(heard, (QList<long long>{0, 1, 2, 3}));
+    }
+
     void countsReachTheListenerAfterTheInterval() {
         int lastDone = -1;
         Feedback feedback([&](const Feedback::Progress &p) { lastDone = int(p.done); }, 0);
@@ -51,6 +64,41 @@ private Q_SLOTS:
             passed = true;
         }
         QVERIFY(passed);
+    }
+
+    // The one line the window and the command line show.
+    void progressText_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<long long>("total");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<long long>("done");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stores and pages")
+            << "讀取分店資料" << 10LL << "家分店" << 3LL << "已排 12 頁"
+            << "讀取分店資料：3/10 家分店，已排 12 頁";
+        QTest::newRow("nothing counted yet") << "排版" << 0LL << "" << 0LL << ""
+                                             << "排版";
+        QTest::newRow("a note only") << "排版" << 0LL << "" << 0LL << "已排 4 頁"
+                                     << "排版：已排 4 頁";
+        QTest::newRow("count without total") << "讀取銷售資料" << 0LL << "列" << 1536LL << ""
+                                             << "讀取銷售資料：1536 列";
+        QTest::newRow("total, none done") << "寫入 CSV" << 200LL << "列" << 0LL << ""
+                                          << "寫入 CSV：0/200 列";
+    }
+    void progressText() {
+        QFETCH(QString, stage);
+        QFETCH(long long, total);
+        QFETCH(QString, unit);
+        QFETCH(long long, done);
+        QFETCH(QString, note);
+        Feedback feedback;
+        feedback.setNote(QStringLiteral("left from before"));
+        feedback.setStage(stage, total, unit);
+        feedback.setDone(done);
+        if (!note.isEmpty())
+            feedback.setNote(note);
+        QTEST(feedback.progress().text(), "text");
     }
 
     void noFeedbackIsNeverCancelled() {

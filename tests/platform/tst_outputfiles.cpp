@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using krv::platform::OutputFiles;
 using krv::test::FaultyFolder;
@@ -176,9 +178,48 @@ private Q_SLOTS:
         QCOMPARE(entries(m_dir->path()), QStringList{"a.csv"});
     }
 
+    // Replacing a file keeps its name taken throughout: a program that creates files only
+    // under free names (parallel comparison runs claiming numbered workbooks) never gets the
+    // name of a file being replaced.
+    void replacedTargetsNameNeverFree() {
+#if !defined(Q_OS_UNIX)
+        QSKIP("the target is replaced in one step only where the system has hard links");
+#endif
+        const QString target = path("workbook.xls");
+        writeFile(target, "claimed");
+        std::atomic<bool> done = false;
+        std::atomic<int> taken = 0;
+        std::thread claimer([&] {
+            while (!done) {
+                QFile claim(target);
+                if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                    ++taken;
+                    claim.close();
+                }
+            }
+        });
+        int commits = 0;
+        for (int i = 0; i < 300 && taken == 0; ++i) {
+            OutputFiles outputs;
+            const QByteArray bytes = "workbook " + QByteArray::number(i);
+            if (outputs.write(target, bytes) && outputs.commit())
+                ++commits;
+        }
+        done = true;
+        claimer.join();
+        QCOMPARE(taken.load(), 0);
+        QCOMPARE(commits, 300);
+        QCOMPARE(contentOf(target), QByteArray("workbook 299"));
+        QCOMPARE(entries(m_dir->path()), QStringList{"workbook.xls"});
+    }
+
 private:
-    QString path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const char *name) const {
+        return m_dir->filePath(QLatin1String(name));
+    }
+    QString path(const QString &name) const {
+        return m_dir->filePath(name);
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

@@ -2,6 +2,8 @@
 #include "platform/Fonts.h"
 #include "platform/PrintDocument.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -97,6 +99,8 @@ private Q_SLOTS:
     void tableWiderThanTheMargins();
     void wideTablePrintsInBands();
     void pagesAreReportedAsTheyComplete();
+    void cancelStopsComposingAtAPage();
+    void cancelledPdfLeavesTheEarlierFile();
 };
 
 void TestPrintDocument::alignmentCodes_data() {
@@ -673,6 +677,84 @@ void TestPrintDocument::pagesAreReportedAsTheyComplete() {
     doc.pageFinished = nullptr;
     doc.startDoc();
     QCOMPARE(doc.pageCount(), 1);
+}
+
+// Composing under a feedback counts the pages laid out and stops at the first page completed
+// after a cancel; the document's own page hook is back afterwards.
+void TestPrintDocument::cancelStopsComposingAtAPage() {
+    PrintDocument doc;
+    reportSetup(doc);
+    int ownHookCalls = 0;
+    doc.pageFinished = [&](int) { ++ownHookCalls; };
+    QStringList notes;
+    krv::platform::Feedback feedback(
+        [&](const krv::platform::Feedback::Progress &p) {
+            notes << p.note;
+            if (p.note == krv::platform::ComposingFeedback::pagesNote(2))
+                feedback.cancel();
+        },
+        0);
+    bool canceled = false;
+    {
+        const krv::platform::ComposingFeedback composing(doc, feedback);
+        doc.startDoc();
+        try {
+            for (int i = 0; i < 500; ++i)
+                doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
+            doc.endDoc();
+        } catch (const krv::platform::Canceled &) {
+            canceled = true;
+        }
+    }
+    QVERIFY(canceled);
+    QCOMPARE(notes, (QStringList{QStringLiteral("已排 1 頁"), QStringLiteral("已排 2 頁")}));
+    QVERIFY(doc.isComposing()); // unfinished: nothing to show, print or write
+    QCOMPARE(ownHookCalls, 0);
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("x"));
+    doc.endDoc();
+    QCOMPARE(ownHookCalls, 1);
+}
+
+// A PDF cancelled half-way: the file of that name keeps what it held, no temporary file stays.
+void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
+    PrintDocument doc;
+    reportSetup(doc);
+    doc.startDoc();
+    for (int i = 0; i < 300; ++i)
+        doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
+    doc.endDoc();
+    QVERIFY(doc.pageCount() >= 5);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("報表.pdf"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    QList<long long> pagesDone;
+    krv::platform::Feedback feedback(
+        [&](const krv::platform::Feedback::Progress &p) {
+            pagesDone << p.done;
+            if (p.done == 3)
+                feedback.cancel();
+        },
+        0);
+    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, doc.savePdf(path, nullptr, {}, feedback));
+    QCOMPARE(pagesDone, (QList<long long>{0, 1, 2, 3}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("報表.pdf")});
+
+    // Not cancelled, every page is counted and the file is the document.
+    pagesDone.clear();
+    krv::platform::Feedback watching(
+        [&](const krv::platform::Feedback::Progress &p) { pagesDone << p.done; }, 0);
+    QVERIFY(doc.savePdf(path, nullptr, {}, watching));
+    QCOMPARE(pagesDone.last(), doc.pageCount());
+    QVERIFY(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("Pages:")));
 }
 
 QTEST_MAIN(TestPrintDocument)
