@@ -185,14 +185,20 @@ public:
     StoreReaders &operator=(const StoreReaders &) = delete;
 
     // The next batch of store i's lines; false when it has no more. A failure of the store's
-    // reading is raised here; a cancel seen while waiting raises Canceled.
-    bool next(size_t i, LineBatch &batch, const platform::Feedback &feedback) {
+    // reading is raised here; a cancel seen while waiting raises Canceled. While it waits, the
+    // feedback hears the same count now and then: a progress window stays drawn and its Cancel
+    // answers while a store's statement runs.
+    bool next(size_t i, LineBatch &batch, platform::Feedback &feedback) {
         StoreSlot &slot = *m_slots[i];
         std::unique_lock lock(slot.mutex);
         while (slot.batches.empty() && !slot.done) {
             slot.changed.wait_for(lock, std::chrono::milliseconds(50));
-            if (slot.batches.empty() && !slot.done)
+            if (slot.batches.empty() && !slot.done) {
+                lock.unlock();
+                feedback.setDone(feedback.progress().done);
                 feedback.throwIfCanceled();
+                lock.lock();
+            }
         }
         if (!slot.batches.empty()) {
             batch = std::move(slot.batches.front());
