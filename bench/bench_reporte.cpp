@@ -4,7 +4,11 @@
 // per check.
 //
 //   krv-demodata --site DIR --stores 10 --days 365 --items 100
-//   bench_reporte --site DIR [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--keep]
+//   bench_reporte --site DIR [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--stores ID,ID,...]
+//                 [--compose-only] [--keep]
+//
+// --compose-only composes the document as the preview holds it and reports its resident memory
+// (run it under /usr/bin/time for the peak), without the reading comparison and the files.
 //
 // The head office is the site's DAT/KRVHQ.DB (or --hq CONNECTION); the store databases are
 // reached through the store system's template, as the program reaches them.
@@ -111,7 +115,10 @@ int main(int argc, char **argv) {
     basADODB_SetDBType();
 
     DeptReportInputs inputs;
-    {
+    const bool composeOnly = args.contains(QStringLiteral("--compose-only"));
+    if (const QString chosen = value(args, QStringLiteral("--stores")); !chosen.isEmpty()) {
+        inputs.stores = chosen.split(QLatin1Char(','));
+    } else {
         Recordset rs = gCn->query(SqlText("select StoreID from store where ZoneNo <> 'XXX' "
                                           "order by ZoneNo, listno, StoreID"));
         for (; !rs.eof(); rs.moveNext())
@@ -129,6 +136,17 @@ int main(int argc, char **argv) {
 
     QElapsedTimer timer;
     timer.start();
+    if (composeOnly) {
+        ReportDocument document;
+        const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
+        const double report = ms(timer);
+        std::printf("preview document: %d lines, %d pages | %8.1f ms | resident %.0f MB\n",
+                    outcome == ReportOutcome::Composed ? document.fgList().rows() - 4 : -1,
+                    document.vsp().pageCount(), report, residentMegabytes());
+        gStoreCn.reset();
+        gCn.reset();
+        return outcome == ReportOutcome::Composed ? 0 : 1;
+    }
     const qint64 fresh = readLines(inputs.stores, dateB, dateE, false);
     const double freshTime = ms(timer);
     timer.restart();

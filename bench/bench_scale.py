@@ -125,15 +125,15 @@ class Engine:
         """The rows of a statement, as lists of texts."""
         return self.timed(sql)[0]
 
-    def timed(self, sql):
+    def timed(self, sql, database=None):
         """The rows of a statement, the engine's own time for it and the CPU time it took
         (client and server, without what the shell and its connection cost by themselves),
-        in seconds."""
+        in seconds; on the head office unless another database of the site is named."""
         if self.shell_cpu is None:
             self.shell_cpu = 0.0
             self.shell_cpu = min(self.timed("SELECT 1")[2] for _ in range(3))
         server = self.server_cpu()
-        proc = run_process(self.command(), self.script(sql))
+        proc = run_process(self.command(database), self.script(sql))
         if proc.status != 0:
             raise Mismatch(f"{self.name}: {proc.stderr.strip()}")
         rows, seconds = self.parse(proc.stdout)
@@ -146,8 +146,11 @@ class SqliteEngine(Engine):
     def database(self):
         return self.site / "DAT" / "KRVHQ.DB"
 
-    def command(self):
-        return ["sqlite3", "-bail", str(self.database())]
+    def store_database(self, comp_no):
+        return self.site / "DAT" / f"STORE{comp_no}.DB"
+
+    def command(self, database=None):
+        return ["sqlite3", "-bail", str(database or self.database())]
 
     def script(self, sql):
         return ".timer on\n.mode csv\n" + sql.rstrip().rstrip(";") + ";\n"
@@ -174,6 +177,9 @@ class PostgresEngine(Engine):
 
     def database(self):
         return f"krvbench_{self.variant}_hq"
+
+    def store_database(self, comp_no):
+        return f"krvbench_{self.variant}_store{comp_no}"
 
     def generator_options(self):
         return super().generator_options() + [
@@ -218,9 +224,10 @@ class PostgresEngine(Engine):
                 total += int(fields[11]) + int(fields[12])
         return total / ticks
 
-    def command(self):
+    def command(self, database=None):
         return ["psql", "-X", "-q", "-A", "-t", "-F", "\x1f", "-v", "ON_ERROR_STOP=1",
-                "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-d", self.database()]
+                "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-d",
+                database or self.database()]
 
     def script(self, sql):
         return "\\timing on\n" + sql.rstrip().rstrip(";") + ";\n"
@@ -474,6 +481,52 @@ class CompareCase(Case):
             raise Mismatch(f"reference figures missing from the workbook: {next(iter(expected))}")
 
 
+@dataclass
+class ReportECase(Case):
+    """Report E into CSV: every order line of the stores' own databases. The reference is the
+    same ordered statement run in each store's database, one after another; its time and CPU
+    are the sums over the stores."""
+    store_count: int = 10
+    period: tuple = MONTH
+
+    def stores(self, site):
+        return site.stores[:self.store_count]
+
+    def arguments(self, site, workdir):
+        return ["report", "E", "--from", self.period[0], "--to", self.period[1],
+                "--stores", ",".join(self.stores(site)), "--csv", str(workdir / "out.csv")]
+
+    def statement(self):
+        return ("SELECT c.checkno, c.shiftID, o.ServType, o.TypeNo, o.ItemName, o.Qty, o.price,"
+                " o.Amt FROM ocheck c JOIN orderi o ON o.refcheckno = c.checkno"
+                " WHERE (c.delmark <> 'X' OR c.delmark IS NULL)"
+                f" AND c.opdate >= {sql_date(self.period[0])}"
+                f" AND c.opdate <= {sql_date(self.period[1])}"
+                " ORDER BY c.checkno, o.rno")
+
+    def reference(self, site):
+        return self.statement()
+
+    def timed_reference(self, engine, site):
+        comp = {r[0]: r[1] for r in engine.rows("SELECT StoreID, CompNo FROM store")}
+        rows, seconds, cpu = [], 0.0, 0.0
+        for store in self.stores(site):
+            r, s, c = engine.timed(self.statement(), engine.store_database(comp[store]))
+            rows.extend([store] + line for line in r)
+            seconds += s
+            cpu += c
+        return rows, seconds, cpu
+
+    def check(self, site, run, workdir, rows):
+        lines = csv_lines(workdir / "out.csv")[4:]
+        if len(lines) != len(rows):
+            raise Mismatch(f"{len(lines)} lines in the report, {len(rows)} in the reference")
+        for got, want in zip(lines, rows):
+            if (got[0], got[1], got[5]) != (want[0], want[1], want[5]):
+                raise Mismatch(f"report line {got}, reference {want}")
+            agree(f"{got[0]} {got[1]} {got[5]} amount", number(got[8]), number(want[8]), 1e-6)
+
+
 CASES = [
     ReportCase("B10", "Report B, 10 stores, one year", letter="B", store_count=10, period=YEAR),
     ReportCase("B98", "Report B, 98 stores, one year", letter="B", store_count=98, period=YEAR),
@@ -481,7 +534,8 @@ CASES = [
     ReportCase("C98", "Report C, 98 stores, one month", letter="C", store_count=98,
                period=MONTH),
     CompareCase("cmp", "compare, 5 items, 10 stores, one month", item_count=5, store_count=10),
-    # Report E rows go here: a Case whose reference reads the store databases.
+    ReportECase("E10", "Report E, 10 stores, one month, CSV", store_count=10, period=MONTH),
+    ReportECase("E98", "Report E, 98 stores, one month, CSV", store_count=98, period=MONTH),
 ]
 
 
@@ -509,9 +563,12 @@ def measure(program, engine, site, case, repeat, plan):
                 raise Mismatch(f"KRV0402 exit {run.status}: {run.stderr.strip()}")
             runs.append(run)
         reference = case.reference(site)
-        references = [engine.timed(reference) for _ in range(repeat)]
+        if hasattr(case, "timed_reference"):
+            references = [case.timed_reference(engine, site) for _ in range(repeat)]
+        else:
+            references = [engine.timed(reference) for _ in range(repeat)]
         case.check(site, min(runs, key=lambda r: r.wall), workdir, references[0][0])
-        if plan:
+        if plan and not hasattr(case, "timed_reference"):
             print(f"    reference plan ({case.key}):")
             for line in engine.plan(reference):
                 print("      " + " | ".join(line))

@@ -159,8 +159,13 @@ void releaseProcessConnections() {
 
 AdoConnection::AdoConnection(QString connectionString)
     : m_connectionString(std::move(connectionString)), m_name(nextConnectionName()),
-      m_setup(driverSetupFor(m_connectionString)) {
+      m_setup(driverSetupFor(m_connectionString)),
+      m_dialect(dialectForKey(providerKey(m_connectionString, m_setup.providerName))) {
     registerRelease();
+}
+
+QString AdoConnection::quoteDate(const QVariant &value) const {
+    return quoteDateIn(value, m_dialect.dbType, m_dialect.dateQuote);
 }
 
 AdoConnection::~AdoConnection() {

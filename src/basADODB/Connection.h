@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basADODB/ConnectionString.h"
+#include "basADODB/Dialect.h"
 #include "basADODB/SqlText.h"
 
 #include <QSqlQuery>
@@ -66,6 +67,11 @@ public:
     int commandTimeout() const { return m_commandTimeout; }
     QString lastError() const { return m_lastError; }
     QString driverName() const { return m_setup.qtDriver; }
+    // The connection's own dialect, detected from its connection string and provider as the
+    // dialect table detects it: a store's database need not be of the head office's kind.
+    const SqlDialect &dialect() const { return m_dialect; }
+    // A date as a literal of this connection's dialect ("NULL" when no date).
+    QString quoteDate(const QVariant &value) const;
 
     // Runs a statement; a failure raises KrvError with the database's message.
     Recordset query(const SqlText &sql);
@@ -80,6 +86,7 @@ private:
     QString m_connectionString;
     QString m_name;
     DriverSetup m_setup;
+    SqlDialect m_dialect;
     int m_commandTimeout = 0;
     QString m_lastError;
 };

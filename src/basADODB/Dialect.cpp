@@ -43,6 +43,14 @@ QString providerKey(const QString &connectionString, const QString &providerName
     return providerName.left(7).toUpper();
 }
 
+SqlDialect dialectForKey(const QString &key) {
+    DialectRow row = kOtherDialect;
+    for (const DialectRow &candidate : kDialects)
+        if (key == QLatin1String(candidate.key))
+            row = candidate;
+    return {QLatin1String(row.dbType), QLatin1String(row.nowFunc), QLatin1String(row.dateQuote)};
+}
+
 void basADODB_SetDBType(const AdoConnection *connection, const QString &key) {
     guarded(QStringLiteral("basADODB_SetDBType"), ErrWriter::Box, [&] {
         const AdoConnection *cn = connection ? connection : gCn.get();
@@ -51,13 +59,10 @@ void basADODB_SetDBType(const AdoConnection *connection, const QString &key) {
         QString detected = providerKey(cn->connectionString(), cn->provider());
         if (!key.isEmpty())
             detected = key;
-        DialectRow row = kOtherDialect;
-        for (const DialectRow &candidate : kDialects)
-            if (detected == QLatin1String(candidate.key))
-                row = candidate;
-        g.gNowFunc = QLatin1String(row.nowFunc);
-        g.gDateQuote = QLatin1String(row.dateQuote);
-        g.gDBType = QLatin1String(row.dbType);
+        const SqlDialect dialect = dialectForKey(detected);
+        g.gNowFunc = dialect.nowFunc;
+        g.gDateQuote = dialect.dateQuote;
+        g.gDBType = dialect.dbType;
     });
 }
 

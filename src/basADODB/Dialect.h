@@ -14,6 +14,14 @@ class AdoConnection;
 bool basADODB_InitGCNT(const QString &applicationId = {}, const QVariant &commandTimeout = {});
 // Sets gDBType, gNowFunc and gDateQuote from the connection (default gCn) or the given key.
 void basADODB_SetDBType(const AdoConnection *connection = nullptr, const QString &key = {});
+// A row of the dialect table: what gDBType, gNowFunc and gDateQuote hold for a provider key.
+struct SqlDialect {
+    QString dbType;
+    QString nowFunc;
+    QString dateQuote;
+};
+// The row for a provider key ("SQL_DB" with the SQL Server functions for a key not listed).
+SqlDialect dialectForKey(const QString &key);
 // The provider key of the dialect table for a connection string and its provider name.
 QString providerKey(const QString &connectionString, const QString &providerName);
 

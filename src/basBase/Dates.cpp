@@ -177,6 +177,11 @@ QString DBDateSave(const QString &text) {
 }
 
 QString QuotDate(const QVariant &value, const QString &provider) {
+    return quoteDateIn(value, g.gDBType, g.gDateQuote, provider);
+}
+
+QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,
+                    const QString &provider) {
     QString result;
     guarded(QStringLiteral("QuotDate"), ErrWriter::Box, [&] {
         const auto when = toDateValue(value);
@@ -185,15 +190,15 @@ QString QuotDate(const QVariant &value, const QString &provider) {
             return;
         }
         // Our SQLite databases keep dates as ISO text, so the literal must sort with them.
-        const bool iso = g.gDBType == u"SQLITE";
+        const bool iso = dbType == u"SQLITE";
         const QString stamp = when->toString(iso ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
                                                  : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         const QString toDate =
             QStringLiteral("TO_DATE('") + stamp + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
-        if (g.gDateQuote == u"TO_DATE")
+        if (dateQuote == u"TO_DATE")
             result = toDate;
         else
-            result = g.gDateQuote + stamp + g.gDateQuote;
+            result = dateQuote + stamp + dateQuote;
         if (provider == u"MSDAORA")
             result = toDate;
     });

@@ -21,6 +21,10 @@ QString dateAddSep(const QString &text);
 QString DBDateSave(const QString &text);
 // Date value or storage form to the SQL literal of the dialect; "NULL" when no date.
 QString QuotDate(const QVariant &value, const QString &provider = {});
+// The same literal in a given dialect (its gDBType and gDateQuote values): for a statement
+// that runs on a connection other than the main one, whose dialect may differ.
+QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,
+                    const QString &provider = {});
 
 // The number at the start of a text ("12.5kg" is 12.5, "" and "abc" are 0): how numbers are
 // read back from grid cells and database texts throughout the program.

@@ -7,6 +7,7 @@
 #include "platform/UserInterface.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
@@ -20,6 +21,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 bool appendBytes(const QString &path, const QByteArray &bytes) {
     if (path.isEmpty())
         return false;
+    // Store readers write from threads of their own: one record at a time.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return false;

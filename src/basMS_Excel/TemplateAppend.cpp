@@ -526,7 +526,7 @@ xls::XlsResult templateReportWorkbook(const ExportRows &lines, const QString &te
         TemplateAppender appender(stream, lines);
         appender.read();
         const long long lastRow =
-            static_cast<long long>(appender.firstFreeRow()) + lines.rows.size();
+            static_cast<long long>(appender.firstFreeRow()) + lines.lineCount();
         if (lastRow > xls::kMaxRows)
             return tooManyRows(lines, appender.firstFreeRow());
         if (const auto refusal = columnLimitRefusal(lines))

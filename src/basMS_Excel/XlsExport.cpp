@@ -24,7 +24,7 @@ QString exportCellText(const QString &cell) {
 }
 
 xls::XlsResult tooManyRows(const ExportRows &lines, int firstRow) {
-    const QString count = QString::number(lines.rows.size());
+    const QString count = QString::number(lines.lineCount());
     const QString message =
         firstRow > 0
             ? QStringLiteral("報表共 %1 列, 加上範本已有的 %2 列, 超過 XLS 工作表 65536 列的上限, "
@@ -53,7 +53,7 @@ std::optional<xls::XlsResult> columnLimitRefusal(const ExportRows &lines) {
 
 xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes) {
     // the column-name row comes first
-    if (lines.rows.size() + 1 > xls::kMaxRows)
+    if (lines.lineCount() + 1 > xls::kMaxRows)
         return tooManyRows(lines, 0);
     if (const auto refusal = columnLimitRefusal(lines))
         return *refusal;

@@ -16,6 +16,10 @@ inline const QString kSave2XlsTag = QStringLiteral("frmVSPBlank_Save2XLS");
 struct ExportRows {
     QList<QStringList> rows;
     int columnCount = 0;
+    // Lines past those held, only counted: a streamed report longer than any sheet keeps no
+    // more than a sheet takes, and is refused by its full count.
+    qsizetype linesNotHeld = 0;
+    qsizetype lineCount() const { return rows.size() + linesNotHeld; }
 };
 
 // A new workbook at psFileName whose sheet REPORT holds the column names F0..Fn-1 in its first

@@ -78,38 +78,39 @@ QString testModeConnectionString(const QString &compNo) {
 }
 } // namespace
 
+StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo) {
+    g.gSQL.clear();
+    QString company = compNo;
+    if (company.isEmpty()) {
+        const std::optional<QString> found = readCompNo(storeId);
+        if (!found) {
+            WriteLog(g.gSQL);
+            return {QString(), QStringLiteral("該分店未建檔")};
+        }
+        company = *found;
+    }
+    if (!ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
+        return {testModeConnectionString(company), QString()};
+    const std::optional<StoreSystem> system = readStoreSystem();
+    if (!system) {
+        WriteLog(g.gSQL);
+        return {QString(), QStringLiteral("未定義分店系統別")};
+    }
+    return {storeConnectionString(*system, company), QString()};
+}
+
 bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo) {
     bool result = false;
     guarded(kTag, ErrWriter::Silent, [&] {
         g.gSQL.clear();
         if (gStoreCn && gStoreCn->isOpen())
             gStoreCn->close();
-
-        QString company = compNo;
-        if (company.isEmpty()) {
-            const std::optional<QString> found = readCompNo(storeId);
-            if (!found) {
-                WriteLog(g.gSQL);
-                message = QStringLiteral("該分店未建檔");
-                return;
-            }
-            company = *found;
+        const StoreDatabase database = findStoreDatabase(storeId, compNo);
+        if (!database.reason.isEmpty()) {
+            message = database.reason;
+            return;
         }
-
-        QString connectionString;
-        if (!ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty()) {
-            connectionString = testModeConnectionString(company);
-        } else {
-            const std::optional<StoreSystem> system = readStoreSystem();
-            if (!system) {
-                WriteLog(g.gSQL);
-                message = QStringLiteral("未定義分店系統別");
-                return;
-            }
-            connectionString = storeConnectionString(*system, company);
-        }
-
-        if (!ConnectADO(connectionString, gStoreCn)) {
+        if (!ConnectADO(database.connectionString, gStoreCn)) {
             message = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
             return;
         }

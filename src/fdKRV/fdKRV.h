@@ -10,6 +10,16 @@ namespace krv {
 // company number; with the setting "TestMode" the main-menu connection string stands in, each
 // "=KRV" in it becoming "=" + company number. False with the reason in message:
 // "該分店未建檔", "未定義分店系統別", "連接" + store ID + "資料庫失敗".
+// Where a store's database is, found as fdKRV_ConnetStoreDB finds it, without connecting:
+// the connection string, or the reason why there is none ("該分店未建檔", "未定義分店系統別").
+// The look-ups run on the head office: a statement that fails there raises KrvError, for a
+// head office that cannot answer is no fault of the store.
+struct StoreDatabase {
+    QString connectionString;
+    QString reason;
+};
+StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo = {});
+
 bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo = {});
 
 } // namespace krv

@@ -19,6 +19,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Colors.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/GridView.h"
 #include "platform/ProgramInfo.h"
@@ -617,7 +618,11 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
 void MainWindow::cmdPrintRptE_Click() {
     runDeptReport(
         [](const DeptReportInputs &inputs, platform::Feedback &feedback, const ReportHost &host) {
-            return runReportE(inputs, frmPrint::instance().report(), feedback, host);
+            std::vector<PassedOverStore> passedOver;
+            const ReportOutcome outcome =
+                runReportE(inputs, frmPrint::instance().report(), feedback, host, &passedOver);
+            tellPassedOverStores(passedOver);
+            return outcome;
         });
 }
 

@@ -15,6 +15,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/ConsoleFeedback.h"
+#include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/UserInterface.h"
@@ -114,6 +115,40 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         return false;
     }
     return true;
+}
+// Report E into files only: the lines go to the files as the stores are read, without a
+// document in memory. Every file or none; stores passed over are named and answer 4. A cancel
+// leaves with Canceled, the files given up.
+int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs,
+                      platform::Feedback &feedback) {
+    platform::OutputFiles outputs;
+    ReportEFiles files(outputs);
+    if (!request.csv.isEmpty())
+        files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
+    if (!request.xls.isEmpty())
+        files.addWriter(xlsLineWriter(outputs, request.xls, ReportEFiles::kColumns));
+    if (!request.xlsx.isEmpty())
+        files.addWriter(xlsxLineWriter(outputs, request.xlsx, ReportEFiles::kColumns));
+    if (!request.pdf.isEmpty())
+        files.setPdf(request.pdf);
+    std::vector<PassedOverStore> passedOver;
+    if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
+        return 1;
+    tellPassedOverStores(passedOver);
+    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
+                 [&] {
+                     if (!files.finish(feedback))
+                         outputs.cancel();
+                 }) ||
+        outputs.isCancelled())
+        return 1;
+    // The last moment to stop: nothing is in place yet.
+    feedback.throwIfCanceled();
+    if (outputs.failed() || !outputs.commit()) {
+        reportOutputFailure(request, outputs);
+        return 1;
+    }
+    return passedOver.empty() ? 0 : 4;
 }
 } // namespace
 
@@ -259,10 +294,14 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;
 
+    if (request.letter == u"E" && !request.print)
+        return writeReportEFiles(request, inputs, feedback);
+
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
     ReportOutcome outcome = ReportOutcome::Failed;
+    std::vector<PassedOverStore> passedOver;
     if (request.letter == u"B")
         outcome = runReportB(inputs, fgList, document, feedback);
     else if (request.letter == u"C")
@@ -270,12 +309,15 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     else if (request.letter == u"D")
         outcome = runReportD(inputs, fgList, fgSum, document, feedback);
     else
-        outcome = runReportE(inputs, document, feedback);
+        outcome = runReportE(inputs, document, feedback, {}, &passedOver);
     if (outcome != ReportOutcome::Composed)
         return 1;
+    tellPassedOverStores(passedOver);
     if (request.chart && !document.appendCharts())
         return 1;
-    return writeOutputs(request, document, feedback) ? 0 : 1;
+    if (!writeOutputs(request, document, feedback))
+        return 1;
+    return passedOver.empty() ? 0 : 4;
 }
 } // namespace
 

@@ -207,7 +207,35 @@ void ReportDocument::stampPage(int page, int pages, const QString &printTime) {
     m_vsp.endOverlay();
 }
 
+void ReportDocument::streamPages(int pages, std::function<void(int page)> sink) {
+    m_streaming = true;
+    m_streamed = 0;
+    const QString printTime = generalDateTime(now());
+    m_vsp.pageFinished = [this, pages, printTime, sink = std::move(sink)](int done) {
+        for (int page = m_streamed + 1; page <= done; ++page) {
+            if (sink) {
+                // The stamp is drawn between two rows of the report: the report's own font
+                // and alignment go on after it.
+                const QString fontName = m_vsp.fontName();
+                const double fontSize = m_vsp.fontSize();
+                const bool bold = m_vsp.fontBold();
+                const int align = m_vsp.textAlign();
+                stampPage(page, pages, printTime);
+                m_vsp.setFontName(fontName);
+                m_vsp.setFontSize(fontSize);
+                m_vsp.setFontBold(bold);
+                m_vsp.setTextAlign(align);
+                sink(page);
+            }
+            m_vsp.releasePage(page);
+        }
+        m_streamed = done;
+    };
+}
+
 void ReportDocument::vsp_EndDoc() {
+    if (m_streaming)
+        return;
     guarded(QStringLiteral("frmPrint_vsp_EndDoc"), ErrWriter::Box, [&] {
         const int pages = m_vsp.pageCount();
         const QString printTime = generalDateTime(now());

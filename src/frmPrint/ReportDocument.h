@@ -64,6 +64,12 @@ public:
     // Size in twips at which a picture is drawn (its own size).
     static QSize pictureTwips(const QImage &picture);
 
+    // For a document too long to keep: every page, as soon as composing has completed it, is
+    // stamped as page n of `pages`, handed to the sink and dropped from the document. Without a
+    // sink the pages are dropped unstamped: a first pass that only counts them. The end of the
+    // document stamps nothing more. Set before composing starts.
+    void streamPages(int pages, std::function<void(int page)> sink);
+
     // "fvHeader", else the program number + "報表輸出".
     QString defaultExportName() const;
     // The pages as a PDF file; false with the reason in message. Cancelled (Canceled raised),
@@ -100,6 +106,8 @@ private:
     QString m_chartFont;
     bool m_chartsAppended = false;
     int m_firstChartPage = 0;
+    bool m_streaming = false;
+    int m_streamed = 0;
 };
 
 } // namespace krv

@@ -1,6 +1,7 @@
 #include "frmPrint/ReportExport.h"
 
 #include "basBase/Config.h"
+#include "basMS_Excel/XlsStyle.h"
 #include "basMS_Excel/XlsxExport.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
@@ -8,6 +9,7 @@
 #include "platform/UserInterface.h"
 
 #include <QDir>
+#include <QIODevice>
 
 namespace krv {
 
@@ -33,14 +35,131 @@ ExportRows exportRowsOf(const platform::Grid &exportGrid, platform::Feedback &fe
 
 xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &fileName,
                               QByteArray &bytes, platform::Feedback &feedback) {
-    const QString templatePath =
-        platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
-    const ExportRows lines = exportRowsOf(exportGrid, feedback);
-    const xls::XlsResult result = IsFileExist(templatePath)
-                                      ? templateReportWorkbook(lines, templatePath, fileName, bytes)
-                                      : newReportWorkbook(lines, bytes);
+    const xls::XlsResult result =
+        reportWorkbook(exportRowsOf(exportGrid, feedback), fileName, bytes);
     feedback.throwIfCanceled();
     return result;
+}
+
+xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes) {
+    const QString templatePath =
+        platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
+    return IsFileExist(templatePath) ? templateReportWorkbook(lines, templatePath, fileName, bytes)
+                                     : newReportWorkbook(lines, bytes);
+}
+
+QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int columns) {
+    if (line.endsWith(rowEnd))
+        line.chop(1);
+    QStringList cells;
+    qsizetype start = 0;
+    for (int c = 0; c < columns; ++c) {
+        const qsizetype end = line.indexOf(separator, start);
+        cells << (end < 0 ? line.mid(start) : line.mid(start, end - start)).toString();
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    while (cells.size() < columns)
+        cells << QString();
+    return cells;
+}
+
+namespace {
+class CsvLineWriter : public ExportLineWriter {
+public:
+    CsvLineWriter(platform::OutputFiles &outputs, const QString &target, int columns)
+        : m_device(outputs.open(target)), m_columns(columns) {
+        if (m_device)
+            m_device->write(platform::csvStart());
+    }
+    void addRow(const QStringList &cells) override {
+        // Written in pieces of some size: one write per line would cost more than the line.
+        m_pending += platform::csvRow(cells, m_columns);
+        if (m_pending.size() >= kChunk)
+            flush();
+    }
+    bool finish() override {
+        flush();
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 32 * 1024;
+    void flush() {
+        if (m_device && !m_pending.isEmpty())
+            m_device->write(m_pending.toUtf8());
+        m_pending.clear();
+    }
+    QIODevice *m_device; // owned by the set of outputs; a failure is the set's to tell
+    int m_columns;
+    QString m_pending;
+};
+
+class XlsLineWriter : public ExportLineWriter {
+public:
+    XlsLineWriter(platform::OutputFiles &outputs, const QString &target, int columns)
+        : m_outputs(outputs), m_target(target) {
+        m_lines.columnCount = columns;
+    }
+    void addRow(const QStringList &cells) override {
+        // A sheet takes 65,536 rows: lines past that are only counted, for the refusal.
+        if (m_lines.rows.size() < xls::kMaxRows)
+            m_lines.rows << cells;
+        else
+            ++m_lines.linesNotHeld;
+    }
+    bool finish() override {
+        QByteArray bytes;
+        const xls::XlsResult built = reportWorkbook(m_lines, m_target, bytes);
+        m_lines = ExportRows{};
+        if (!built.ok()) {
+            reportXlsFailure(built);
+            return false;
+        }
+        m_outputs.write(m_target, bytes);
+        return true;
+    }
+
+private:
+    platform::OutputFiles &m_outputs;
+    QString m_target;
+    ExportRows m_lines;
+};
+class XlsxLineWriter : public ExportLineWriter {
+public:
+    XlsxLineWriter(platform::OutputFiles &outputs, const QString &target, int columns)
+        : m_output(outputs, target), m_result(m_output.begin(columns)) {}
+    void addRow(const QStringList &cells) override {
+        if (m_result.ok())
+            m_result = m_output.addRow(cells);
+    }
+    bool finish() override {
+        if (m_result.ok())
+            m_result = m_output.finish();
+        reportXlsFailure(m_result);
+        return m_result.ok();
+    }
+
+private:
+    XlsxReportOutput m_output; // a failure or a drop before finish fails the set's commit
+    xls::XlsResult m_result;
+};
+} // namespace
+
+std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,
+                                                 const QString &target, int columns) {
+    return std::make_unique<XlsxLineWriter>(outputs, target, columns);
+}
+
+std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
+                                                const QString &target, int columns) {
+    return std::make_unique<CsvLineWriter>(outputs, target, columns);
+}
+
+std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
+                                                const QString &target, int columns) {
+    return std::make_unique<XlsLineWriter>(outputs, target, columns);
 }
 
 xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName,

@@ -3,12 +3,46 @@
 #include "basMS_Excel/XlsExport.h"
 #include "platform/Feedback.h"
 
+#include <QStringList>
+
+#include <memory>
+
 namespace krv {
 
 namespace platform {
 class Grid;
 class OutputFiles;
 } // namespace platform
+
+// The cells of a report line as an export grid of that many columns holds them: split at the
+// column separator, a trailing row end dropped, pieces past the last column left out, missing
+// ones empty.
+QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int columns);
+
+// An output that takes a report's export lines one at a time, so that a long report is
+// written without being held: the lines go to the file as they come (CSV), or as far as the
+// format holds them (XLS: 65,536 rows a sheet).
+class ExportLineWriter {
+public:
+    virtual ~ExportLineWriter() = default;
+    // One export line, its cells as the export grid holds them.
+    virtual void addRow(const QStringList &cells) = 0;
+    // Completes the output. False when it failed; the user has been told then, as the
+    // preview's button for that kind of file tells it. A write error of a file in the set of
+    // outputs is the set's to tell (its commit fails).
+    virtual bool finish() = 0;
+};
+
+// "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
+std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
+                                                const QString &target, int columns);
+// The .xlsx workbook Save2XLSX makes of the same lines, written row by row into the set of
+// outputs (XlsxReportOutput): in place with the run's other files when the set is committed.
+std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,
+                                                 const QString &target, int columns);
+// "存檔XLS" into the set of outputs: the workbook reportWorkbook makes of the same lines.
+std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
+                                                const QString &target, int columns);
 
 // The lines of a report's export grid as the workbook writer takes them, counted in the
 // feedback; a cancel stops it with Canceled.
@@ -20,6 +54,7 @@ ExportRows exportRowsOf(const platform::Grid &exportGrid,
 xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &fileName,
                               QByteArray &bytes,
                               platform::Feedback &feedback = platform::noFeedback());
+xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes);
 
 // "存檔XLS" of a report: a new workbook, or, when the template "Report.xls" stands in the
 // program folder, a copy of it with the lines appended. A failure is told to the user; the

@@ -40,6 +40,11 @@ void Feedback::setDone(long long done) {
     notify(false);
 }
 
+void Feedback::setDoneNow(long long done) {
+    m_progress.done = done;
+    notify(true);
+}
+
 void Feedback::throwIfCanceled() const {
     if (isCanceled())
         throw Canceled{};

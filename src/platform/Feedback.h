@@ -44,6 +44,9 @@ public:
     // A new stage starts counting from 0 (its note cleared); total 0 means unknown.
     void setStage(const QString &stage, long long total = 0, const QString &unit = {});
     void setDone(long long done);
+    // As setDone, but heard at once rather than after the interval: a step the user waits to
+    // see counted (the second of three stores read), however quickly the next one follows.
+    void setDoneNow(long long done);
     void advance(long long by = 1) { setDone(m_progress.done + by); }
     // A count that runs beside the stage's own (the pages laid out while stores are read).
     void setNote(const QString &note);

@@ -352,13 +352,13 @@ void Grid::addItem(QStringView item, int index) {
                         static_cast<size_t>(m_colCount), 0);
     m_rowInfo.insert(m_rowInfo.begin() + at, RowInfo{});
     ++m_rowCount;
-    // Split in place: one allocation per non-empty cell, none for the pieces.
+    // Split in place: no allocation for the pieces, none for a cell text seen before.
     qsizetype start = 0;
     for (int c = 0; c < m_colCount; ++c) {
         const qsizetype end = item.indexOf(m_colSeparator, start);
         const QStringView piece = end < 0 ? item.mid(start) : item.mid(start, end - start);
         if (!piece.isEmpty())
-            m_cells[this->index(at, c)] = piece.toString();
+            m_cells[this->index(at, c)] = m_texts.text(piece);
         if (end < 0)
             break;
         start = end + 1;
@@ -607,6 +607,22 @@ void Grid::setRedraw(bool on) {
     }
 }
 
+QString csvRow(const QStringList &cells, int columns) {
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0)
+            text += QLatin1Char(',');
+        if (c < cells.size())
+            appendCsvField(text, cells.at(c));
+    }
+    text += QLatin1String("\r\n");
+    return text;
+}
+
+QByteArray csvStart() {
+    return QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
 QByteArray Grid::toCsv(Feedback &feedback) const {
     QString text;
     qsizetype estimate = 0;
@@ -627,7 +643,7 @@ QByteArray Grid::toCsv(Feedback &feedback) const {
     }
     feedback.setDone(m_rowCount);
     feedback.throwIfCanceled();
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return csvStart() + text.toUtf8();
 }
 
 void Grid::saveCsv(const QString &fileName, Feedback &feedback) const {

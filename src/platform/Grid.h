@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "platform/TextPool.h"
+
 #include <functional>
 #include <vector>
 
@@ -34,6 +36,12 @@ inline constexpr int kStringDescending = 8;
 // shows it through GridItemModel, which follows the notifications below.
 //
 // Row and column arguments out of range raise a KrvError, as the control does.
+// One row of a grid's CSV text (toCsv): the cells of columns 0 to columns - 1 (a missing cell
+// is empty), quoted where needed, CR LF after it. For writers that stream rows one at a time.
+QString csvRow(const QStringList &cells, int columns);
+// What the CSV text starts with: the UTF-8 byte-order mark.
+QByteArray csvStart();
+
 class Grid : public QObject {
     Q_OBJECT
 public:
@@ -172,6 +180,7 @@ private:
     int textWidthTwips(const QString &text) const;
 
     std::vector<QString> m_cells; // row-major, m_colCount per row
+    TextPool m_texts;             // the texts addItem fills in
     std::vector<QRgb> m_colors;   // empty until a colour is set; 0 = none
     std::vector<RowInfo> m_rowInfo;
     std::vector<CellAlign> m_colAlign;

@@ -393,7 +393,7 @@ void PrintDocument::emitText(PageContent &page, QRgb color, int font, HAlign ali
     op.w = static_cast<qint32>(std::lround(w));
     op.h = static_cast<qint32>(f.lineHeight);
     op.color = color;
-    op.text = text.toString();
+    op.text = m_texts.text(text);
     page.ops.push_back(std::move(op));
 }
 
@@ -794,6 +794,12 @@ const PageContent &PrintDocument::page(int page) const {
     return m_pages[static_cast<size_t>(page - 1)];
 }
 
+void PrintDocument::releasePage(int pageNumber) {
+    if (pageNumber < 1 || pageNumber > pageCount())
+        raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(pageNumber));
+    m_pages[static_cast<size_t>(pageNumber - 1)] = PageContent();
+}
+
 void PrintDocument::paintPage(QPainter &painter, int pageNumber) const {
     const PageContent &content = page(pageNumber);
     painter.save();
@@ -929,6 +935,68 @@ bool PrintDocument::savePdf(const QString &fileName, QString *message, const QSt
         *message = reason.isEmpty() ? output.error().description
                                     : reason + QStringLiteral(": ") + fileName;
     return false;
+}
+
+struct PdfPageWriter::State {
+    State(const PrintDocument &doc, QIODevice &device) : document(doc), writer(&device) {}
+    const PrintDocument &document;
+    QPdfWriter writer;
+    QPainter painter;
+    int pages = 0;
+    QString failure;
+};
+
+PdfPageWriter::PdfPageWriter(const PrintDocument &document, QIODevice &device, const QString &title)
+    : m_state(std::make_unique<State>(document, device)) {
+    // One device unit is one twip, as writePdf has it.
+    m_state->writer.setResolution(1440);
+    m_state->writer.setCreator(QStringLiteral("KRV0402"));
+    if (!title.isEmpty())
+        m_state->writer.setTitle(title);
+}
+
+PdfPageWriter::~PdfPageWriter() {
+    if (m_state->painter.isActive())
+        m_state->painter.end();
+}
+
+bool PdfPageWriter::add(int page) {
+    State &s = *m_state;
+    if (!s.failure.isEmpty())
+        return false;
+    if (s.pages == 0) {
+        // The paper is the document's, known once composing has started.
+        const QSize paperTwips = s.document.paperSize();
+        const QPageSize paper(
+            QSizeF(paperTwips.width() / kTwipsPerPoint, paperTwips.height() / kTwipsPerPoint),
+            QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+        const QSize docPage = s.document.documentPageSize();
+        const bool landscape = docPage.width() > docPage.height();
+        s.writer.setPageLayout(
+            QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        QMarginsF(0, 0, 0, 0)));
+        if (!s.painter.begin(&s.writer)) {
+            s.failure = QStringLiteral("The output cannot be opened");
+            return false;
+        }
+    } else if (!s.writer.newPage()) {
+        s.failure = QStringLiteral("The output refused page %1").arg(page);
+        return false;
+    }
+    s.document.paintPage(s.painter, page);
+    ++s.pages;
+    return true;
+}
+
+bool PdfPageWriter::finish(QString *message) {
+    State &s = *m_state;
+    if (s.failure.isEmpty() && s.pages == 0)
+        s.failure = QStringLiteral("The document has no pages");
+    if (s.painter.isActive() && !s.painter.end() && s.failure.isEmpty())
+        s.failure = QStringLiteral("The output could not be completed");
+    if (message)
+        *message = s.failure;
+    return s.failure.isEmpty();
 }
 
 ComposingFeedback::ComposingFeedback(PrintDocument &document, Feedback &feedback)

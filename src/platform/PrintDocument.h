@@ -11,6 +11,7 @@
 
 #include "platform/ColumnBands.h"
 #include "platform/Feedback.h"
+#include "platform/TextPool.h"
 
 #include <functional>
 #include <memory>
@@ -151,6 +152,10 @@ public:
     // Completes the pages and raises endDocument.
     void endDoc();
 
+    // Frees what a finished page holds: a document written out page by page while it is
+    // composed keeps no more than its page count.
+    void releasePage(int page);
+
     // Pages (counted from 1).
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     int previewPage() const { return m_previewPage; }
@@ -284,6 +289,7 @@ private:
     QHash<QString, int> m_layoutIndex;
     std::vector<QImage> m_images;
     QHash<qint64, int> m_imageIndex;
+    TextPool m_texts;
     std::vector<BandSet> m_bandSets;
     int m_lastBandSet = -1;
     // The page being composed: its banded rows, and the stretches of its output that whole
@@ -320,6 +326,28 @@ private:
     int m_previewPage = 1;
     int m_zoom = 100;
     int m_zoomMode = 0;
+};
+
+// A PDF written a page at a time while its document is composed: a page is drawn as soon as it
+// is complete and may then be dropped (PrintDocument::releasePage), so that a document of any
+// length is written in little memory. The pages look as writePdf draws them.
+class PdfPageWriter {
+public:
+    PdfPageWriter(const PrintDocument &document, QIODevice &device, const QString &title = {});
+    ~PdfPageWriter();
+    PdfPageWriter(const PdfPageWriter &) = delete;
+    PdfPageWriter &operator=(const PdfPageWriter &) = delete;
+
+    // Draws the document's page (from 1) as the next page of the file; false once the output
+    // refused.
+    bool add(int page);
+    // Completes the file; false with the reason when it could not be completed or no page was
+    // added.
+    bool finish(QString *message = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Composing with progress: for as long as it lives, every page the document completes is

@@ -791,8 +791,10 @@ private Q_SLOTS:
                                   "2024/05/31", "--stores", "A01,A'2"};
         const Site::Run run =
             s.report(args + QStringList{"--csv", "e.csv", "--xls", "e.xls", "--pdf", "e.pdf"});
-        QCOMPARE(run.status, 0);
-        QVERIFY(!run.err.contains(QStringLiteral("資料庫失敗")));
+        // Done, but a store was passed over: it is named with its reason.
+        QCOMPARE(run.status, 4);
+        QVERIFY2(run.err.contains(QStringLiteral("KRV0402: 略過分店A'2：連接A'2資料庫失敗")),
+                 qPrintable(run.err));
         const QList<QStringList> csv = readWithPython(QStringLiteral("csv"), s.path("e.csv"));
         QCOMPARE(csv.size(), 6);
         QCOMPARE(csv.value(0).value(0), QStringLiteral("單品明細表"));
@@ -838,6 +840,10 @@ private Q_SLOTS:
         window.cmdPrintRptE->click();
         QVERIFY(window.isEnabled());
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        QVERIFY(s.recorder.statuses.contains(QStringLiteral("略過分店A'2：連接A'2資料庫失敗")));
+        QCOMPARE(s.recorder.boxes.size(), 1);
+        QVERIFY2(s.recorder.boxes.first().text.contains(QStringLiteral("略過分店A'2")),
+                 qPrintable(s.recorder.boxes.first().text));
         QFile cli(s.path("e.csv"));
         QFile win(s.path("window-e.csv"));
         QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));

@@ -28,6 +28,19 @@ private Q_SLOTS:
         QCOMPARE(feedback.progress().total, 0);
     }
 
+    // A step counted "now" is heard at once, within a burst of counts that are not.
+    void stepsCountedNowAreNotThrottled() {
+        QList<long long> heard;
+        Feedback feedback([&](const Feedback::Progress &p) { heard.append(p.done); }, 60'000);
+        feedback.setStage(QStringLiteral("讀取分店資料"), 3);
+        for (long long store = 1; store <= 3; ++store) {
+            for (int i = 0; i < 100; ++i)
+                feedback.setDone(store - 1);
+            feedback.setDoneNow(store);
+        }
+        QCOMPARE(heard, (QList<long long>{0, 1, 2, 3}));
+    }
+
     void countsReachTheListenerAfterTheInterval() {
         int lastDone = -1;
         Feedback feedback([&](const Feedback::Progress &p) { lastDone = int(p.done); }, 0);
