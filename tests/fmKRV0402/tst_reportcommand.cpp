@@ -353,6 +353,41 @@ private Q_SLOTS:
         QCOMPARE(xlsx.mid(1), trimmedRows(csv));
     }
 
+    // Report E written as it is read: its .xlsx is one output of the run's set like the others,
+    // so that when any output fails none is put in place and the earlier files stay as they were.
+    void reportEStreamedOutputsAllOrNothing_data() {
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the PDF's folder missing")
+            << QStringList{"--xlsx", "e.xlsx", "--csv", "e.csv", "--pdf", "missing/e.pdf"}
+            << "Path not found";
+        QTest::newRow("the .xlsx's folder missing")
+            << QStringList{"--csv", "e.csv", "--xlsx", "missing/e.xlsx", "--xls", "e.xls"}
+            << "無法開啟輸出檔:";
+    }
+    void reportEStreamedOutputsAllOrNothing() {
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, message);
+        Site s;
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        addBusyStore(s, store, {"A01"}, 300);
+        for (const char *name : {"e.csv", "e.xlsx"}) {
+            QFile file(s.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the earlier report");
+        }
+        const Site::Run run =
+            s.report(QStringList{"E", "--from", "20240501", "--to", "20240531", "--stores", "A01"} +
+                     outputs);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        for (const char *name : {"e.csv", "e.xlsx"})
+            QCOMPARE(contentOf(s.path(name)), QByteArray("the earlier report"));
+        QStringList files = filesIn(s.site.root());
+        files.removeIf([](const QString &name) { return name.endsWith(u".sqlite"); });
+        QCOMPARE(files, (QStringList{"e.csv", "e.xlsx"}));
+    }
+
     // Reports B and D: the CSV as Python reads it, the workbook equal to it, the PDF's footer.
     void itemReportsReadBackAlike_data() {
         QTest::addColumn<QStringList>("arguments");
