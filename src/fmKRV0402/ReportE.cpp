@@ -120,7 +120,9 @@ SqlText orderLinesStatement(const AdoConnection &store, const QString &dateB,
 
 // The printed line of the result's current row (fields by position, as selected above).
 QString orderLine(const QString &prefix, const Recordset &rs) {
-    QString line = prefix;
+    QString line;
+    line.reserve(prefix.size() + 96); // room for a usual line: it is not grown field by field
+    line += prefix;
     line += rs.text(0);
     line += QLatin1Char('|');
     line += serviceCode(rs.text(2));
@@ -397,10 +399,8 @@ struct ReportEFiles::State {
     void toWriters(const QString &line) {
         if (writers.empty())
             return;
-        const QStringList cells =
-            exportLineCells(line, QLatin1Char('|'), QLatin1Char(';'), kColumns);
         for (const auto &writer : writers)
-            writer->addRow(cells);
+            writer->addLine(line, QLatin1Char('|'), QLatin1Char(';'), kColumns);
     }
 };
 
