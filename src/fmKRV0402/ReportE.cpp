@@ -1,6 +1,7 @@
 #include "fmKRV0402/ReportE.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/LongResult.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
@@ -216,7 +217,7 @@ public:
 
 private:
     static constexpr size_t kBatchLines = 512;
-    static constexpr size_t kWaitingBatches = 8;
+    static constexpr size_t kWaitingBatches = 48;
 
     void work() {
         for (;;) {
@@ -264,9 +265,9 @@ private:
         LineBatch batch;
         batch.reserve(kBatchLines);
         {
-            Recordset rs = store->query(orderLinesStatement(*store, m_dateB, m_dateE));
+            LongResult rs(*store, orderLinesStatement(*store, m_dateB, m_dateE));
             for (; !rs.eof(); rs.moveNext()) {
-                batch.push_back(orderLine(prefix, rs));
+                batch.push_back(orderLine(prefix, rs.row()));
                 if (batch.size() == kBatchLines && !hand(slot, batch))
                     return {};
             }
