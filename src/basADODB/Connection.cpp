@@ -224,12 +224,12 @@ QSqlDatabase AdoConnection::database() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-QSqlQuery AdoConnection::run(const SqlText &sql) {
+QSqlQuery AdoConnection::run(const SqlText &sql, bool forwardOnly) {
     if (!isOpen())
         raiseError(3709, QStringLiteral("The connection cannot be used to perform this operation. "
                                         "It is either closed or invalid in this context."));
     QSqlQuery query(database());
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     bool ok = false;
     if (sql.values().isEmpty()) {
         ok = query.exec(sql.statement());
@@ -248,6 +248,10 @@ QSqlQuery AdoConnection::run(const SqlText &sql) {
 
 Recordset AdoConnection::query(const SqlText &sql) {
     return Recordset(run(sql));
+}
+
+Recordset AdoConnection::queryWhole(const SqlText &sql) {
+    return Recordset(run(sql, false));
 }
 
 void AdoConnection::execute(const SqlText &sql) {

@@ -1,6 +1,7 @@
 #include "fmKRV0402/ReportE.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/LongResult.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
@@ -120,7 +121,9 @@ SqlText orderLinesStatement(const AdoConnection &store, const QString &dateB,
 
 // The printed line of the result's current row (fields by position, as selected above).
 QString orderLine(const QString &prefix, const Recordset &rs) {
-    QString line = prefix;
+    QString line;
+    line.reserve(prefix.size() + 96); // room for a usual line: it is not grown field by field
+    line += prefix;
     line += rs.text(0);
     line += QLatin1Char('|');
     line += serviceCode(rs.text(2));
@@ -214,7 +217,7 @@ public:
 
 private:
     static constexpr size_t kBatchLines = 512;
-    static constexpr size_t kWaitingBatches = 8;
+    static constexpr size_t kWaitingBatches = 48;
 
     void work() {
         for (;;) {
@@ -262,9 +265,9 @@ private:
         LineBatch batch;
         batch.reserve(kBatchLines);
         {
-            Recordset rs = store->query(orderLinesStatement(*store, m_dateB, m_dateE));
+            LongResult rs(*store, orderLinesStatement(*store, m_dateB, m_dateE));
             for (; !rs.eof(); rs.moveNext()) {
-                batch.push_back(orderLine(prefix, rs));
+                batch.push_back(orderLine(prefix, rs.row()));
                 if (batch.size() == kBatchLines && !hand(slot, batch))
                     return {};
             }
@@ -397,10 +400,8 @@ struct ReportEFiles::State {
     void toWriters(const QString &line) {
         if (writers.empty())
             return;
-        const QStringList cells =
-            exportLineCells(line, QLatin1Char('|'), QLatin1Char(';'), kColumns);
         for (const auto &writer : writers)
-            writer->addRow(cells);
+            writer->addLine(line, QLatin1Char('|'), QLatin1Char(';'), kColumns);
     }
 };
 

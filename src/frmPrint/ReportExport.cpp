@@ -48,20 +48,28 @@ xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, 
                                      : newReportWorkbook(lines, bytes);
 }
 
-QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int columns) {
+ExportLineViews exportLineViews(QStringView line, QChar separator, QChar rowEnd, int columns) {
     if (line.endsWith(rowEnd))
         line.chop(1);
-    QStringList cells;
+    ExportLineViews cells;
     qsizetype start = 0;
     for (int c = 0; c < columns; ++c) {
         const qsizetype end = line.indexOf(separator, start);
-        cells << (end < 0 ? line.mid(start) : line.mid(start, end - start)).toString();
+        cells.append(end < 0 ? line.mid(start) : line.mid(start, end - start));
         if (end < 0)
             break;
         start = end + 1;
     }
     while (cells.size() < columns)
-        cells << QString();
+        cells.append(QStringView());
+    return cells;
+}
+
+QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int columns) {
+    QStringList cells;
+    cells.reserve(columns);
+    for (const QStringView cell : exportLineViews(line, separator, rowEnd, columns))
+        cells << cell.toString();
     return cells;
 }
 
@@ -75,7 +83,14 @@ public:
     }
     void addRow(const QStringList &cells) override {
         // Written in pieces of some size: one write per line would cost more than the line.
-        m_pending += platform::csvRow(cells, m_columns);
+        platform::appendCsvRow(m_pending, cells, m_columns);
+        if (m_pending.size() >= kChunk)
+            flush();
+    }
+    void addLine(QStringView line, QChar separator, QChar rowEnd, int columns) override {
+        const ExportLineViews cells = exportLineViews(line, separator, rowEnd, columns);
+        platform::appendCsvRow(m_pending, std::span<const QStringView>(cells.data(), cells.size()),
+                               m_columns);
         if (m_pending.size() >= kChunk)
             flush();
     }
@@ -89,7 +104,7 @@ private:
     void flush() {
         if (m_device && !m_pending.isEmpty())
             m_device->write(m_pending.toUtf8());
-        m_pending.clear();
+        m_pending.resize(0); // keeps its room for the next piece
     }
     QIODevice *m_device; // owned by the set of outputs; a failure is the set's to tell
     int m_columns;

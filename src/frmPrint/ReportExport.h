@@ -4,6 +4,7 @@
 #include "platform/Feedback.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 
@@ -18,6 +19,9 @@ class OutputFiles;
 // column separator, a trailing row end dropped, pieces past the last column left out, missing
 // ones empty.
 QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int columns);
+// The same cells as views into the line, for writers that copy them straight on.
+using ExportLineViews = QVarLengthArray<QStringView, 16>;
+ExportLineViews exportLineViews(QStringView line, QChar separator, QChar rowEnd, int columns);
 
 // An output that takes a report's export lines one at a time, so that a long report is
 // written without being held: the lines go to the file as they come (CSV), or as far as the
@@ -27,6 +31,10 @@ public:
     virtual ~ExportLineWriter() = default;
     // One export line, its cells as the export grid holds them.
     virtual void addRow(const QStringList &cells) = 0;
+    // One report line, cut into its cells by exportLineCells.
+    virtual void addLine(QStringView line, QChar separator, QChar rowEnd, int columns) {
+        addRow(exportLineCells(line, separator, rowEnd, columns));
+    }
     // Completes the output. False when it failed; the user has been told then, as the
     // preview's button for that kind of file tells it. A write error of a file in the set of
     // outputs is the set's to tell (its commit fails).

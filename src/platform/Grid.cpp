@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ CellAlign alignOfMark(QChar mark) {
     }
 }
 
-bool needsQuotes(const QString &field) {
+bool needsQuotes(QStringView field) {
     for (const QChar c : field) {
         const char16_t u = c.unicode();
         if (u == u',' || u == u'"' || u == u'\r' || u == u'\n')
@@ -44,7 +45,7 @@ bool needsQuotes(const QString &field) {
     return false;
 }
 
-void appendCsvField(QString &out, const QString &field) {
+void appendCsvField(QString &out, QStringView field) {
     if (!needsQuotes(field)) {
         out += field;
         return;
@@ -607,15 +608,26 @@ void Grid::setRedraw(bool on) {
     }
 }
 
-QString csvRow(const QStringList &cells, int columns) {
-    QString text;
+void appendCsvRow(QString &text, const QStringList &cells, int columns) {
+    QVarLengthArray<QStringView, 16> views;
+    for (const QString &cell : cells)
+        views.append(cell);
+    appendCsvRow(text, std::span<const QStringView>(views.data(), views.size()), columns);
+}
+
+void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns) {
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
             text += QLatin1Char(',');
-        if (c < cells.size())
-            appendCsvField(text, cells.at(c));
+        if (c < static_cast<qsizetype>(cells.size()))
+            appendCsvField(text, cells[c]);
     }
     text += QLatin1String("\r\n");
+}
+
+QString csvRow(const QStringList &cells, int columns) {
+    QString text;
+    appendCsvRow(text, cells, columns);
     return text;
 }
 

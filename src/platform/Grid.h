@@ -11,6 +11,7 @@
 #include "platform/TextPool.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace krv::platform {
@@ -39,6 +40,9 @@ inline constexpr int kStringDescending = 8;
 // One row of a grid's CSV text (toCsv): the cells of columns 0 to columns - 1 (a missing cell
 // is empty), quoted where needed, CR LF after it. For writers that stream rows one at a time.
 QString csvRow(const QStringList &cells, int columns);
+// The same row appended to text: a writer gathering many rows makes no text per row.
+void appendCsvRow(QString &text, const QStringList &cells, int columns);
+void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns);
 // What the CSV text starts with: the UTF-8 byte-order mark.
 QByteArray csvStart();
 

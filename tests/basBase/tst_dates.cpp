@@ -250,6 +250,14 @@ private Q_SLOTS:
         QCOMPARE(krv::numberText(0.1 + 0.2), QStringLiteral("0.3"));
         QCOMPARE(krv::numberText(-3), QStringLiteral("-3"));
         QCOMPARE(krv::numberText(150), QStringLiteral("150"));
+        // Whole and nearly whole values either side of the integer shortcut.
+        QCOMPARE(krv::numberText(-0.0), QStringLiteral("0"));
+        QCOMPARE(krv::numberText(-1e-12), QStringLiteral("0"));
+        QCOMPARE(krv::numberText(1e15), QStringLiteral("1000000000000000"));
+        QCOMPARE(krv::numberText(-123456789012.0), QStringLiteral("-123456789012"));
+        QCOMPARE(krv::numberText(9007199254740992.0), QStringLiteral("9007199254740992"));
+        QCOMPARE(krv::numberText(99.99999999999), QStringLiteral("100"));
+        QCOMPARE(krv::numberText(2.5e-11), QStringLiteral("0"));
     }
 };
 
