@@ -19,7 +19,8 @@ benchmark site with krv-demodata (or reuses it), runs every row of the table thr
                   server's), less what the shell costs for "SELECT 1"
   CPU ratio       work CPU / reference CPU: steadier than the wall times on a busy machine
   peak RSS        of the KRV0402 run
-Each figure is the best of --repeat runs.
+Each figure is the best of --repeat runs; a row whose run takes under half a second is run at
+least 15 times, as its few tens of milliseconds of work are within the noise of one start.
 
     bench/bench_scale.py [--root /tmp/krv-bench] [--build build] [--engines sqlite,pg]
                          [--indexes demo,plain] [--repeat 5] [--rows B10,B98,...] [--plan]
@@ -49,6 +50,8 @@ YEAR = ("2024/01/01", LAST_DAY)
 MONTH = ("2024/12/01", LAST_DAY)
 PREVIOUS_MONTH = ("2024/11/01", "2024/11/30")
 AMOUNT_TOLERANCE = 0.5 + 1e-6  # amounts are printed rounded to whole numbers
+SHORT_RUN = 0.5      # seconds: a run this short is repeated at least SHORT_REPEAT times
+SHORT_REPEAT = 15
 
 
 def sql_date(text):
@@ -556,12 +559,14 @@ def measure(program, engine, site, case, repeat, plan):
     try:
         args = case.arguments(site, workdir)
         runs, doctors = [], []
-        for _ in range(repeat):
+        while len(runs) < repeat:
             doctors.append(program.run(["doctor"]))
             run = program.run(args)
             if run.status != 0:
                 raise Mismatch(f"KRV0402 exit {run.status}: {run.stderr.strip()}")
             runs.append(run)
+            if len(runs) == 1 and run.wall < SHORT_RUN:
+                repeat = max(repeat, SHORT_REPEAT)
         reference = case.reference(site)
         if hasattr(case, "timed_reference"):
             references = [case.timed_reference(engine, site) for _ in range(repeat)]
