@@ -217,7 +217,7 @@ public:
 
 private:
     static constexpr size_t kBatchLines = 512;
-    static constexpr size_t kWaitingBatches = 48;
+    static constexpr size_t kWaitingBatches = 8;
 
     void work() {
         for (;;) {
