@@ -15,37 +15,43 @@ using test::exportLines;
 using test::gridLines;
 
 namespace {
-struct Fixture {
-    explicit Fixture(const QString &backend) : db(backend, site.root()) {
-        db.createHeadOffice();
-        db.exec({
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
-            // In range. 便當 is sold by D1 but not on its menu; D2 sells nothing.
-            "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
-            "1000.4)",
-            "INSERT INTO ordersum VALUES ('2024-05-15 00:00:00', 'A01', 'D1', '滷肉飯', 2, 200)",
-            "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
-            "1234.5)",
-            "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, 500.4)",
-            "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', '便當', 1, 90)",
-            "INSERT INTO ordersum VALUES ('2024-05-20 00:00:00', 'A01', 'D3', '紅茶', 2.5, 80)",
-            // Outside the dates, another store, another department.
-            "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
-            "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '排骨飯', 99, 9999)",
-            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '排骨飯', 99, 9999)",
-            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '滷肉飯', 99, 9999)",
-        });
-        test::openMainConnection(db.connectionString());
+struct Fixture : test::HeadOfficeSite {
+    explicit Fixture(const QString &backend)
+        : HeadOfficeSite(
+              backend,
+              {
+                  "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
+                  "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
+                  "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
+                  "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
+                  "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
+                  // In range. 便當 is sold by D1 but not on its menu; D2 sells nothing.
+                  "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
+                  "1000.4)",
+                  "INSERT INTO ordersum VALUES ('2024-05-15 00:00:00', 'A01', 'D1', '滷肉飯', 2, "
+                  "200)",
+                  "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
+                  "1234.5)",
+                  "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, "
+                  "500.4)",
+                  "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', '便當', 1, 90)",
+                  "INSERT INTO ordersum VALUES ('2024-05-20 00:00:00', 'A01', 'D3', '紅茶', 2.5, "
+                  "80)",
+                  // Outside the dates, another store, another department.
+                  "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, "
+                  "9999)",
+                  "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '排骨飯', 99, "
+                  "9999)",
+                  "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '排骨飯', 99, "
+                  "9999)",
+                  "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '滷肉飯', 99, "
+                  "9999)",
+              }) {
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", false}};
     }
-    ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
         return runReportB(inputs, fgList, document, platform::noFeedback(),
                           ReportHost{[this] { ++begun; }});
@@ -59,9 +65,6 @@ struct Fixture {
                     texts << op.text;
         return texts;
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
     DeptReportInputs inputs;
     platform::Grid fgList;
     ReportDocument document;

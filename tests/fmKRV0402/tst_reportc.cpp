@@ -13,39 +13,38 @@
 using namespace krv;
 
 namespace {
-struct Fixture {
-    explicit Fixture(const QString &backend) : db(backend, site.root()) {
-        db.createHeadOffice();
-        db.exec(
-            {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
-             "INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類')",
-             "INSERT INTO xxCode VALUES ('KPTYPE', 'D3', '飲料')",
-             // In range: D1 in A01 and O'K, D2 nowhere, D3 in A01 only.
-             "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
-             "1000.4)",
-             "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, 500.4)",
-             "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
-             "1234.5)",
-             "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D3', '紅茶', 4, 80)",
-             // Outside the range, other stores, a department not in the code table.
-             "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '便當', 1, 77)"});
-        test::openMainConnection(db.connectionString());
+struct Fixture : test::HeadOfficeSite {
+    explicit Fixture(const QString &backend)
+        : HeadOfficeSite(
+              backend,
+              {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
+               "INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類')",
+               "INSERT INTO xxCode VALUES ('KPTYPE', 'D3', '飲料')",
+               // In range: D1 in A01 and O'K, D2 nowhere, D3 in A01 only.
+               "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
+               "1000.4)",
+               "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, "
+               "500.4)",
+               "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
+               "1234.5)",
+               "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D3', '紅茶', 4, 80)",
+               // Outside the range, other stores, a department not in the code table.
+               "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '便當', 1, 77)"}) {
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", false}};
     }
-    ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
         return runReportC(inputs, fgList, document, platform::noFeedback(),
                           ReportHost{[this] { ++begun; }});
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
     DeptReportInputs inputs;
     platform::Grid fgList;
     ReportDocument document;

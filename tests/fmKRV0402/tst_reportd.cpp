@@ -16,33 +16,39 @@ using test::gridLines;
 
 namespace {
 // Three stores: A01 sells in D1 and D2, B02 only in D1, C03 nothing; D3 sells nothing.
-struct Fixture {
-    explicit Fixture(const QString &backend) : db(backend, site.root()) {
-        db.createHeadOffice();
-        db.exec({
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
-            "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 6, 600)",
-            "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', '滷肉飯', 4, 400)",
-            "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'B02', 'D1', '滷肉飯', 4, 400)",
-            "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'A01', 'D1', '雞肉飯', 5, 200)",
-            "INSERT INTO ordersum VALUES ('2024-05-04 00:00:00', 'A01', 'D2', '牛肉麵', 3, 600)",
-            // Outside the dates, another store.
-            "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'C03', 'D1', '滷肉飯', 9, 900)",
-            "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'C03', 'D3', '紅茶', 9, 900)",
-            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', '牛肉麵', 9, 900)",
-        });
-        test::openMainConnection(db.connectionString());
+struct Fixture : test::HeadOfficeSite {
+    explicit Fixture(const QString &backend)
+        : HeadOfficeSite(backend,
+                         {
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
+                             "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', "
+                             "'滷肉飯', 6, 600)",
+                             "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', "
+                             "'滷肉飯', 4, 400)",
+                             "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'B02', 'D1', "
+                             "'滷肉飯', 4, 400)",
+                             "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'A01', 'D1', "
+                             "'雞肉飯', 5, 200)",
+                             "INSERT INTO ordersum VALUES ('2024-05-04 00:00:00', 'A01', 'D2', "
+                             "'牛肉麵', 3, 600)",
+                             // Outside the dates, another store.
+                             "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'C03', 'D1', "
+                             "'滷肉飯', 9, 900)",
+                             "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'C03', 'D3', "
+                             "'紅茶', 9, 900)",
+                             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', "
+                             "'牛肉麵', 9, 900)",
+                         }) {
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "B02", "C03"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", true}};
         inputs.zeroItems = false;
     }
-    ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
         return runReportD(inputs, fgList, fgSum, document, platform::noFeedback(),
                           ReportHost{[this] { ++begun; }});
@@ -52,9 +58,6 @@ struct Fixture {
         const QStringList lines = gridLines(fgList);
         return lines.mid(0, lines.size() - 1);
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;

@@ -43,11 +43,7 @@ const QStringList kExpectedLines = {
 
 // The text of a PDF through pdftotext, without the print time (it is the clock's).
 QString pdfText(const QString &path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
-    if (!pdftotext.waitForFinished(60000))
-        return {};
-    QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+    QStringList lines = test::pdfText(path).split('\n');
     lines.removeIf([](const QString &line) { return line.contains(QStringLiteral("列印時間")); });
     return lines.join('\n');
 }
@@ -217,13 +213,7 @@ private Q_SLOTS:
         const QStringList lines = exportLines(f.document.fgList()).mid(4);
         QCOMPARE(lines.size(), 6);
         for (int b = 0; b < 3; ++b) {
-            QProcess pdftotext;
-            pdftotext.start(QStringLiteral("pdftotext"),
-                            {QStringLiteral("-layout"), QStringLiteral("-f"),
-                             QString::number(b + 1), QStringLiteral("-l"), QString::number(b + 1),
-                             path, QStringLiteral("-")});
-            QVERIFY(pdftotext.waitForFinished(60000));
-            const QString page = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            const QString page = test::pdfText(path, b + 1, b + 1);
             QVERIFY2(page.contains(QStringLiteral("頁次:%1/3").arg(b + 1)), qPrintable(page));
             // The line's cells of this band, beside its store and check number.
             auto pattern = [&](const QStringList &cells) {
