@@ -1,7 +1,7 @@
 #include "platform/Grid.h"
 
-#include "basBase/Dates.h"
-#include "basBase/Errors.h"
+#include "platform/CellNumbers.h"
+#include "platform/Errors.h"
 #include "platform/OutputFiles.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "platform/PrintDocument.h"
 
-#include "basBase/Errors.h"
+#include "platform/Errors.h"
 #include "platform/OutputFiles.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "basBase/StoreParams.h"
+#include "basADODB/StoreParams.h"
 
 #include "basADODB/Connection.h"
 #include "basBase/Dates.h"

@@ -1,0 +1,31 @@
+#include "platform/CellNumbers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace krv {
+
+double leadingNumber(const QString &text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+QString numberText(double value) {
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'f', 10);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    return text;
+}
+
+} // namespace krv
