@@ -7,10 +7,8 @@
 #include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
-#include "fmKRV0402/ReportB.h"
-#include "fmKRV0402/ReportC.h"
-#include "fmKRV0402/ReportD.h"
 #include "fmKRV0402/ReportE.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -169,7 +167,7 @@ QString reportUsage() {
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
     request = ReportRequest{};
     request.letter = arguments.value(0).toUpper();
-    if (!QStringList{"B", "C", "D", "E"}.contains(request.letter)) {
+    if (request.letter.size() != 1 || !findReportKind(request.letter.at(0))) {
         error = QStringLiteral("報表代號必須是 B、C、D 或 E: ") + arguments.value(0);
         return false;
     }
@@ -288,18 +286,11 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    std::vector<PassedOverStore> passedOver;
-    if (request.letter == u"B")
-        outcome = runReportB(inputs, fgList, document, feedback);
-    else if (request.letter == u"C")
-        outcome = runReportC(inputs, fgList, document, feedback);
-    else if (request.letter == u"D")
-        outcome = runReportD(inputs, fgList, fgSum, document, feedback);
-    else
-        outcome = runReportE(inputs, document, feedback, {}, &passedOver);
-    if (outcome != ReportOutcome::Composed)
+    ReportTargets targets{fgList, fgSum, document, {}};
+    const ReportKind &kind = *findReportKind(request.letter.at(0));
+    if (kind.run(inputs, targets, feedback, {}) != ReportOutcome::Composed)
         return 1;
+    const std::vector<PassedOverStore> &passedOver = targets.passedOver;
     tellPassedOverStores(passedOver);
     if (request.chart && !document.appendCharts())
         return 1;

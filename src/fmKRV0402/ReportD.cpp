@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -18,7 +19,9 @@
 
 namespace krv {
 namespace {
-const QString kTitle = QStringLiteral("部門單品統計表");
+const ReportKind &kind() {
+    return *findReportKind(QLatin1Char('D'));
+}
 
 // Store k (from 1) has its quantity (item table) or amount (summary) in column 2k and its
 // amount (item table) or share (summary) in column 2k + 1; the overall pair follows the stores.
@@ -173,7 +176,7 @@ QString storePairsExportLine(const QStringList &leading, const QStringList &stor
 void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgList,
                      const platform::Grid &fgSum, ReportDocument &document) {
     const ReportDTables tables = reportDTables(inputs.stores);
-    beginReportDocument(document, fgList.cols(), kTitle, QLatin1Char('D'), fgList.cols() > 12);
+    beginReportDocument(document, fgList.cols(), kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
     vsp.setTextAlign(6);
@@ -276,8 +279,7 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         document.setCharts(reportDCharts(fgSum, inputs.stores), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), feedback, host,
-                          work);
+    return runReportFrame(kind(), inputs, feedback, host, work);
 }
 
 } // namespace krv

@@ -111,68 +111,6 @@ private Q_SLOTS:
                                                    QStringLiteral("開始列印...")}));
         QCOMPARE(test::exportLines(f.document.fgList()).last(), QStringLiteral("總計|0|0|0|0"));
     }
-
-    void orientationByColumns_data() {
-        QTest::addColumn<int>("stores");
-        QTest::addColumn<int>("orientation");
-        QTest::newRow("8 stores: 10 columns, portrait") << 8 << 0;
-        QTest::newRow("9 stores: 11 columns, landscape") << 9 << 1;
-    }
-    void orientationByColumns() {
-        QFETCH(int, stores);
-        QFETCH(int, orientation);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.stores.clear();
-        for (int i = 1; i <= stores; ++i)
-            f.inputs.stores << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
-        QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(f.fgList.cols(), stores + 2);
-        QCOMPARE(f.document.vsp().orientation(), orientation);
-        QVERIFY(orientation == 1 ? f.document.vsp().pageWidth() > f.document.vsp().pageHeight()
-                                 : f.document.vsp().pageWidth() < f.document.vsp().pageHeight());
-    }
-
-    void checks_data() {
-        QTest::addColumn<QString>("dateB");
-        QTest::addColumn<QString>("dateE");
-        QTest::addColumn<bool>("stores");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("begun");
-        QTest::newRow("empty begin") << ""
-                                     << "2024/05/31" << true << "請輸入統計日期" << 0;
-        QTest::newRow("no date") << "2024/05/01"
-                                 << "2024/13/01" << true << "請輸入統計日期" << 0;
-        QTest::newRow("begin after end") << "2024/06/01"
-                                         << "2024/05/31" << true << "統計日期輸入錯誤" << 0;
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << false << "請選擇要統計的分店" << 1;
-    }
-    void checks() {
-        QFETCH(QString, dateB);
-        QFETCH(QString, dateE);
-        QFETCH(bool, stores);
-        QFETCH(QString, message);
-        QFETCH(int, begun);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.dateBText = dateB;
-        f.inputs.dateEText = dateE;
-        if (!stores)
-            f.inputs.stores.clear();
-        QCOMPARE(f.run(), ReportOutcome::Stopped);
-        QCOMPARE(f.recorder.statuses, QStringList{message});
-        QCOMPARE(f.begun, begun);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.db.exec("DROP TABLE ordersum");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptC_Click)")));
-        QCOMPARE(f.fgList.cell(1, 0), QStringLiteral("飯類")); // kept as far as it was filled
-    }
 };
 
 QTEST_MAIN(TestReportC)

@@ -284,28 +284,8 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("合計")), 2);
     }
 
-    void orientationByColumns_data() {
-        QTest::addColumn<int>("stores");
-        QTest::addColumn<int>("orientation");
-        QTest::newRow("4 stores: 12 columns, portrait") << 4 << 0;
-        QTest::newRow("5 stores: 14 columns, landscape") << 5 << 1;
-    }
-    void orientationByColumns() {
-        QFETCH(int, stores);
-        QFETCH(int, orientation);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.stores = QStringList{"A01"};
-        for (int i = 2; i <= stores; ++i)
-            f.inputs.stores << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
-        QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(f.fgList.cols(), 2 * stores + 4);
-        QCOMPARE(f.document.vsp().orientation(), orientation);
-        QVERIFY(orientation == 1 ? f.document.vsp().pageWidth() > f.document.vsp().pageHeight()
-                                 : f.document.vsp().pageWidth() < f.document.vsp().pageHeight());
-    }
-
-    // Stops: the date checks and the store check before any query (the sales tables are
-    // gone, and no failure is reported), no item rows after the queries. No document.
+    // Stops after the queries when no item row comes out. No document. (The checks before
+    // any query are those of every report.)
     void stops_data() {
         QTest::addColumn<QString>("dateB");
         QTest::addColumn<QString>("dateE");
@@ -315,14 +295,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("begun");
         const QStringList stores{"A01"};
-        QTest::newRow("empty end") << "2024/05/01"
-                                   << "" << stores << true << false << "請輸入統計日期" << 0;
-        QTest::newRow("begin after end")
-            << "2024/06/01"
-            << "2024/05/31" << stores << true << false << "統計日期輸入錯誤" << 0;
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << QStringList() << true << false
-                                  << "請選擇要統計的分店" << 1;
         QTest::newRow("no department")
             << "2024/05/01"
             << "2024/05/31" << stores << false << true << "在要查詢的部門或分店下,沒有資料" << 1;
@@ -351,17 +323,6 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.statuses, QStringList{message});
         QVERIFY(f.recorder.boxes.isEmpty());
         QCOMPARE(f.begun, begun);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.db.exec("DROP TABLE ordersum");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintD_Click)")));
-        QCOMPARE(f.fgSum.rows(), 3); // the department rows made before the failure
         QCOMPARE(f.document.vsp().pageCount(), 0);
     }
 };

@@ -233,37 +233,6 @@ private Q_SLOTS:
         }
     }
 
-    void checks_data() {
-        QTest::addColumn<QString>("dateB");
-        QTest::addColumn<QString>("dateE");
-        QTest::addColumn<bool>("stores");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty begin") << ""
-                                     << "2024/05/31" << true << "請輸入統計日期";
-        QTest::newRow("no date") << "2024/05/01"
-                                 << "2024/02/30" << true << "請輸入統計日期";
-        QTest::newRow("begin after end") << "2024/06/01"
-                                         << "2024/05/31" << true << "統計日期輸入錯誤";
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << false << "請選擇要統計的分店";
-    }
-    void checks() {
-        QFETCH(QString, dateB);
-        QFETCH(QString, dateE);
-        QFETCH(bool, stores);
-        QFETCH(QString, message);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.dateBText = dateB;
-        f.inputs.dateEText = dateE;
-        if (!stores)
-            f.inputs.stores.clear();
-        QCOMPARE(f.run(), ReportOutcome::Stopped);
-        QCOMPARE(f.recorder.statuses, QStringList{message});
-        QCOMPARE(f.begun, 0);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-        QVERIFY(!gStoreCn);
-    }
-
     // A store's dates are quoted in the store's own dialect, whatever the head office is:
     // ISO text on SQLite, which a date quoted for PostgreSQL would not match.
     void mixedSites_data() {
@@ -446,16 +415,6 @@ private Q_SLOTS:
         QVERIFY(canceled);
         QCOMPARE(feedback.progress().done, 1);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.ok.exec("DROP TABLE orderi");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptE_Click)")));
-        QVERIFY(!f.recorder.busyNow);
     }
 };
 
