@@ -3,6 +3,7 @@
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "bmKRV0402/CompareCommand.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
 #include "fmKRV0402/DateField.h"
@@ -136,6 +137,47 @@ class TestCompareCommand : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { platform::installFontSubstitutions(); }
+
+    // What is wrong with a command line is said in the program's words; an item given twice
+    // counts once, in the order first given.
+    void argumentsRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("items");
+        const QStringList dates{"--base-from", "20240501", "--base-to", "20240531",
+                                "--cmp-from",  "20240401", "--cmp-to",  "20240430"};
+        QTest::newRow("as given") << dates + QStringList{"--item", "紅茶",   "--item",
+                                                         "滷肉飯", "--item", "紅茶"}
+                                  << "" << QStringList{"紅茶", "滷肉飯"};
+        QTest::newRow("value after =")
+            << dates + QStringList{"--item=紅茶", "--format=xlsx"} << "" << QStringList{"紅茶"};
+        QTest::newRow("unknown option")
+            << dates + QStringList{"--bogus"} << "無法辨識的選項: --bogus" << QStringList();
+        QTest::newRow("missing value")
+            << dates + QStringList{"--item"} << "選項缺少值: --item" << QStringList();
+        QTest::newRow("value to a switch")
+            << dates + QStringList{"--open=1"} << "無法辨識的選項: --open=1" << QStringList();
+        QTest::newRow("missing date")
+            << dates.mid(2) << "必須指定 --base-from、--base-to、--cmp-from 與 --cmp-to"
+            << QStringList();
+        QTest::newRow("format") << dates + QStringList{"--format", "ods"}
+                                << "--format 必須是 xls 或 xlsx: ods" << QStringList();
+        QTest::newRow("measure") << dates + QStringList{"--by", "weight"}
+                                 << "--by 必須是 quantity 或 amount: weight" << QStringList();
+    }
+    void argumentsRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QStringList, items);
+        CompareRequest request;
+        QString said;
+        QCOMPARE(parseCompareArguments(arguments, request, said), error.isEmpty());
+        QCOMPARE(said, error);
+        if (error.isEmpty()) {
+            QCOMPARE(request.items, items);
+            QCOMPARE(request.baseFrom, QStringLiteral("20240501"));
+        }
+    }
 
     void workbookAndRunningNumbers() {
         Site s;

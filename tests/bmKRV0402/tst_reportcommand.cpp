@@ -224,6 +224,70 @@ class TestReportCommand : public QObject {
 private Q_SLOTS:
     void initTestCase() { platform::installFontSubstitutions(); }
 
+    // What is wrong with a command line is said in the program's words, whatever form the
+    // option takes; "--name=value" is read as "--name value".
+    void argumentsRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("from");
+        const QStringList ok = kArgs + QStringList{"--csv", "o.csv"};
+        QTest::newRow("as given") << ok << ""
+                                  << "20240501";
+        QTest::newRow("value after =")
+            << QStringList{"c", "--from=2024/05/02", "--to", "2024/05/31", "--csv", "o.csv"} << ""
+            << "2024/05/02";
+        QTest::newRow("unknown option") << ok + QStringList{"--bogus"} << "無法辨識的選項: --bogus"
+                                        << "";
+        QTest::newRow("unknown short option") << ok + QStringList{"-x"} << "無法辨識的選項: -x"
+                                              << "";
+        QTest::newRow("value to a switch")
+            << ok + QStringList{"--print=yes"} << "無法辨識的選項: --print=yes"
+            << "";
+        QTest::newRow("word that is no option")
+            << ok + QStringList{"extra"} << "無法辨識的選項: extra"
+            << "";
+        QTest::newRow("missing value")
+            << QStringList{"C", "--csv", "o.csv", "--from"} << "選項缺少值: --from"
+            << "";
+        QTest::newRow("option taken as a value")
+            << QStringList{"C", "--from", "--to", "2024/05/31", "--csv", "o.csv"}
+            << "無法辨識的選項: 2024/05/31"
+            << "";
+        QTest::newRow("no such report")
+            << QStringList{"X", "--from", "1", "--to", "2", "--csv", "o.csv"}
+            << "報表代號必須是 B、C、D 或 E: X"
+            << "";
+        QTest::newRow("no output")
+            << kArgs << "至少要指定一種輸出: --pdf、--csv、--xls、--xlsx 或 --print"
+            << "";
+        QTest::newRow("measure") << ok + QStringList{"--by", "weight"}
+                                 << "--by 必須是 amount 或 quantity: weight"
+                                 << "";
+        QTest::newRow("chart of E")
+            << QStringList{"E", "--from", "1", "--to", "2", "--pdf", "o.pdf", "--chart"}
+            << "--chart 只適用於報表 B、C、D"
+            << "";
+        QTest::newRow("one file twice")
+            << ok + QStringList{"--xls", "o.csv"}
+            << "同一個檔案不能做兩種輸出: " +
+                   QDir::toNativeSeparators(QFileInfo("o.csv").absoluteFilePath())
+            << "";
+    }
+    void argumentsRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, from);
+        ReportRequest request;
+        QString said;
+        QCOMPARE(parseReportArguments(arguments, request, said), error.isEmpty());
+        QCOMPARE(said, error);
+        if (error.isEmpty()) {
+            QCOMPARE(request.from, from);
+            QCOMPARE(request.letter, QStringLiteral("C"));
+            QCOMPARE(request.csv, QFileInfo("o.csv").absoluteFilePath());
+        }
+    }
+
     void filesReadBackAlike() {
         Site s;
         const Site::Run run = s.report(
