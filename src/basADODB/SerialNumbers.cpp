@@ -254,7 +254,7 @@ bool getNoMDB(const QString &code, const QString &key, long long &number, QStrin
         g.gSQL = select.text();
 
         NumberTransaction transaction(cn);
-        const QString now = QuotDate(QDateTime::currentDateTime());
+        const QString now = cn.quoteDate(QDateTime::currentDateTime());
         Recordset rs = cn.query(select);
         long long drawn = 1;
         if (!rs.eof()) {
