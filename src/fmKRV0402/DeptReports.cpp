@@ -193,7 +193,7 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
     const QString captionLine = reportLine(captions);
     const QColor shade = captionShade();
     vsp.setFontSize(fontSize);
-    vsp.setTextAlign(7);
+    vsp.setTextAlign(platform::kAlignCenter);
     vsp.addTable(layout, QString(), captionLine, QColor(), shade, true);
     document.AddFGLine(captionLine);
     for (int r = 1; r < grid.rows(); ++r) {
@@ -218,7 +218,7 @@ void beginReportDocument(ReportDocument &document, int exportColumns, const Repo
         platform::programNumber() + QLatin1Char('(') + kind.letter + QLatin1Char(')');
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontName(reportBodyFont());
-    vsp.setOrientation(kind.landscape(exportColumns) ? 1 : 0);
+    vsp.setOrientation(kind.landscape(exportColumns) ? platform::kLandscape : platform::kPortrait);
     vsp.setTableSeparators(QStringLiteral("|;"));
     vsp.startDoc();
 }

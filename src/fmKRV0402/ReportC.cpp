@@ -71,7 +71,7 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     beginReportDocument(document, cols, kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     printHeadingLine(document, dateRangeLine(inputs));
     printHeadingLine(document, storesLine(inputs.stores));
     vsp.setCurrentY(vsp.currentY() + 200);

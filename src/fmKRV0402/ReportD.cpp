@@ -51,10 +51,6 @@ int appendRow(platform::Grid &grid, const QString &cell0, const QString &cell1) 
     return row;
 }
 
-void addToCell(platform::Grid &grid, int row, int col, double value) {
-    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
-}
-
 double columnSum(const platform::Grid &grid, int col, int firstRow, int lastRow) {
     double sum = 0;
     for (int r = firstRow; r <= lastRow; ++r)
@@ -110,8 +106,8 @@ void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
             qtyTotal += figures.qty;
             amtTotal += figures.amt;
             if (sumRow >= 0) {
-                addToCell(fgSum, sumRow, firstCol(k), figures.amt);
-                addToCell(fgSum, sumRow, overall, figures.amt);
+                platform::addToCell(fgSum, sumRow, firstCol(k), figures.amt);
+                platform::addToCell(fgSum, sumRow, overall, figures.amt);
             }
         }
         fgList.setTextMatrix(row, overall, numberText(qtyTotal));
@@ -179,13 +175,13 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     beginReportDocument(document, fgList.cols(), kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     printHeadingLine(document, dateRangeLine(inputs));
     printHeadingLine(document, storesLine(inputs.stores));
     printHeadingLine(document, measureLine(inputs));
     vsp.setCurrentY(vsp.currentY() + 200);
     vsp.setFontSize(8);
-    vsp.setTextAlign(7);
+    vsp.setTextAlign(platform::kAlignCenter);
 
     // The department names every row; a store's amount and share stay together under its ID,
     // so that on paper too wide a table splits between stores only.

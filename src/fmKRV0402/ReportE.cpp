@@ -57,7 +57,7 @@ void startDocument(ReportDocument &document, const QString &dateLine, const QStr
     beginReportDocument(document, kColumns, kind(), exportLines);
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     for (const QString &line : {dateLine, storeLine}) {
         vsp.paragraph(line);
         if (exportLines)
