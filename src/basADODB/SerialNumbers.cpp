@@ -18,12 +18,6 @@ namespace {
 const QString kNoCode = QStringLiteral("NoCode:");
 const QString kNoBy = QStringLiteral("/NoBy:");
 
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
 QString pairText(const QString &code, const QString &key) {
     return kNoCode + code + kNoBy + key;
 }

@@ -119,12 +119,6 @@ bool checkReportStores(const DeptReportInputs &inputs) {
     return false;
 }
 
-AdoConnection &reportConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
 QString dateRangeLine(const DeptReportInputs &inputs) {
     return QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
            inputs.dateEText;

@@ -102,9 +102,6 @@ QString layoutStage();
 // "請選擇要統計的分店" on the status line, when no store is chosen.
 bool checkReportStores(const DeptReportInputs &inputs);
 
-// The main connection the reports query; without one the query fails as the suite's does.
-AdoConnection &reportConnection();
-
 // The heading lines of the reports: "統計日期：" with the dates as typed, "分店別：" with the
 // store list, "統計方式：" with the measure.
 QString dateRangeLine(const DeptReportInputs &inputs);

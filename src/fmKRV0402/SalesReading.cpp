@@ -107,7 +107,7 @@ DepartmentMenus readMenuItems(const QStringList &deptCodes, platform::Feedback &
     const SelectedValues depts(deptCodes);
     DepartmentMenus menus;
     startReading(feedback);
-    for (Recordset rs = reportConnection().query(menuItemsSql(depts.bound())); !rs.eof();
+    for (Recordset rs = mainConnection().query(menuItemsSql(depts.bound())); !rs.eof();
          rs.moveNext()) {
         rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
@@ -138,7 +138,7 @@ DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &d
     const SelectedValues depts(deptCodes);
     DepartmentItemSales sales;
     startReading(feedback);
-    AdoConnection &cn = reportConnection();
+    AdoConnection &cn = mainConnection();
     for (Recordset rs = cn.query(itemSalesSql(cn, depts.bound(), dateB, dateE, stores)); !rs.eof();
          rs.moveNext()) {
         rowRead(feedback);
@@ -166,7 +166,7 @@ DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QStr
     const SelectedValues depts(deptCodes);
     DepartmentAmounts amounts;
     startReading(feedback);
-    AdoConnection &cn = reportConnection();
+    AdoConnection &cn = mainConnection();
     for (Recordset rs = cn.query(departmentAmountsSql(cn, depts.bound(), dateB, dateE, stores));
          !rs.eof(); rs.moveNext()) {
         rowRead(feedback);
@@ -194,7 +194,7 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
     const SelectedValues storeValues(stores);
     PeriodSales sales;
     startReading(feedback);
-    AdoConnection &cn = reportConnection();
+    AdoConnection &cn = mainConnection();
     for (Recordset rs =
              cn.query(periodSalesSql(cn, itemValues.bound(), storeValues.bound(), dateB, dateE));
          !rs.eof(); rs.moveNext()) {
