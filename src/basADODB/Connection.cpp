@@ -164,6 +164,12 @@ AdoConnection::AdoConnection(QString connectionString)
     registerRelease();
 }
 
+AdoConnection &mainConnection() {
+    if (!gCn)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *gCn;
+}
+
 QString AdoConnection::quoteDate(const QVariant &value) const {
     return quoteDateIn(value, m_dialect.dbType, m_dialect.dateQuote);
 }

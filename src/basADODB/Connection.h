@@ -103,6 +103,9 @@ bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> 
 inline std::unique_ptr<AdoConnection> gCn;
 inline std::unique_ptr<AdoConnection> gStoreCn;
 
+// The main connection; without one, what uses it fails as the suite's code does (error 91).
+AdoConnection &mainConnection();
+
 // Closes the process-wide connections (main, store, catalogue). Runs by itself when the
 // application object goes: left to the static destructors, they would outlive Qt's registry
 // of database connections and crash the process on its way out.

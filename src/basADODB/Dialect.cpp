@@ -109,7 +109,9 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
         } else {
             g.gMsg = QStringLiteral("連線失敗!") + kCrLf +
                      QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
-            ui().confirm(SureRequest{g.gMsg});
+            SureRequest request;
+            request.pvMsg = g.gMsg;
+            ui().confirm(request);
         }
         endProgram();
     });

@@ -18,12 +18,6 @@ namespace {
 const QString kNoCode = QStringLiteral("NoCode:");
 const QString kNoBy = QStringLiteral("/NoBy:");
 
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
 QString pairText(const QString &code, const QString &key) {
     return kNoCode + code + kNoBy + key;
 }
@@ -254,7 +248,7 @@ bool getNoMDB(const QString &code, const QString &key, long long &number, QStrin
         g.gSQL = select.text();
 
         NumberTransaction transaction(cn);
-        const QString now = QuotDate(QDateTime::currentDateTime());
+        const QString now = cn.quoteDate(QDateTime::currentDateTime());
         Recordset rs = cn.query(select);
         long long drawn = 1;
         if (!rs.eof()) {

@@ -4,9 +4,6 @@
 
 namespace krv {
 
-// Caption of every message box that names none.
-inline const QString kAppTitle = QStringLiteral("銷售統計表");
-
 // Process-wide values: set by start-up, read by everything afterwards.
 struct Globals {
     // configuration file

@@ -55,13 +55,6 @@ std::vector<Rec> readSubstream(const QByteArray &stream, qint64 offset) {
     }
 }
 
-qint64 substreamSize(const std::vector<Rec> &records) {
-    qint64 size = 0;
-    for (const Rec &r : records)
-        size += 4 + r.data.size();
-    return size;
-}
-
 struct SheetEntry {
     qint64 oldPos = 0;
     QString name;

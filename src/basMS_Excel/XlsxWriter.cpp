@@ -31,7 +31,8 @@ std::uint8_t borderOf(const Border &border) {
 
 lxw_color_t rgbOf(int colorIndex) {
     const quint32 rgb = paletteRgb(colorIndex);
-    return rgb == 0 ? LXW_COLOR_BLACK : rgb; // 0 is "no colour" to the library
+    // 0 is "no colour" to the library.
+    return rgb == 0 ? lxw_color_t{LXW_COLOR_BLACK} : lxw_color_t{rgb};
 }
 
 std::uint8_t horizontalOf(HAlign align) {

@@ -15,6 +15,60 @@ int wrongCommandLine(const QString &message) {
     return 2;
 }
 
+namespace {
+// The option an argument names ("--from=x" and "-from" name "from"); "" when it names none.
+QString optionName(const QString &argument) {
+    if (!argument.startsWith(QLatin1Char('-')) || argument == u"-" || argument == u"--")
+        return {};
+    QString name = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+    return name.left(name.indexOf(QLatin1Char('=')));
+}
+
+bool takesValue(const QList<QCommandLineOption> &options, const QString &name) {
+    for (const QCommandLineOption &option : options)
+        if (option.names().contains(name))
+            return !option.valueName().isEmpty();
+    return false;
+}
+} // namespace
+
+bool parseOptions(QCommandLineParser &parser, const QList<QCommandLineOption> &options,
+                  const QStringList &arguments, QString &error) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    // The parser takes the first word for the program's name.
+    if (parser.parse(QStringList{QString()} + arguments)) {
+        if (parser.positionalArguments().isEmpty())
+            return true;
+        error = QStringLiteral("無法辨識的選項: ") + parser.positionalArguments().constFirst();
+        return false;
+    }
+    // The parser's own message is in English; say what is wrong as the rest of the program does.
+    const QStringList unknown = parser.unknownOptionNames();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString name = optionName(argument);
+        if (argument == u"--")
+            break;
+        if (name.isEmpty())
+            continue;
+        const bool valued = takesValue(options, name);
+        if (unknown.contains(name) || (!valued && argument.contains(QLatin1Char('=')))) {
+            error = QStringLiteral("無法辨識的選項: ") + argument;
+            return false;
+        }
+        if (valued && !argument.contains(QLatin1Char('='))) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("選項缺少值: ") + argument;
+                return false;
+            }
+            ++i;
+        }
+    }
+    error = parser.errorText();
+    return false;
+}
+
 QStringList splitList(const QString &text) {
     QStringList items;
     for (const QString &item : text.split(QLatin1Char(',')))

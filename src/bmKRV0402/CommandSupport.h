@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +14,11 @@ struct DateCheck;
 
 // Says what is wrong with the command line and answers its exit status (2).
 int wrongCommandLine(const QString &message);
+// Reads a command's arguments (the words after the command) with its options; false with the
+// reason, in the program's own words, when the command line is wrong. A word that is no option
+// is wrong too.
+bool parseOptions(QCommandLineParser &parser, const QList<QCommandLineOption> &options,
+                  const QStringList &arguments, QString &error);
 // "A01,B02" as a list; empty items dropped.
 QStringList splitList(const QString &text);
 // The stores the store picker would list for the signed-in user, in list order.

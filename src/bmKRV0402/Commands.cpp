@@ -1,8 +1,8 @@
 #include "bmKRV0402/Commands.h"
 
 #include "bmKRV0402/Cli.h"
-#include "fmKRV0402/CompareCommand.h"
-#include "fmKRV0402/ReportCommand.h"
+#include "bmKRV0402/CompareCommand.h"
+#include "bmKRV0402/ReportCommand.h"
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportDocument.h"
 

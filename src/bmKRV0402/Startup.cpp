@@ -3,10 +3,10 @@
 #include "basADODB/DatabaseCheck.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
+#include "basADODB/StoreParams.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
-#include "basBase/StoreParams.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 

@@ -15,12 +15,6 @@ namespace krv {
 namespace {
 const QString kTag = QStringLiteral("fdKRV_ConnetStoreDB");
 
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
-}
-
 struct StoreSystem {
     QString apid;
     QString connectionTemplate;

@@ -33,10 +33,6 @@ const QString kTitle = QStringLiteral("期間單品銷售比較表");
 constexpr int kBlockRows = 6;
 constexpr int kPopupSeconds = 3;
 
-void addToCell(platform::Grid &grid, int row, int col, double value) {
-    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
-}
-
 // The labels of one item's block of six rows starting at row b: the item, the store IDs and
 // the periods.
 void labelBlock(const ComparisonInputs &inputs, const QString &item, int b,
@@ -65,8 +61,8 @@ void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const
         const double comparisonValue = comparison.value(item, store, inputs.byQuantity);
         fgList.setTextMatrix(b + 4, c, numberText(comparisonValue));
         fgList.setTextMatrix(b + 5, c, comparisonPercent(baseValue, comparisonValue));
-        addToCell(fgList, b + 4, total, comparisonValue);
-        addToCell(fgList, b + 3, total, baseValue);
+        platform::addToCell(fgList, b + 4, total, comparisonValue);
+        platform::addToCell(fgList, b + 3, total, baseValue);
     }
     fgList.setTextMatrix(b + 5, total,
                          comparisonPercent(leadingNumber(fgList.cell(b + 3, total)),

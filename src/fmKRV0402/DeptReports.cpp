@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/LoadFG.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Colors.h"
 #include "platform/Feedback.h"
@@ -89,15 +90,17 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
 }
 
 ReportOutcome runReportFrame(
-    const DeptReportInputs &inputs, const QString &tag, platform::Feedback &feedback,
+    const ReportKind &kind, const DeptReportInputs &inputs, platform::Feedback &feedback,
     const ReportHost &host,
     const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work) {
     QString dateB;
     QString dateE;
     if (!checkReportDates(inputs, dateB, dateE))
         return ReportOutcome::Stopped;
+    if (kind.storeCheck == StoreCheck::BeforeWork && !checkReportStores(inputs))
+        return ReportOutcome::Stopped;
     ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(tag, ErrWriter::Box, [&] {
+    guarded(kind.failureTag, ErrWriter::Box, [&] {
         host.beginWork();
         feedback.throwIfCanceled();
         outcome = work(dateB, dateE);
@@ -114,12 +117,6 @@ bool checkReportStores(const DeptReportInputs &inputs) {
         return true;
     DispElaMsg(QStringLiteral("請選擇要統計的分店"));
     return false;
-}
-
-AdoConnection &reportConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
 }
 
 QString dateRangeLine(const DeptReportInputs &inputs) {
@@ -190,7 +187,7 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
     const QString captionLine = reportLine(captions);
     const QColor shade = captionShade();
     vsp.setFontSize(fontSize);
-    vsp.setTextAlign(7);
+    vsp.setTextAlign(platform::kAlignCenter);
     vsp.addTable(layout, QString(), captionLine, QColor(), shade, true);
     document.AddFGLine(captionLine);
     for (int r = 1; r < grid.rows(); ++r) {
@@ -205,15 +202,17 @@ QString reportBodyFont() {
     return QStringLiteral("新細明體");
 }
 
-void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,
-                         QChar letter, bool landscape) {
+void beginReportDocument(ReportDocument &document, int exportColumns, const ReportKind &kind,
+                         bool exportLines) {
     document.ResetPage(exportColumns);
-    document.fvHeader = title;
-    document.AddFGLine(title);
-    document.fvProgID = platform::programNumber() + QLatin1Char('(') + letter + QLatin1Char(')');
+    document.fvHeader = kind.title;
+    if (exportLines)
+        document.AddFGLine(kind.title);
+    document.fvProgID =
+        platform::programNumber() + QLatin1Char('(') + kind.letter + QLatin1Char(')');
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontName(reportBodyFont());
-    vsp.setOrientation(landscape ? 1 : 0);
+    vsp.setOrientation(kind.landscape(exportColumns) ? platform::kLandscape : platform::kPortrait);
     vsp.setTableSeparators(QStringLiteral("|;"));
     vsp.startDoc();
 }

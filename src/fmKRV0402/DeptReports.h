@@ -18,6 +18,7 @@ class Grid;
 } // namespace platform
 class AdoConnection;
 class ReportDocument;
+struct ReportKind;
 
 // A row of the department list fgDept.
 struct Department {
@@ -83,13 +84,14 @@ QList<Department> chosenDepartments(const DeptReportInputs &inputs);
 // set; otherwise the status line shows "請輸入統計日期" or "統計日期輸入錯誤".
 bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &dateE);
 
-// The frame every department report runs in: the date checks, then, under the report's failure
-// tag, the busy window and the report's own work, which answers how it ended. A failure is
+// The frame every department report runs in: the date checks (and the store check, for a kind
+// that checks the stores before any work), then, under the kind's failure tag, the busy window
+// and the report's own work, which answers how it ended. A failure is
 // reported with the tag and ends the report. The work reports its progress to the feedback; a
 // cancel ends it with Canceled, which passes the frame to whoever started the report (it tells
 // the user, and writes nothing).
 ReportOutcome runReportFrame(
-    const DeptReportInputs &inputs, const QString &tag, platform::Feedback &feedback,
+    const ReportKind &kind, const DeptReportInputs &inputs, platform::Feedback &feedback,
     const ReportHost &host,
     const std::function<ReportOutcome(const QString &dateB, const QString &dateE)> &work);
 
@@ -99,9 +101,6 @@ QString layoutStage();
 // The store check of the reports that put the stores into their SQL: false, with
 // "請選擇要統計的分店" on the status line, when no store is chosen.
 bool checkReportStores(const DeptReportInputs &inputs);
-
-// The main connection the reports query; without one the query fails as the suite's does.
-AdoConnection &reportConnection();
 
 // The heading lines of the reports: "統計日期：" with the dates as typed, "分店別：" with the
 // store list, "統計方式：" with the measure.
@@ -140,10 +139,11 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
 QString reportBodyFont();
 
 // The start of every department report's document: the page reset for exportColumns, the
-// title (also the first export line), the program identification with the report letter,
-// the body font, the orientation and the table separators "|;"; then the document starts.
-void beginReportDocument(ReportDocument &document, int exportColumns, const QString &title,
-                         QChar letter, bool landscape);
+// kind's title (also the first export line unless exportLines is false), the program
+// identification with the kind's letter, the body font, the kind's orientation for that many
+// columns and the table separators "|;"; then the document starts.
+void beginReportDocument(ReportDocument &document, int exportColumns, const ReportKind &kind,
+                         bool exportLines = true);
 // A heading line printed as a paragraph and handed to the export grid.
 void printHeadingLine(ReportDocument &document, const QString &line);
 

@@ -11,9 +11,7 @@ bool LoadFG(platform::Grid &grid, const SqlText &sql, bool keepRows) {
     bool loaded = false;
     Recordset rs;
     guarded(QStringLiteral("LoadFG\r\npvSQL:") + sql.text(), ErrWriter::Box, [&] {
-        if (!gCn)
-            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-        rs = gCn->query(sql);
+        rs = mainConnection().query(sql);
         grid.setRedraw(false);
         if (!keepRows)
             grid.setRows(grid.fixedRows());

@@ -13,6 +13,7 @@
 #include "fmKRV0402/ReportC.h"
 #include "fmKRV0402/ReportD.h"
 #include "fmKRV0402/ReportE.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
@@ -214,14 +215,15 @@ QWidget *MainWindow::buildDeptPage() {
     grid->addLayout(dates, 0, 0, 1, 2);
 
     auto *buttons = new QVBoxLayout;
-    cmdPrintRptB =
-        button(QStringLiteral("cmdPrintRptB"), QStringLiteral("部門單品統計表(B)"), page);
-    cmdPrintRptC =
-        button(QStringLiteral("cmdPrintRptC"), QStringLiteral("部門銷售金額統計表(C)"), page);
-    cmdPrintD = button(QStringLiteral("cmdPrintD"), QStringLiteral("部門統計分析表(D)"), page);
-    cmdPrintRptE = button(QStringLiteral("cmdPrintRptE"), QStringLiteral("單品明細表(E)"), page);
-    for (QPushButton *b : {cmdPrintRptB, cmdPrintRptC, cmdPrintD, cmdPrintRptE})
+    for (const ReportKind &kind : reportKinds()) {
+        QPushButton *b = button(kind.buttonName, kind.caption, page);
         buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, &kind] { printReport(kind); });
+    }
+    cmdPrintRptB = page->findChild<QPushButton *>(QStringLiteral("cmdPrintRptB"));
+    cmdPrintRptC = page->findChild<QPushButton *>(QStringLiteral("cmdPrintRptC"));
+    cmdPrintD = page->findChild<QPushButton *>(QStringLiteral("cmdPrintD"));
+    cmdPrintRptE = page->findChild<QPushButton *>(QStringLiteral("cmdPrintRptE"));
     optByAmt = new QRadioButton(QStringLiteral("統計金額"), page);
     optByAmt->setObjectName(QStringLiteral("optByAmt"));
     optByQty = new QRadioButton(QStringLiteral("統計數量"), page);
@@ -249,10 +251,6 @@ QWidget *MainWindow::buildDeptPage() {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    connect(cmdPrintRptB, &QPushButton::clicked, this, &MainWindow::cmdPrintRptB_Click);
-    connect(cmdPrintRptC, &QPushButton::clicked, this, &MainWindow::cmdPrintRptC_Click);
-    connect(cmdPrintD, &QPushButton::clicked, this, &MainWindow::cmdPrintD_Click);
-    connect(cmdPrintRptE, &QPushButton::clicked, this, &MainWindow::cmdPrintRptE_Click);
     connect(chkRptBDispQty0, &QCheckBox::toggled, this, &MainWindow::chkRptBDispQty0_Click);
     return page;
 }
@@ -541,17 +539,13 @@ void MainWindow::runDeptReport(
     setEnabled(true);
 }
 
-void MainWindow::cmdPrintRptB_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
-                         const ReportHost &host) {
-        return runReportB(inputs, fgList->grid(), frmPrint::instance().report(), feedback, host);
-    });
-}
-
-void MainWindow::cmdPrintRptC_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
-                         const ReportHost &host) {
-        return runReportC(inputs, fgList->grid(), frmPrint::instance().report(), feedback, host);
+void MainWindow::printReport(const ReportKind &kind) {
+    runDeptReport([this, &kind](const DeptReportInputs &inputs, platform::Feedback &feedback,
+                                const ReportHost &host) {
+        ReportTargets targets{fgList->grid(), fgSum->grid(), frmPrint::instance().report(), {}};
+        const ReportOutcome outcome = kind.run(inputs, targets, feedback, host);
+        tellPassedOverStores(targets.passedOver);
+        return outcome;
     });
 }
 
@@ -612,25 +606,6 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
         };
         QString saved;
         fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host, progress.feedback());
-    });
-}
-
-void MainWindow::cmdPrintRptE_Click() {
-    runDeptReport(
-        [](const DeptReportInputs &inputs, platform::Feedback &feedback, const ReportHost &host) {
-            std::vector<PassedOverStore> passedOver;
-            const ReportOutcome outcome =
-                runReportE(inputs, frmPrint::instance().report(), feedback, host, &passedOver);
-            tellPassedOverStores(passedOver);
-            return outcome;
-        });
-}
-
-void MainWindow::cmdPrintD_Click() {
-    runDeptReport([this](const DeptReportInputs &inputs, platform::Feedback &feedback,
-                         const ReportHost &host) {
-        return runReportD(inputs, fgList->grid(), fgSum->grid(), frmPrint::instance().report(),
-                          feedback, host);
     });
 }
 

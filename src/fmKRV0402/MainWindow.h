@@ -54,11 +54,9 @@ public:
     // Event handlers.
     void cmdExit_Click();
     void cmdSelectStore_Click();
-    void cmdPrintRptB_Click();
-    void cmdPrintRptC_Click();
+    // The buttons of the department reports, one kind each.
+    void printReport(const ReportKind &kind);
     void cmdEXECMenuItem_Click();
-    void cmdPrintRptE_Click();
-    void cmdPrintD_Click();
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();

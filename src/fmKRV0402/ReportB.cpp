@@ -5,6 +5,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -14,7 +15,9 @@
 
 namespace krv {
 namespace {
-const QString kTitle = QStringLiteral("部門單品統計表");
+const ReportKind &kind() {
+    return *findReportKind(QLatin1Char('B'));
+}
 constexpr int kFirstStoreCol = 2;
 
 int appendItemRow(platform::Grid &fgList, const QString &deptName, const QString &item) {
@@ -81,10 +84,10 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
                      ReportDocument &document) {
     const int cols = fgList.cols();
     const int k = cols - 3;
-    beginReportDocument(document, cols, kTitle, QLatin1Char('B'), cols > 10);
+    beginReportDocument(document, cols, kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     printHeadingLine(document, dateRangeLine(inputs));
     printHeadingLine(document, storesLine(inputs.stores));
     printHeadingLine(document, measureLine(inputs));
@@ -120,8 +123,7 @@ ReportOutcome runReportB(const DeptReportInputs &inputs, platform::Grid &fgList,
         document.setCharts(reportBCharts(fgList, inputs.byAmount), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptB_Click"), feedback, host,
-                          work);
+    return runReportFrame(kind(), inputs, feedback, host, work);
 }
 
 } // namespace krv

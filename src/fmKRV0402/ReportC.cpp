@@ -5,6 +5,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -14,7 +15,9 @@
 
 namespace krv {
 namespace {
-const QString kTitle = QStringLiteral("部門銷售金額統計表");
+const ReportKind &kind() {
+    return *findReportKind(QLatin1Char('C'));
+}
 
 // The matrix of amounts in fgList, with its totals.
 void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
@@ -65,10 +68,10 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
                      ReportDocument &document) {
     const int cols = fgList.cols();
     const int k = cols - 2;
-    beginReportDocument(document, cols, kTitle, QLatin1Char('C'), cols > 10);
+    beginReportDocument(document, cols, kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     printHeadingLine(document, dateRangeLine(inputs));
     printHeadingLine(document, storesLine(inputs.stores));
     vsp.setCurrentY(vsp.currentY() + 200);
@@ -100,8 +103,7 @@ ReportOutcome runReportC(const DeptReportInputs &inputs, platform::Grid &fgList,
         document.setCharts(reportCCharts(fgList), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"), feedback, host,
-                          work);
+    return runReportFrame(kind(), inputs, feedback, host, work);
 }
 
 } // namespace krv

@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/DeptCharts.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -18,7 +19,9 @@
 
 namespace krv {
 namespace {
-const QString kTitle = QStringLiteral("部門單品統計表");
+const ReportKind &kind() {
+    return *findReportKind(QLatin1Char('D'));
+}
 
 // Store k (from 1) has its quantity (item table) or amount (summary) in column 2k and its
 // amount (item table) or share (summary) in column 2k + 1; the overall pair follows the stores.
@@ -46,10 +49,6 @@ int appendRow(platform::Grid &grid, const QString &cell0, const QString &cell1) 
     grid.setTextMatrix(row, 0, cell0);
     grid.setTextMatrix(row, 1, cell1);
     return row;
-}
-
-void addToCell(platform::Grid &grid, int row, int col, double value) {
-    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
 }
 
 double columnSum(const platform::Grid &grid, int col, int firstRow, int lastRow) {
@@ -107,8 +106,8 @@ void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
             qtyTotal += figures.qty;
             amtTotal += figures.amt;
             if (sumRow >= 0) {
-                addToCell(fgSum, sumRow, firstCol(k), figures.amt);
-                addToCell(fgSum, sumRow, overall, figures.amt);
+                platform::addToCell(fgSum, sumRow, firstCol(k), figures.amt);
+                platform::addToCell(fgSum, sumRow, overall, figures.amt);
             }
         }
         fgList.setTextMatrix(row, overall, numberText(qtyTotal));
@@ -173,16 +172,16 @@ QString storePairsExportLine(const QStringList &leading, const QStringList &stor
 void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgList,
                      const platform::Grid &fgSum, ReportDocument &document) {
     const ReportDTables tables = reportDTables(inputs.stores);
-    beginReportDocument(document, fgList.cols(), kTitle, QLatin1Char('D'), fgList.cols() > 12);
+    beginReportDocument(document, fgList.cols(), kind());
     platform::PrintDocument &vsp = document.vsp();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     printHeadingLine(document, dateRangeLine(inputs));
     printHeadingLine(document, storesLine(inputs.stores));
     printHeadingLine(document, measureLine(inputs));
     vsp.setCurrentY(vsp.currentY() + 200);
     vsp.setFontSize(8);
-    vsp.setTextAlign(7);
+    vsp.setTextAlign(platform::kAlignCenter);
 
     // The department names every row; a store's amount and share stay together under its ID,
     // so that on paper too wide a table splits between stores only.
@@ -276,8 +275,7 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         document.setCharts(reportDCharts(fgSum, inputs.stores), reportBodyFont());
         return ReportOutcome::Composed;
     };
-    return runReportFrame(inputs, QStringLiteral("fmKRV0402_cmdPrintD_Click"), feedback, host,
-                          work);
+    return runReportFrame(kind(), inputs, feedback, host, work);
 }
 
 } // namespace krv

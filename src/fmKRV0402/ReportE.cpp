@@ -8,6 +8,7 @@
 #include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "fdKRV/fdKRV.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Feedback.h"
@@ -29,7 +30,9 @@
 
 namespace krv {
 namespace {
-const QString kTitle = QStringLiteral("單品明細表");
+const ReportKind &kind() {
+    return *findReportKind(QLatin1Char('E'));
+}
 const QString kHeading =
     QStringLiteral("店別|帳單號碼|交易方式|交易時間|菜色類別|菜色名稱|數量|單價|總金額;");
 const QString kLayout = QStringLiteral("<1100|<1100|^900|^900|<900|<2200|>800|>800|>1000;");
@@ -52,19 +55,10 @@ QString serviceCode(const QString &servType) {
 // exportLines also the export grid's first lines.
 void startDocument(ReportDocument &document, const QString &dateLine, const QString &storeLine,
                    bool exportLines) {
-    document.ResetPage(kColumns);
-    document.fvHeader = kTitle;
-    if (exportLines)
-        document.AddFGLine(kTitle);
-    document.fvProgID = platform::programNumber() + QStringLiteral("(E)");
-
+    beginReportDocument(document, kColumns, kind(), exportLines);
     platform::PrintDocument &vsp = document.vsp();
-    vsp.setOrientation(0);
-    vsp.setFontName(QStringLiteral("新細明體"));
-    vsp.setTableSeparators(QStringLiteral("|;"));
-    vsp.startDoc();
     vsp.setFontSize(12);
-    vsp.setTextAlign(6);
+    vsp.setTextAlign(platform::kAlignLeft);
     for (const QString &line : {dateLine, storeLine}) {
         vsp.paragraph(line);
         if (exportLines)
@@ -302,19 +296,9 @@ int storeReaderCount() {
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
                          platform::Feedback &feedback, const ReportHost &host,
                          std::vector<PassedOverStore> *passedOver) {
-    QString dateB;
-    QString dateE;
-    if (!checkReportDates(inputs, dateB, dateE))
-        return ReportOutcome::Stopped;
-    // The header names the stores as chosen, unquoted.
-    const QString storeText = inputs.stores.join(QLatin1Char(','));
-    if (storeText.isEmpty()) {
-        DispElaMsg(QStringLiteral("請選擇要統計的分店"));
-        return ReportOutcome::Stopped;
-    }
-    ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box, [&] {
-        host.beginWork();
+    const auto work = [&](const QString &dateB, const QString &dateE) {
+        // The header names the stores as chosen, unquoted.
+        const QString storeText = inputs.stores.join(QLatin1Char(','));
         DispElaMsg(QStringLiteral("開始列印..."));
         lines.begin(QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
                         inputs.dateEText,
@@ -351,9 +335,9 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
             feedback.setDoneNow(static_cast<long long>(i) + 1);
         }
         lines.end();
-        outcome = ReportOutcome::Composed;
-    });
-    return outcome;
+        return ReportOutcome::Composed;
+    };
+    return runReportFrame(kind(), inputs, feedback, host, work);
 }
 
 ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &document,
@@ -422,7 +406,7 @@ void ReportEFiles::begin(const QString &dateLine, const QString &storeLine) {
     State &s = *m_state;
     s.dateLine = dateLine;
     s.storeLine = storeLine;
-    for (const QString &line : {kTitle, dateLine, storeLine, kHeading})
+    for (const QString &line : {kind().title, dateLine, storeLine, kHeading})
         s.toWriters(line);
     if (s.pdfTarget.isEmpty())
         return;
@@ -468,7 +452,7 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
     if (!device)
         return true; // the set tells why
     ReportDocument document;
-    platform::PdfPageWriter pdf(document.vsp(), *device, kTitle);
+    platform::PdfPageWriter pdf(document.vsp(), *device, kind().title);
     feedback.setStage(QStringLiteral("寫入 PDF"), s.pages, QStringLiteral("頁"));
     document.streamPages(s.pages, [&](int page) {
         pdf.add(page);

@@ -107,7 +107,7 @@ DepartmentMenus readMenuItems(const QStringList &deptCodes, platform::Feedback &
     const SelectedValues depts(deptCodes);
     DepartmentMenus menus;
     startReading(feedback);
-    for (Recordset rs = reportConnection().query(menuItemsSql(depts.bound())); !rs.eof();
+    for (Recordset rs = mainConnection().query(menuItemsSql(depts.bound())); !rs.eof();
          rs.moveNext()) {
         rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
@@ -117,16 +117,16 @@ DepartmentMenus readMenuItems(const QStringList &deptCodes, platform::Feedback &
     return menus;
 }
 
-SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const QString &dateE,
-                     const QStringList &stores) {
+SqlText itemSalesSql(const AdoConnection &cn, const QStringList &deptCodes, const QString &dateB,
+                     const QString &dateE, const QStringList &stores) {
     // Grouped inside, ordered outside: so ordered, PostgreSQL groups by hashing as for the bare
     // sums, rather than sorting every row for an ordered grouping.
     return SqlText() << "Select KPType , ItemName , StoreID , TQty , TAmt From ( "
                      << "Select KPType , ItemName , storeId , sum(Qty) as TQty , sum(Amt) as TAmt "
                         "From ordersum "
                      << " Where KPType in ( " << quotedList(deptCodes) << ")"
-                     << "   And OPDate >= " << QuotDate(dateB)
-                     << "   And OPDate <= " << QuotDate(dateE) << "   And storeId in  ( "
+                     << "   And OPDate >= " << cn.quoteDate(dateB)
+                     << "   And OPDate <= " << cn.quoteDate(dateE) << "   And storeId in  ( "
                      << quotedList(stores) << ")"
                      << " Group by KPType , ItemName , StoreID ) sales "
                      << " Order by ItemName , StoreID ";
@@ -138,8 +138,9 @@ DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &d
     const SelectedValues depts(deptCodes);
     DepartmentItemSales sales;
     startReading(feedback);
-    for (Recordset rs = reportConnection().query(itemSalesSql(depts.bound(), dateB, dateE, stores));
-         !rs.eof(); rs.moveNext()) {
+    AdoConnection &cn = mainConnection();
+    for (Recordset rs = cn.query(itemSalesSql(cn, depts.bound(), dateB, dateE, stores)); !rs.eof();
+         rs.moveNext()) {
         rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
             sales.add(*dept, rs.text(1), figuresAt(rs, 2, 3, 4));
@@ -148,11 +149,12 @@ DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &d
     return sales;
 }
 
-SqlText departmentAmountsSql(const QStringList &deptCodes, const QString &dateB,
-                             const QString &dateE, const QStringList &stores) {
+SqlText departmentAmountsSql(const AdoConnection &cn, const QStringList &deptCodes,
+                             const QString &dateB, const QString &dateE,
+                             const QStringList &stores) {
     return SqlText() << "Select KPType , storeID , sum(Amt) as sumamt From Ordersum "
-                     << " where opdate >= " << QuotDate(dateB)
-                     << "   And opdate <= " << QuotDate(dateE) << "   And storeId in  ( "
+                     << " where opdate >= " << cn.quoteDate(dateB)
+                     << "   And opdate <= " << cn.quoteDate(dateE) << "   And storeId in  ( "
                      << quotedList(stores) << ")"
                      << "   And KPType in ( " << quotedList(deptCodes) << ")"
                      << " group by KPType , storeid ";
@@ -164,8 +166,8 @@ DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QStr
     const SelectedValues depts(deptCodes);
     DepartmentAmounts amounts;
     startReading(feedback);
-    for (Recordset rs =
-             reportConnection().query(departmentAmountsSql(depts.bound(), dateB, dateE, stores));
+    AdoConnection &cn = mainConnection();
+    for (Recordset rs = cn.query(departmentAmountsSql(cn, depts.bound(), dateB, dateE, stores));
          !rs.eof(); rs.moveNext()) {
         rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
@@ -175,14 +177,14 @@ DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QStr
     return amounts;
 }
 
-SqlText periodSalesSql(const QStringList &items, const QStringList &stores, const QString &dateB,
-                       const QString &dateE) {
+SqlText periodSalesSql(const AdoConnection &cn, const QStringList &items, const QStringList &stores,
+                       const QString &dateB, const QString &dateE) {
     return SqlText() << "Select ItemName , StoreID , sum(Qty) as TQty , sum(Amt) as TAmt "
                         "From OrderSum "
                      << " Where ItemName in ( " << quotedList(items) << ")"
                      << " And StoreID in ( " << quotedList(stores) << ")"
-                     << " And OPDate >= " << QuotDate(dateB) << " And OPDate <= " << QuotDate(dateE)
-                     << " Group by ItemName , StoreID ";
+                     << " And OPDate >= " << cn.quoteDate(dateB)
+                     << " And OPDate <= " << cn.quoteDate(dateE) << " Group by ItemName , StoreID ";
 }
 
 PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
@@ -192,8 +194,9 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
     const SelectedValues storeValues(stores);
     PeriodSales sales;
     startReading(feedback);
-    for (Recordset rs = reportConnection().query(
-             periodSalesSql(itemValues.bound(), storeValues.bound(), dateB, dateE));
+    AdoConnection &cn = mainConnection();
+    for (Recordset rs =
+             cn.query(periodSalesSql(cn, itemValues.bound(), storeValues.bound(), dateB, dateE));
          !rs.eof(); rs.moveNext()) {
         rowRead(feedback);
         const auto item = itemValues.selecting(rs.text(0));

@@ -87,23 +87,25 @@ SqlText menuItemsSql(const QStringList &deptCodes);
 DepartmentMenus readMenuItems(const QStringList &deptCodes,
                               platform::Feedback &feedback = platform::noFeedback());
 
+// The statements below quote their dates in the dialect of the connection they run on.
+
 // Quantity (TQty) and amount (TAmt) per department, item and store over the dates.
-SqlText itemSalesSql(const QStringList &deptCodes, const QString &dateB, const QString &dateE,
-                     const QStringList &stores);
+SqlText itemSalesSql(const AdoConnection &cn, const QStringList &deptCodes, const QString &dateB,
+                     const QString &dateE, const QStringList &stores);
 DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
                                   const QString &dateE, const QStringList &stores,
                                   platform::Feedback &feedback = platform::noFeedback());
 
 // Amount (SumAmt) per department and store over the dates (Report C).
-SqlText departmentAmountsSql(const QStringList &deptCodes, const QString &dateB,
-                             const QString &dateE, const QStringList &stores);
+SqlText departmentAmountsSql(const AdoConnection &cn, const QStringList &deptCodes,
+                             const QString &dateB, const QString &dateE, const QStringList &stores);
 DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
                                         const QString &dateE, const QStringList &stores,
                                         platform::Feedback &feedback = platform::noFeedback());
 
 // Quantity (TQty) and amount (TAmt) per item and store over one period (the comparison).
-SqlText periodSalesSql(const QStringList &items, const QStringList &stores, const QString &dateB,
-                       const QString &dateE);
+SqlText periodSalesSql(const AdoConnection &cn, const QStringList &items, const QStringList &stores,
+                       const QString &dateB, const QString &dateE);
 PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback = platform::noFeedback());

@@ -112,9 +112,7 @@ int PickerList::addItemRow(const QString &cells) {
 
 Recordset PickerList::openQuery(const SqlText &sql) {
     g.gSQL = sql.text();
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return gCn->query(sql);
+    return mainConnection().query(sql);
 }
 
 SuspendedDrawing::SuspendedDrawing(platform::Grid &grid) : m_grid(grid), m_was(grid.redraw()) {

@@ -92,7 +92,7 @@ void ReportDocument::applyDefaultPageSetup(bool atReset) {
     m_vsp.setZoom(80);
     m_vsp.setZoomMode(3);
     if (atReset)
-        m_vsp.setTextAlign(6);
+        m_vsp.setTextAlign(platform::kAlignLeft);
 }
 
 void ReportDocument::ResetPage(int pvFGCols) {
@@ -172,32 +172,32 @@ void ReportDocument::stampPage(int page, int pages, const QString &printTime) {
 
     m_vsp.setFontSize(12);
     m_vsp.setFontBold(false);
-    m_vsp.setTextAlign(1);
+    m_vsp.setTextAlign(platform::kAlignCenterTop);
     m_vsp.setCurrentY(400);
     m_vsp.paragraph(g.gCustName);
 
     m_vsp.setFontSize(15);
     m_vsp.setFontBold(true);
-    m_vsp.setTextAlign(7);
+    m_vsp.setTextAlign(platform::kAlignCenter);
     m_vsp.setCurrentY(700);
     m_vsp.setCurrentX(m_vsp.marginLeft());
     m_vsp.paragraph(fvHeader);
 
     m_vsp.setFontSize(8);
     m_vsp.setFontBold(true);
-    m_vsp.setTextAlign(2);
+    m_vsp.setTextAlign(platform::kAlignRightTop);
     m_vsp.setCurrentY(m_vsp.marginTop() - 300);
     m_vsp.paragraph(QStringLiteral("列印時間: ") + printTime);
 
     const int footer = m_vsp.pageHeight() - m_vsp.marginBottom() + 150;
-    m_vsp.setTextAlign(6);
+    m_vsp.setTextAlign(platform::kAlignLeft);
     m_vsp.setCurrentY(footer);
     m_vsp.setCurrentX(m_vsp.marginLeft());
     m_vsp.paragraph(QStringLiteral("程式編號:") + fvProgID);
-    m_vsp.setTextAlign(7);
+    m_vsp.setTextAlign(platform::kAlignCenter);
     m_vsp.setCurrentY(footer);
     m_vsp.paragraph(g.gCustName);
-    m_vsp.setTextAlign(8);
+    m_vsp.setTextAlign(platform::kAlignRight);
     m_vsp.setCurrentY(footer);
     m_vsp.paragraph(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
 

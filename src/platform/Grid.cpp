@@ -1,7 +1,7 @@
 #include "platform/Grid.h"
 
-#include "basBase/Dates.h"
-#include "basBase/Errors.h"
+#include "platform/CellNumbers.h"
+#include "platform/Errors.h"
 #include "platform/OutputFiles.h"
 
 #include <QFont>
@@ -664,6 +664,10 @@ void Grid::saveCsv(const QString &fileName, Feedback &feedback) const {
     OutputFiles output;
     if (!output.write(fileName, csv) || !output.commit())
         throw KrvError(output.error().number, output.error().description);
+}
+
+void addToCell(Grid &grid, int row, int col, double value) {
+    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
 }
 
 } // namespace krv::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basBase/Errors.h"
+#include "platform/Errors.h"
 
 #include <QByteArray>
 #include <QString>

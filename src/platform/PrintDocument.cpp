@@ -1,6 +1,6 @@
 #include "platform/PrintDocument.h"
 
-#include "basBase/Errors.h"
+#include "platform/Errors.h"
 #include "platform/OutputFiles.h"
 
 #include <QGuiApplication>
@@ -57,19 +57,19 @@ void PrintDocument::setPaperSize(QSize portraitTwips) {
 }
 
 void PrintDocument::setOrientation(int orientation) {
-    m_orientation = orientation == 1 ? 1 : 0;
+    m_orientation = orientation == kLandscape ? kLandscape : kPortrait;
 }
 
 int PrintDocument::pageWidth() const {
     if (m_open || inOverlay())
         return m_docPage.width();
-    return m_orientation == 1 ? m_paper.height() : m_paper.width();
+    return m_orientation == kLandscape ? m_paper.height() : m_paper.width();
 }
 
 int PrintDocument::pageHeight() const {
     if (m_open || inOverlay())
         return m_docPage.height();
-    return m_orientation == 1 ? m_paper.width() : m_paper.height();
+    return m_orientation == kLandscape ? m_paper.width() : m_paper.height();
 }
 
 void PrintDocument::setTableSeparators(const QString &separators) {
@@ -331,7 +331,7 @@ bool PrintDocument::breakNeeded(int height) const {
 void PrintDocument::startDoc() {
     if (inOverlay())
         endOverlay();
-    m_docPage = m_orientation == 1 ? m_paper.transposed() : m_paper;
+    m_docPage = m_orientation == kLandscape ? m_paper.transposed() : m_paper;
     m_open = true;
     m_everStarted = true;
     m_inTable = false;

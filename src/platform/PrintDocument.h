@@ -28,9 +28,20 @@ inline constexpr QSize kA4Twips{11906, 16838};
 
 enum class HAlign : quint8 { Left, Center, Right };
 
-// Text alignment codes of the document: 1 and 7 centred, 2 and 8 right, 6 (and any other)
-// left, across the space between the margins.
+// Text alignment codes of the document (the codes the suite's layouts are written in): 1 and 7
+// centred, 2 and 8 right, 6 (and any other) left, across the space between the margins. The
+// page stamp's heading lines use the "top" codes; they place text as the others do.
+enum TextAlign : int {
+    kAlignCenterTop = 1,
+    kAlignRightTop = 2,
+    kAlignLeft = 6,
+    kAlignCenter = 7,
+    kAlignRight = 8,
+};
 HAlign alignOfCode(int code);
+
+// The paper's orientation codes.
+enum Orientation : int { kPortrait = 0, kLandscape = 1 };
 
 // One drawing operation of a laid-out page, in twips from the page's top-left corner.
 struct DrawOp {
@@ -83,7 +94,7 @@ public:
     QSize paperSize() const { return m_paper; }
     void setPaperSize(QSize portraitTwips);
     int orientation() const { return m_orientation; }
-    void setOrientation(int orientation);
+    void setOrientation(int orientation); // Orientation
     int pageWidth() const;
     int pageHeight() const;
     int marginLeft() const { return m_marginLeft; }
@@ -111,7 +122,7 @@ public:
     bool fontBold() const { return m_fontBold; }
     void setFontBold(bool bold);
     int textAlign() const { return m_textAlign; }
-    void setTextAlign(int code) { m_textAlign = code; }
+    void setTextAlign(int code) { m_textAlign = code; } // TextAlign
     QColor textColor() const { return QColor::fromRgb(m_textColor); }
     void setTextColor(const QColor &color) { m_textColor = color.rgb(); }
 

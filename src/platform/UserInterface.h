@@ -6,6 +6,9 @@
 
 namespace krv {
 
+// Caption of every message box that names none.
+inline const QString kAppTitle = QStringLiteral("銷售統計表");
+
 enum class BoxIcon { None, Information, Warning, Critical };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };

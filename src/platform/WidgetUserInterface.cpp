@@ -1,7 +1,5 @@
 #include "platform/WidgetUserInterface.h"
 
-#include "basBase/Globals.h"
-
 #include <QApplication>
 #include <QMessageBox>
 

@@ -348,7 +348,7 @@ void TestExport::appendToOwnAndGnumericWorkbooks() {
 
     ExportRows lines = reportLines(100);
     QVERIFY(Save2SampleXLS(lines, templateFile).ok());
-    for (const QString reader : {QStringLiteral("xlrd"), QStringLiteral("gnumeric")}) {
+    for (const QString &reader : {QStringLiteral("xlrd"), QStringLiteral("gnumeric")}) {
         const XlsView v = readXls(templateFile, reader);
         QCOMPARE(v.structureProblems(), QStringList());
         QCOMPARE(v.rowCount(0), before + lines.rows.size());

@@ -126,12 +126,6 @@ QList<QStringList> expectedReportRows(const QList<QStringList> &lines, int colum
     return rows;
 }
 
-QList<QStringList> trimmedTrailing(QList<QStringList> rows) {
-    for (QStringList &row : rows)
-        while (!row.isEmpty() && row.last().isEmpty())
-            row.removeLast();
-    return rows;
-}
 } // namespace
 
 class TestXlsx : public QObject {

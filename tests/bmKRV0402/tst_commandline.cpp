@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QTest>
 
 using namespace krv;
@@ -27,33 +26,14 @@ struct Site {
         handOver(hq.connectionString(), QString());
     }
     void handOver(const QString &connectionString, const QString &password) const {
-        platform::SaveSetting("SYS", "YG", "APID", "KRV");
-        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", connectionString);
-        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", Encrypt(password, "MQ_ZEV"));
-        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
-        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
-        platform::SaveSetting("SYS", "YG", "UserID", "U01");
+        test::handOverConnection(connectionString, Encrypt(password, "MQ_ZEV"));
+        test::handOverUser(menu);
     }
-    struct Run {
-        int status;
-        QString out;
-        QString err;
+    struct Run : test::ProgramRun {
         QMap<QString, QString> facts; // doctor's "key: value" lines
     };
     Run run(const QStringList &arguments) const {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KRV_PROGRAM_DIR", site.bin());
-        env.insert("KRV_SETTINGS_DIR", site.settings());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(site.root());
-        process.start(QStringLiteral(KRV0402_EXE), arguments);
-        process.waitForFinished(120000);
-        Run result{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                   QString::fromUtf8(process.readAllStandardOutput()),
-                   QString::fromUtf8(process.readAllStandardError()),
-                   {}};
+        Run result{test::runProgram(site, QStringLiteral(KRV0402_EXE), arguments), {}};
         for (const QString &line : result.out.split(QLatin1Char('\n')))
             if (const qsizetype colon = line.indexOf(QStringLiteral(": ")); colon > 0)
                 result.facts.insert(line.left(colon), line.mid(colon + 2));

@@ -35,19 +35,13 @@ struct Site {
         if (withCatalogue)
             test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ProgStopRun", "程式停止執行"},
                                                              {"ErrorNoUserRec", "無此使用者"}});
-        platform::SaveSetting("SYS", "YG", "APID", "KRV");
-        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
-        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", Encrypt("pw", "MQ_ZEV"));
+        test::handOverConnection(hq.connectionString(), Encrypt("pw", "MQ_ZEV"));
     }
     ~Site() {
         closeMsgDB();
         gCn.reset();
     }
-    void handOver(const QString &user) const {
-        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
-        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
-        platform::SaveSetting("SYS", "YG", "UserID", user);
-    }
+    void handOver(const QString &user) const { test::handOverUser(menu, user); }
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase hq;

@@ -6,12 +6,14 @@
 #include "basBase/Globals.h"
 #include "platform/Codepage.h"
 #include "platform/ProgramInfo.h"
+#include "platform/SettingsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -378,6 +380,17 @@ void openMainConnection(const QString &connectionString) {
     basADODB_SetDBType();
 }
 
+HeadOfficeSite::HeadOfficeSite(const QString &backend, const QStringList &rows)
+    : db(backend, site.root()) {
+    db.createHeadOffice();
+    db.exec(rows);
+    openMainConnection(db.connectionString());
+}
+
+HeadOfficeSite::~HeadOfficeSite() {
+    gCn.reset();
+}
+
 void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages) {
     QStringList statements = catalogueSchema();
     for (const auto &[id, text] : messages) {
@@ -389,6 +402,75 @@ void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &m
     QString error;
     if (!runRaw(QStringLiteral("QSQLITE"), path, statements, &error))
         qFatal("cannot write catalogue: %s", qPrintable(error));
+}
+
+void handOverConnection(const QString &connectionString, const QString &storedPassword) {
+    platform::SaveSetting("SYS", "YG", "APID", "KRV");
+    platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", connectionString);
+    platform::SaveSetting("YG_KIT", "DBPWD", "KRV", storedPassword);
+}
+
+void handOverUser(const TestDatabase &menu, const QString &user, const QString &group) {
+    platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
+    platform::SaveSetting("SYS", "YG", "GrpID", group);
+    platform::SaveSetting("SYS", "YG", "UserID", user);
+}
+
+std::unique_ptr<QProcess> startProgram(const TempSite &site, const QString &program,
+                                       const QStringList &arguments, const ProgramPlace &place) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KRV_PROGRAM_DIR", place.programDir.isEmpty() ? site.bin() : place.programDir);
+    env.insert("KRV_SETTINGS_DIR",
+               place.settingsDir.isEmpty() ? site.settings() : place.settingsDir);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (place.withoutLeakCheck && env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(site.root());
+    process->start(program, arguments);
+    return process;
+}
+
+ProgramRun runProgram(const TempSite &site, const QString &program, const QStringList &arguments,
+                      const ProgramPlace &place) {
+    const std::unique_ptr<QProcess> process = startProgram(site, program, arguments, place);
+    process->waitForFinished(120000);
+    return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+            QString::fromUtf8(process->readAllStandardOutput()),
+            QString::fromUtf8(process->readAllStandardError())};
+}
+
+QString toolOutput(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("<%1 did not finish>").arg(program);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfText(const QString &file, int first, int last) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (first > 0)
+        arguments << QStringLiteral("-f") << QString::number(first);
+    if (last > 0)
+        arguments << QStringLiteral("-l") << QString::number(last);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+int pdfPageCount(const QString &file) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(toolOutput(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString withoutPrintTimes(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("列印時間: [^\\n]*")));
 }
 
 } // namespace krv::test

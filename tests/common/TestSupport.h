@@ -3,6 +3,7 @@
 #include "platform/UserInterface.h"
 
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -182,8 +183,57 @@ bool postgresConfigured();
 // a failure fails the test with the database's message.
 void openMainConnection(const QString &connectionString);
 
+// A head office database with the given rows on one backend, open as the main connection,
+// in a site of its own with the user's messages recorded. The connection closes with it.
+struct HeadOfficeSite {
+    HeadOfficeSite(const QString &backend, const QStringList &rows);
+    ~HeadOfficeSite();
+    HeadOfficeSite(const HeadOfficeSite &) = delete;
+    HeadOfficeSite &operator=(const HeadOfficeSite &) = delete;
+    TempSite site;
+    RecordingUi recorder;
+    TestDatabase db;
+};
+
 // Writes a SQLite message catalogue with the given (id, text) pairs.
 void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages);
+
+// What the suite's main menu hands over before it starts the program: the application id
+// "KRV" with its connection string and database password (as stored), ...
+void handOverConnection(const QString &connectionString, const QString &storedPassword = {});
+// ... and the signed-in user with the main-menu database.
+void handOverUser(const TestDatabase &menu, const QString &user = QStringLiteral("U01"),
+                  const QString &group = QStringLiteral("G1"));
+
+// A program run to its end in a site, as an operator or a scheduler starts it: the program
+// folder and settings store of the site (or those given), drawing offscreen.
+struct ProgramRun {
+    int status = -1; // -1 when it crashed or did not end
+    QString out;
+    QString err;
+};
+struct ProgramPlace {
+    QString programDir;  // default: the site's bin/
+    QString settingsDir; // default: the site's settings folder
+    // Under AddressSanitizer, leave the leak check to the in-process tests: this compiler's
+    // LeakSanitizer crashes at exit ("Tracer caught signal 11") reading the dynamic TLS of the
+    // image-format plugins that a report's logo loads.
+    bool withoutLeakCheck = false;
+};
+std::unique_ptr<QProcess> startProgram(const TempSite &site, const QString &program,
+                                       const QStringList &arguments,
+                                       const ProgramPlace &place = {});
+ProgramRun runProgram(const TempSite &site, const QString &program, const QStringList &arguments,
+                      const ProgramPlace &place = {});
+
+// What a tool writes on standard output (a note in angle brackets when it does not end in time).
+QString toolOutput(const QString &program, const QStringList &arguments);
+// The text of a PDF's pages first..last (all when 0) as pdftotext lays it out.
+QString pdfText(const QString &file, int first = 0, int last = 0);
+// The number of pages pdfinfo counts (-1 when it cannot read the file).
+int pdfPageCount(const QString &file);
+// A PDF's text without its print times, which are the clock's.
+QString withoutPrintTimes(QString text);
 
 } // namespace krv::test
 

@@ -13,39 +13,38 @@
 using namespace krv;
 
 namespace {
-struct Fixture {
-    explicit Fixture(const QString &backend) : db(backend, site.root()) {
-        db.createHeadOffice();
-        db.exec(
-            {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
-             "INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類')",
-             "INSERT INTO xxCode VALUES ('KPTYPE', 'D3', '飲料')",
-             // In range: D1 in A01 and O'K, D2 nowhere, D3 in A01 only.
-             "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
-             "1000.4)",
-             "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, 500.4)",
-             "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
-             "1234.5)",
-             "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D3', '紅茶', 4, 80)",
-             // Outside the range, other stores, a department not in the code table.
-             "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '滷肉飯', 99, 9999)",
-             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '便當', 1, 77)"});
-        test::openMainConnection(db.connectionString());
+struct Fixture : test::HeadOfficeSite {
+    explicit Fixture(const QString &backend)
+        : HeadOfficeSite(
+              backend,
+              {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
+               "INSERT INTO xxCode VALUES ('KPTYPE', 'D2', '麵類')",
+               "INSERT INTO xxCode VALUES ('KPTYPE', 'D3', '飲料')",
+               // In range: D1 in A01 and O'K, D2 nowhere, D3 in A01 only.
+               "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 10, "
+               "1000.4)",
+               "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '雞肉飯', 5, "
+               "500.4)",
+               "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'O''K', 'D1', '滷肉飯', 3, "
+               "1234.5)",
+               "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D3', '紅茶', 4, 80)",
+               // Outside the range, other stores, a department not in the code table.
+               "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'A01', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'A01', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '滷肉飯', 99, "
+               "9999)",
+               "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '便當', 1, 77)"}) {
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", false}};
     }
-    ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
         return runReportC(inputs, fgList, document, platform::noFeedback(),
                           ReportHost{[this] { ++begun; }});
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
     DeptReportInputs inputs;
     platform::Grid fgList;
     ReportDocument document;
@@ -111,68 +110,6 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.statuses, (QStringList{QStringLiteral("請選擇要統計的部門"),
                                                    QStringLiteral("開始列印...")}));
         QCOMPARE(test::exportLines(f.document.fgList()).last(), QStringLiteral("總計|0|0|0|0"));
-    }
-
-    void orientationByColumns_data() {
-        QTest::addColumn<int>("stores");
-        QTest::addColumn<int>("orientation");
-        QTest::newRow("8 stores: 10 columns, portrait") << 8 << 0;
-        QTest::newRow("9 stores: 11 columns, landscape") << 9 << 1;
-    }
-    void orientationByColumns() {
-        QFETCH(int, stores);
-        QFETCH(int, orientation);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.stores.clear();
-        for (int i = 1; i <= stores; ++i)
-            f.inputs.stores << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
-        QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(f.fgList.cols(), stores + 2);
-        QCOMPARE(f.document.vsp().orientation(), orientation);
-        QVERIFY(orientation == 1 ? f.document.vsp().pageWidth() > f.document.vsp().pageHeight()
-                                 : f.document.vsp().pageWidth() < f.document.vsp().pageHeight());
-    }
-
-    void checks_data() {
-        QTest::addColumn<QString>("dateB");
-        QTest::addColumn<QString>("dateE");
-        QTest::addColumn<bool>("stores");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("begun");
-        QTest::newRow("empty begin") << ""
-                                     << "2024/05/31" << true << "請輸入統計日期" << 0;
-        QTest::newRow("no date") << "2024/05/01"
-                                 << "2024/13/01" << true << "請輸入統計日期" << 0;
-        QTest::newRow("begin after end") << "2024/06/01"
-                                         << "2024/05/31" << true << "統計日期輸入錯誤" << 0;
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << false << "請選擇要統計的分店" << 1;
-    }
-    void checks() {
-        QFETCH(QString, dateB);
-        QFETCH(QString, dateE);
-        QFETCH(bool, stores);
-        QFETCH(QString, message);
-        QFETCH(int, begun);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.dateBText = dateB;
-        f.inputs.dateEText = dateE;
-        if (!stores)
-            f.inputs.stores.clear();
-        QCOMPARE(f.run(), ReportOutcome::Stopped);
-        QCOMPARE(f.recorder.statuses, QStringList{message});
-        QCOMPARE(f.begun, begun);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.db.exec("DROP TABLE ordersum");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptC_Click)")));
-        QCOMPARE(f.fgList.cell(1, 0), QStringLiteral("飯類")); // kept as far as it was filled
     }
 };
 

@@ -16,33 +16,39 @@ using test::gridLines;
 
 namespace {
 // Three stores: A01 sells in D1 and D2, B02 only in D1, C03 nothing; D3 sells nothing.
-struct Fixture {
-    explicit Fixture(const QString &backend) : db(backend, site.root()) {
-        db.createHeadOffice();
-        db.exec({
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
-            "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
-            "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', '滷肉飯', 6, 600)",
-            "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', '滷肉飯', 4, 400)",
-            "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'B02', 'D1', '滷肉飯', 4, 400)",
-            "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'A01', 'D1', '雞肉飯', 5, 200)",
-            "INSERT INTO ordersum VALUES ('2024-05-04 00:00:00', 'A01', 'D2', '牛肉麵', 3, 600)",
-            // Outside the dates, another store.
-            "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'C03', 'D1', '滷肉飯', 9, 900)",
-            "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'C03', 'D3', '紅茶', 9, 900)",
-            "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', '牛肉麵', 9, 900)",
-        });
-        test::openMainConnection(db.connectionString());
+struct Fixture : test::HeadOfficeSite {
+    explicit Fixture(const QString &backend)
+        : HeadOfficeSite(backend,
+                         {
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('雞肉飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('排骨飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('滷肉飯', 'D1')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('牛肉麵', 'D2')",
+                             "INSERT INTO menuitem (ItemName, KPtype) VALUES ('紅茶', 'D3')",
+                             "INSERT INTO ordersum VALUES ('2024-05-01 00:00:00', 'A01', 'D1', "
+                             "'滷肉飯', 6, 600)",
+                             "INSERT INTO ordersum VALUES ('2024-05-31 00:00:00', 'A01', 'D1', "
+                             "'滷肉飯', 4, 400)",
+                             "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'B02', 'D1', "
+                             "'滷肉飯', 4, 400)",
+                             "INSERT INTO ordersum VALUES ('2024-05-03 00:00:00', 'A01', 'D1', "
+                             "'雞肉飯', 5, 200)",
+                             "INSERT INTO ordersum VALUES ('2024-05-04 00:00:00', 'A01', 'D2', "
+                             "'牛肉麵', 3, 600)",
+                             // Outside the dates, another store.
+                             "INSERT INTO ordersum VALUES ('2024-04-30 00:00:00', 'C03', 'D1', "
+                             "'滷肉飯', 9, 900)",
+                             "INSERT INTO ordersum VALUES ('2024-06-01 00:00:00', 'C03', 'D3', "
+                             "'紅茶', 9, 900)",
+                             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', "
+                             "'牛肉麵', 9, 900)",
+                         }) {
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "B02", "C03"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", true}};
         inputs.zeroItems = false;
     }
-    ~Fixture() { gCn.reset(); }
     ReportOutcome run() {
         return runReportD(inputs, fgList, fgSum, document, platform::noFeedback(),
                           ReportHost{[this] { ++begun; }});
@@ -52,9 +58,6 @@ struct Fixture {
         const QStringList lines = gridLines(fgList);
         return lines.mid(0, lines.size() - 1);
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;
@@ -281,28 +284,8 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("合計")), 2);
     }
 
-    void orientationByColumns_data() {
-        QTest::addColumn<int>("stores");
-        QTest::addColumn<int>("orientation");
-        QTest::newRow("4 stores: 12 columns, portrait") << 4 << 0;
-        QTest::newRow("5 stores: 14 columns, landscape") << 5 << 1;
-    }
-    void orientationByColumns() {
-        QFETCH(int, stores);
-        QFETCH(int, orientation);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.stores = QStringList{"A01"};
-        for (int i = 2; i <= stores; ++i)
-            f.inputs.stores << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
-        QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(f.fgList.cols(), 2 * stores + 4);
-        QCOMPARE(f.document.vsp().orientation(), orientation);
-        QVERIFY(orientation == 1 ? f.document.vsp().pageWidth() > f.document.vsp().pageHeight()
-                                 : f.document.vsp().pageWidth() < f.document.vsp().pageHeight());
-    }
-
-    // Stops: the date checks and the store check before any query (the sales tables are
-    // gone, and no failure is reported), no item rows after the queries. No document.
+    // Stops after the queries when no item row comes out. No document. (The checks before
+    // any query are those of every report.)
     void stops_data() {
         QTest::addColumn<QString>("dateB");
         QTest::addColumn<QString>("dateE");
@@ -312,14 +295,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("begun");
         const QStringList stores{"A01"};
-        QTest::newRow("empty end") << "2024/05/01"
-                                   << "" << stores << true << false << "請輸入統計日期" << 0;
-        QTest::newRow("begin after end")
-            << "2024/06/01"
-            << "2024/05/31" << stores << true << false << "統計日期輸入錯誤" << 0;
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << QStringList() << true << false
-                                  << "請選擇要統計的分店" << 1;
         QTest::newRow("no department")
             << "2024/05/01"
             << "2024/05/31" << stores << false << true << "在要查詢的部門或分店下,沒有資料" << 1;
@@ -348,17 +323,6 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.statuses, QStringList{message});
         QVERIFY(f.recorder.boxes.isEmpty());
         QCOMPARE(f.begun, begun);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.db.exec("DROP TABLE ordersum");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintD_Click)")));
-        QCOMPARE(f.fgSum.rows(), 3); // the department rows made before the failure
         QCOMPARE(f.document.vsp().pageCount(), 0);
     }
 };

@@ -43,11 +43,7 @@ const QStringList kExpectedLines = {
 
 // The text of a PDF through pdftotext, without the print time (it is the clock's).
 QString pdfText(const QString &path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
-    if (!pdftotext.waitForFinished(60000))
-        return {};
-    QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+    QStringList lines = test::pdfText(path).split('\n');
     lines.removeIf([](const QString &line) { return line.contains(QStringLiteral("列印時間")); });
     return lines.join('\n');
 }
@@ -217,13 +213,7 @@ private Q_SLOTS:
         const QStringList lines = exportLines(f.document.fgList()).mid(4);
         QCOMPARE(lines.size(), 6);
         for (int b = 0; b < 3; ++b) {
-            QProcess pdftotext;
-            pdftotext.start(QStringLiteral("pdftotext"),
-                            {QStringLiteral("-layout"), QStringLiteral("-f"),
-                             QString::number(b + 1), QStringLiteral("-l"), QString::number(b + 1),
-                             path, QStringLiteral("-")});
-            QVERIFY(pdftotext.waitForFinished(60000));
-            const QString page = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            const QString page = test::pdfText(path, b + 1, b + 1);
             QVERIFY2(page.contains(QStringLiteral("頁次:%1/3").arg(b + 1)), qPrintable(page));
             // The line's cells of this band, beside its store and check number.
             auto pattern = [&](const QStringList &cells) {
@@ -241,37 +231,6 @@ private Q_SLOTS:
                 QVERIFY2(pattern(line.split(QLatin1Char('|'))).match(page).hasMatch(),
                          qPrintable(line + QStringLiteral("\n") + page));
         }
-    }
-
-    void checks_data() {
-        QTest::addColumn<QString>("dateB");
-        QTest::addColumn<QString>("dateE");
-        QTest::addColumn<bool>("stores");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty begin") << ""
-                                     << "2024/05/31" << true << "請輸入統計日期";
-        QTest::newRow("no date") << "2024/05/01"
-                                 << "2024/02/30" << true << "請輸入統計日期";
-        QTest::newRow("begin after end") << "2024/06/01"
-                                         << "2024/05/31" << true << "統計日期輸入錯誤";
-        QTest::newRow("no store") << "2024/05/01"
-                                  << "2024/05/31" << false << "請選擇要統計的分店";
-    }
-    void checks() {
-        QFETCH(QString, dateB);
-        QFETCH(QString, dateE);
-        QFETCH(bool, stores);
-        QFETCH(QString, message);
-        Fixture f(QStringLiteral("sqlite"));
-        f.inputs.dateBText = dateB;
-        f.inputs.dateEText = dateE;
-        if (!stores)
-            f.inputs.stores.clear();
-        QCOMPARE(f.run(), ReportOutcome::Stopped);
-        QCOMPARE(f.recorder.statuses, QStringList{message});
-        QCOMPARE(f.begun, 0);
-        QCOMPARE(f.document.vsp().pageCount(), 0);
-        QVERIFY(!gStoreCn);
     }
 
     // A store's dates are quoted in the store's own dialect, whatever the head office is:
@@ -456,16 +415,6 @@ private Q_SLOTS:
         QVERIFY(canceled);
         QCOMPARE(feedback.progress().done, 1);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
-    }
-
-    void failureIsReportedWithTag() {
-        Fixture f(QStringLiteral("sqlite"));
-        f.ok.exec("DROP TABLE orderi");
-        QCOMPARE(f.run(), ReportOutcome::Failed);
-        QCOMPARE(f.recorder.boxes.size(), 1);
-        QVERIFY(f.recorder.boxes.first().text.startsWith(
-            QStringLiteral("處理程序: (fmKRV0402_cmdPrintRptE_Click)")));
-        QVERIFY(!f.recorder.busyNow);
     }
 };
 

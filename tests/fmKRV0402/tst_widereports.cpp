@@ -66,14 +66,8 @@ struct Fixture {
 // The text of each page of a PDF as pdftotext lays it out.
 QStringList pdfPages(const QString &path, int pages) {
     QStringList texts;
-    for (int p = 1; p <= pages; ++p) {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"),
-                      {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
-                       QStringLiteral("-l"), QString::number(p), path, QStringLiteral("-")});
-        process.waitForFinished(60000);
-        texts << QString::fromUtf8(process.readAllStandardOutput());
-    }
+    for (int p = 1; p <= pages; ++p)
+        texts << test::pdfText(path, p, p);
     return texts;
 }
 

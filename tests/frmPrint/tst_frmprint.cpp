@@ -36,20 +36,6 @@ namespace {
 const QString kLayout = QStringLiteral("<1200|>900|>900|>1100;");
 const QString kCaption = QStringLiteral("部門|A01|A02|合計;");
 
-QString run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<%1 did not finish>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString &path) {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                          .match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 // A report of `lines` department rows composed into the window, as report C does it.
 void compose(frmPrint &window, int lines) {
     window.ResetPage(4);
@@ -307,13 +293,13 @@ void TestFrmPrint::printWholeDocument() {
     const QString path = m_site->root() + QStringLiteral("/printed.pdf");
     window.defaultPrinter = pdfPrinter(path);
     window.cmdPrint()->click();
-    QCOMPARE(pdfPages(path), 3);
+    QCOMPARE(krv::test::pdfPageCount(path), 3);
     QVERIFY(window.cmdPrint()->isEnabled());
     QVERIFY(!m_ui->busyNow);
     QVERIFY(m_ui->boxes.isEmpty());
-    const QString last =
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), QStringLiteral("3"), path, QStringLiteral("-")});
+    const QString last = krv::test::toolOutput(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QStringLiteral("3"), path, QStringLiteral("-")});
     QVERIFY2(last.contains(QStringLiteral("頁次:3/3")), qPrintable(last));
 }
 
@@ -324,8 +310,9 @@ void TestFrmPrint::printPageOnView() {
     window.defaultPrinter = pdfPrinter(path);
     window.vsp().setPreviewPage(2);
     window.cmdPrintPage()->click();
-    QCOMPARE(pdfPages(path), 1);
-    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QCOMPARE(krv::test::pdfPageCount(path), 1);
+    const QString text =
+        krv::test::toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("頁次:2/3")), qPrintable(text));
 }
 
@@ -372,7 +359,7 @@ void TestFrmPrint::setupPrinter() {
     };
     window.cmdSetupPrinter()->click();
     QCOMPARE(shown, dialogs);
-    QCOMPARE(QFile::exists(path) ? pdfPages(path) : -1, printedPages);
+    QCOMPARE(QFile::exists(path) ? krv::test::pdfPageCount(path) : -1, printedPages);
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
@@ -502,10 +489,10 @@ void TestFrmPrint::xlsxExportHasTheXlsRows() {
                        "b['REPORT'].iter_rows(values_only=True)]\n"
                        "x=[r+['']*(len(a[0])-len(r)) for r in x]\n"
                        "print(json.dumps({'xls':a,'xlsx':x}))\n");
-    const QString out =
-        run(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), script, m_site->root() + QStringLiteral("/報表.xls"),
-             m_site->root() + QStringLiteral("/報表.xlsx")});
+    const QString out = krv::test::toolOutput(QStringLiteral("/usr/bin/python3"),
+                                              {QStringLiteral("-c"), script,
+                                               m_site->root() + QStringLiteral("/報表.xls"),
+                                               m_site->root() + QStringLiteral("/報表.xlsx")});
     const QJsonObject both = QJsonDocument::fromJson(out.toUtf8()).object();
     const QJsonArray xls = both[u"xls"].toArray();
     QCOMPARE(xls.size(), 1 + 3 + 30 + 1); // the column names, the heading lines, the lines
@@ -520,7 +507,7 @@ void TestFrmPrint::pdfExport() {
     const QString path = m_site->root() + QStringLiteral("/報表.pdf");
     window.saveFileDialog = [&](const QString &, const QString &) { return path; };
     window.cmdSavePdf()->click();
-    QCOMPARE(pdfPages(path), 3);
+    QCOMPARE(krv::test::pdfPageCount(path), 3);
     QVERIFY(m_ui->boxes.isEmpty());
     window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/missing/x.pdf");
@@ -572,8 +559,9 @@ void TestFrmPrint::chartButtonAddsThePagesOnce() {
     const QString path = m_site->root() + QStringLiteral("/charts.pdf");
     window.saveFileDialog = [&](const QString &, const QString &) { return path; };
     window.cmdSavePdf()->click();
-    QCOMPARE(pdfPages(path), 2);
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    QCOMPARE(krv::test::pdfPageCount(path), 2);
+    const QString text =
+        krv::test::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
     QCOMPARE(text.count(QStringLiteral("頁次:1/2")), 1);
     QCOMPARE(text.count(QStringLiteral("頁次:2/2")), 1);
     QVERIFY(text.contains(QStringLiteral("麵類")));

@@ -1,10 +1,10 @@
 #include "basBase/Errors.h"
+#include "common/TestSupport.h"
 #include "platform/Fonts.h"
 #include "platform/PrintDocument.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,14 +59,6 @@ QStringList firstRowTexts(const PrintDocument &doc, int page) {
         if (op->y > top->y && op->y < top->y + top->h)
             texts.append(op->text);
     return texts;
-}
-
-QString run(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<%1 did not finish>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -493,26 +485,21 @@ void TestPrintDocument::pdfReadBack() {
     QString message;
     QVERIFY2(doc.savePdf(path, &message, QStringLiteral("單品明細表")), qPrintable(message));
 
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    const QString info = krv::test::toolOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))),
              qPrintable(info));
     // A4 landscape: wider than high.
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.0-9]* x 595"))),
              qPrintable(info));
     for (int p = 1; p <= pages; ++p) {
-        const QString text =
-            run(QStringLiteral("pdftotext"),
-                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
-                 QStringLiteral("-l"), QString::number(p), path, QStringLiteral("-")});
+        const QString text = krv::test::pdfText(path, p, p);
         QVERIFY2(text.contains(QRegularExpression(
                      QStringLiteral("店別\\s+帳單號碼\\s+交易方式\\s+交易時間\\s+菜色類別\\s+"
                                     "菜色名稱\\s+數量\\s+單價\\s+總金額"))),
                  qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("分店別：A01,A02")), p == 1);
     }
-    const QString last =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                          QString::number(pages), path, QStringLiteral("-")});
+    const QString last = krv::test::pdfText(path, pages);
     QVERIFY2(last.contains(QRegularExpression(
                  QStringLiteral("A01\\s+C00099\\s+1\\s+2\\s+10\\s+雞腿便當\\s+1\\s+85\\s+85"))),
              qPrintable(last));
@@ -754,7 +741,8 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
         [&](const krv::platform::Feedback::Progress &p) { pagesDone << p.done; }, 0);
     QVERIFY(doc.savePdf(path, nullptr, {}, watching));
     QCOMPARE(pagesDone.last(), doc.pageCount());
-    QVERIFY(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("Pages:")));
+    QVERIFY(krv::test::toolOutput(QStringLiteral("pdfinfo"), {path})
+                .contains(QStringLiteral("Pages:")));
 }
 
 QTEST_MAIN(TestPrintDocument)

@@ -1,4 +1,4 @@
-#include "fmKRV0402/CompareCommand.h"
+#include "bmKRV0402/CompareCommand.h"
 
 #include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
@@ -12,6 +12,7 @@
 #include "platform/UserInterface.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace krv {
 namespace {
@@ -52,73 +53,55 @@ QString compareUsage() {
 
 bool parseCompareArguments(const QStringList &arguments, CompareRequest &request, QString &error) {
     request = CompareRequest{};
-    struct DateOption {
-        const char *name;
-        QString *target;
-        bool given = false;
-    };
-    DateOption dates[] = {{"--base-from", &request.baseFrom},
-                          {"--base-to", &request.baseTo},
-                          {"--cmp-from", &request.cmpFrom},
-                          {"--cmp-to", &request.cmpTo}};
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString option = arguments.at(i);
-        auto value = [&](QString &target) {
-            if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("選項缺少值: ") + option;
-                return false;
-            }
-            target = arguments.at(++i);
-            return true;
-        };
-        QString text;
-        DateOption *date = nullptr;
-        for (DateOption &d : dates)
-            if (option == QLatin1String(d.name))
-                date = &d;
-        if (date) {
-            if (!value(*date->target))
-                return false;
-            date->given = true;
-        } else if (option == u"--item") {
-            if (!value(text))
-                return false;
-            if (!request.items.contains(text))
-                request.items << text;
-        } else if (option == u"--stores") {
-            if (!value(text))
-                return false;
-            request.stores = splitList(text);
-        } else if (option == u"--by") {
-            if (!value(text))
-                return false;
-            if (text != u"amount" && text != u"quantity") {
-                error = QStringLiteral("--by 必須是 quantity 或 amount: ") + text;
-                return false;
-            }
-            request.byQuantity = text == u"quantity";
-        } else if (option == u"--one-file") {
-            request.oneFile = true;
-        } else if (option == u"--open") {
-            request.open = true;
-        } else if (option == u"--format") {
-            if (!value(text))
-                return false;
-            request.format = workbookFormatNamed(text);
-            if (!request.format) {
-                error = QStringLiteral("--format 必須是 xls 或 xlsx: ") + text;
-                return false;
-            }
-        } else {
-            error = QStringLiteral("無法辨識的選項: ") + option;
+    const QCommandLineOption item(QStringLiteral("item"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption stores(QStringLiteral("stores"), {}, QStringLiteral("ID,ID,..."));
+    const QCommandLineOption baseFrom(QStringLiteral("base-from"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption baseTo(QStringLiteral("base-to"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption cmpFrom(QStringLiteral("cmp-from"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption cmpTo(QStringLiteral("cmp-to"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption by(QStringLiteral("by"), {}, QStringLiteral("MEASURE"));
+    const QCommandLineOption oneFile(QStringLiteral("one-file"));
+    const QCommandLineOption open(QStringLiteral("open"));
+    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
+    QCommandLineParser parser;
+    if (!parseOptions(parser,
+                      {item, stores, baseFrom, baseTo, cmpFrom, cmpTo, by, oneFile, open, format},
+                      arguments, error))
+        return false;
+
+    for (const QString &name : parser.values(item))
+        if (!request.items.contains(name))
+            request.items << name;
+    request.stores = splitList(parser.value(stores));
+    if (parser.isSet(by)) {
+        const QString text = parser.value(by);
+        if (text != u"amount" && text != u"quantity") {
+            error = QStringLiteral("--by 必須是 quantity 或 amount: ") + text;
+            return false;
+        }
+        request.byQuantity = text == u"quantity";
+    }
+    request.oneFile = parser.isSet(oneFile);
+    request.open = parser.isSet(open);
+    if (parser.isSet(format)) {
+        const QString text = parser.value(format);
+        request.format = workbookFormatNamed(text);
+        if (!request.format) {
+            error = QStringLiteral("--format 必須是 xls 或 xlsx: ") + text;
             return false;
         }
     }
-    for (const DateOption &d : dates) {
-        if (!d.given) {
+    const std::pair<const QCommandLineOption *, QString *> dates[] = {
+        {&baseFrom, &request.baseFrom},
+        {&baseTo, &request.baseTo},
+        {&cmpFrom, &request.cmpFrom},
+        {&cmpTo, &request.cmpTo}};
+    for (const auto &[option, target] : dates) {
+        if (!parser.isSet(*option)) {
             error = QStringLiteral("必須指定 --base-from、--base-to、--cmp-from 與 --cmp-to");
             return false;
         }
+        *target = parser.value(*option);
     }
     return true;
 }

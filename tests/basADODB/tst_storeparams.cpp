@@ -1,7 +1,7 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
+#include "basADODB/StoreParams.h"
 #include "basBase/Globals.h"
-#include "basBase/StoreParams.h"
 #include "common/TestSupport.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "bmKRV0402/CompareCommand.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
 #include "fmKRV0402/DateField.h"
@@ -62,31 +63,13 @@ struct Site {
             {"INSERT INTO YG_User VALUES ('U01', 'x')",
              "INSERT INTO YG_Right VALUES ('G1', 'KRV', 'KRV0402', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"});
         test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
-        platform::SaveSetting("SYS", "YG", "APID", "KRV");
-        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
-        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", QString());
+        test::handOverConnection(hq.connectionString());
     }
-    struct Run {
-        int status;
-        QString out;
-        QString err;
-    };
+    using Run = test::ProgramRun;
     Run compare(const QStringList &arguments) const {
-        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
-        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
-        platform::SaveSetting("SYS", "YG", "UserID", "U01");
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KRV_PROGRAM_DIR", site.bin());
-        env.insert("KRV_SETTINGS_DIR", site.settings());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(site.root());
-        process.start(QStringLiteral(KRV0402_EXE), QStringList{"compare"} + arguments);
-        process.waitForFinished(120000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        handOverForParallelRuns();
+        return test::runProgram(site, QStringLiteral(KRV0402_EXE),
+                                QStringList{"compare"} + arguments);
     }
     // Runs at once, each with a settings store of its own (every start consumes its hand-off);
     // the paths they print, in no particular order.
@@ -98,16 +81,11 @@ struct Site {
             for (const char *store : {"/SYS.ini", "/YG_KIT.ini"})
                 QFile::copy(site.settings() + QLatin1String(store),
                             settings + QLatin1String(store));
-            auto process = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("KRV_PROGRAM_DIR", site.bin());
-            env.insert("KRV_SETTINGS_DIR", settings);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            process->setProcessEnvironment(env);
-            process->setWorkingDirectory(site.root());
-            process->start(QStringLiteral(KRV0402_EXE),
-                           QStringList{"compare"} + argumentLists.at(i));
-            processes.push_back(std::move(process));
+            test::ProgramPlace place;
+            place.settingsDir = settings;
+            processes.push_back(test::startProgram(site, QStringLiteral(KRV0402_EXE),
+                                                   QStringList{"compare"} + argumentLists.at(i),
+                                                   place));
         }
         QStringList printed;
         for (const auto &process : processes) {
@@ -118,11 +96,7 @@ struct Site {
         }
         return printed;
     }
-    void handOverForParallelRuns() const {
-        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
-        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
-        platform::SaveSetting("SYS", "YG", "UserID", "U01");
-    }
+    void handOverForParallelRuns() const { test::handOverUser(menu); }
     QString reportFile(const QString &suffix = {},
                        const QString &extension = QStringLiteral(".xls")) const {
         return QDir::toNativeSeparators(QDir::cleanPath(
@@ -163,6 +137,47 @@ class TestCompareCommand : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { platform::installFontSubstitutions(); }
+
+    // What is wrong with a command line is said in the program's words; an item given twice
+    // counts once, in the order first given.
+    void argumentsRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("items");
+        const QStringList dates{"--base-from", "20240501", "--base-to", "20240531",
+                                "--cmp-from",  "20240401", "--cmp-to",  "20240430"};
+        QTest::newRow("as given") << dates + QStringList{"--item", "紅茶",   "--item",
+                                                         "滷肉飯", "--item", "紅茶"}
+                                  << "" << QStringList{"紅茶", "滷肉飯"};
+        QTest::newRow("value after =")
+            << dates + QStringList{"--item=紅茶", "--format=xlsx"} << "" << QStringList{"紅茶"};
+        QTest::newRow("unknown option")
+            << dates + QStringList{"--bogus"} << "無法辨識的選項: --bogus" << QStringList();
+        QTest::newRow("missing value")
+            << dates + QStringList{"--item"} << "選項缺少值: --item" << QStringList();
+        QTest::newRow("value to a switch")
+            << dates + QStringList{"--open=1"} << "無法辨識的選項: --open=1" << QStringList();
+        QTest::newRow("missing date")
+            << dates.mid(2) << "必須指定 --base-from、--base-to、--cmp-from 與 --cmp-to"
+            << QStringList();
+        QTest::newRow("format") << dates + QStringList{"--format", "ods"}
+                                << "--format 必須是 xls 或 xlsx: ods" << QStringList();
+        QTest::newRow("measure") << dates + QStringList{"--by", "weight"}
+                                 << "--by 必須是 quantity 或 amount: weight" << QStringList();
+    }
+    void argumentsRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QStringList, items);
+        CompareRequest request;
+        QString said;
+        QCOMPARE(parseCompareArguments(arguments, request, said), error.isEmpty());
+        QCOMPARE(said, error);
+        if (error.isEmpty()) {
+            QCOMPARE(request.items, items);
+            QCOMPARE(request.baseFrom, QStringLiteral("20240501"));
+        }
+    }
 
     void workbookAndRunningNumbers() {
         Site s;
@@ -393,7 +408,7 @@ private Q_SLOTS:
         window.txtDateEE->setText(QStringLiteral("2024/04/30"));
         window.optQty->setChecked(true);
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "B01"}) {
+        for (const QString id : {"A01", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
@@ -446,7 +461,7 @@ private Q_SLOTS:
         window.txtDateEE->setText(QStringLiteral("2024/04/30"));
         window.optQty->setChecked(true);
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "B01"}) {
+        for (const QString id : {"A01", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
@@ -488,7 +503,7 @@ private Q_SLOTS:
             return true;
         };
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "B01"}) {
+        for (const QString id : {"A01", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }

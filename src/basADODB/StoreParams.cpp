@@ -1,4 +1,4 @@
-#include "basBase/StoreParams.h"
+#include "basADODB/StoreParams.h"
 
 #include "basADODB/Connection.h"
 #include "basBase/Dates.h"
@@ -32,9 +32,7 @@ bool getParamValue(const QString &paramId, QString &value) {
         else
             sql << " WHERE ParamID = " << quoted(paramId);
         g.gSQL = sql.text();
-        if (!gCn)
-            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-        Recordset rs = gCn->query(sql);
+        Recordset rs = mainConnection().query(sql);
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));
             result = !value.isEmpty();

@@ -1,4 +1,4 @@
-#include "fmKRV0402/ReportCommand.h"
+#include "bmKRV0402/ReportCommand.h"
 
 #include "basADODB/Connection.h"
 #include "basBase/Log.h"
@@ -7,10 +7,8 @@
 #include "bmKRV0402/CommandSupport.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/DeptReports.h"
-#include "fmKRV0402/ReportB.h"
-#include "fmKRV0402/ReportC.h"
-#include "fmKRV0402/ReportD.h"
 #include "fmKRV0402/ReportE.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmStoreDisp/StoreList.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
@@ -23,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace krv {
 namespace {
@@ -167,73 +167,59 @@ QString reportUsage() {
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
     request = ReportRequest{};
     request.letter = arguments.value(0).toUpper();
-    if (!QStringList{"B", "C", "D", "E"}.contains(request.letter)) {
+    if (request.letter.size() != 1 || !findReportKind(request.letter.at(0))) {
         error = QStringLiteral("報表代號必須是 B、C、D 或 E: ") + arguments.value(0);
         return false;
     }
-    bool fromGiven = false;
-    bool toGiven = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString option = arguments.at(i);
-        auto value = [&](QString &target) {
-            if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("選項缺少值: ") + option;
-                return false;
-            }
-            target = arguments.at(++i);
-            return true;
-        };
-        QString text;
-        if (option == u"--from") {
-            if (!value(request.from))
-                return false;
-            fromGiven = true;
-        } else if (option == u"--to") {
-            if (!value(request.to))
-                return false;
-            toGiven = true;
-        } else if (option == u"--stores") {
-            if (!value(text))
-                return false;
-            request.stores = splitList(text);
-        } else if (option == u"--depts") {
-            if (!value(text))
-                return false;
-            request.allDepartments = text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-            request.departments = request.allDepartments ? QStringList() : splitList(text);
-        } else if (option == u"--by") {
-            if (!value(text))
-                return false;
-            if (text != u"amount" && text != u"quantity") {
-                error = QStringLiteral("--by 必須是 amount 或 quantity: ") + text;
-                return false;
-            }
-            request.byAmount = text == u"amount";
-        } else if (option == u"--zero-items") {
-            request.zeroItems = true;
-        } else if (option == u"--pdf" || option == u"--csv" || option == u"--xls" ||
-                   option == u"--xlsx") {
-            if (!value(text))
-                return false;
-            QString &target = option == u"--pdf"   ? request.pdf
-                              : option == u"--csv" ? request.csv
-                              : option == u"--xls" ? request.xls
-                                                   : request.xlsx;
-            target = absolute(text);
-        } else if (option == u"--print") {
-            request.print = true;
-        } else if (option == u"--chart") {
-            if (request.letter == u"E") {
-                error = QStringLiteral("--chart 只適用於報表 B、C、D");
-                return false;
-            }
-            request.chart = true;
-        } else {
-            error = QStringLiteral("無法辨識的選項: ") + option;
+    const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption stores(QStringLiteral("stores"), {}, QStringLiteral("ID,ID,..."));
+    const QCommandLineOption depts(QStringLiteral("depts"), {}, QStringLiteral("CODES"));
+    const QCommandLineOption by(QStringLiteral("by"), {}, QStringLiteral("MEASURE"));
+    const QCommandLineOption zeroItems(QStringLiteral("zero-items"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption xls(QStringLiteral("xls"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption print(QStringLiteral("print"));
+    const QCommandLineOption chart(QStringLiteral("chart"));
+    QCommandLineParser parser;
+    if (!parseOptions(parser,
+                      {from, to, stores, depts, by, zeroItems, pdf, csv, xls, xlsx, print, chart},
+                      arguments.mid(1), error))
+        return false;
+
+    request.from = parser.value(from);
+    request.to = parser.value(to);
+    request.stores = splitList(parser.value(stores));
+    if (parser.isSet(depts)) {
+        const QString text = parser.value(depts);
+        request.allDepartments = text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+        request.departments = request.allDepartments ? QStringList() : splitList(text);
+    }
+    if (parser.isSet(by)) {
+        const QString text = parser.value(by);
+        if (text != u"amount" && text != u"quantity") {
+            error = QStringLiteral("--by 必須是 amount 或 quantity: ") + text;
             return false;
         }
+        request.byAmount = text == u"amount";
     }
-    if (!fromGiven || !toGiven) {
+    request.zeroItems = parser.isSet(zeroItems);
+    const std::pair<const QCommandLineOption *, QString *> outputs[] = {
+        {&pdf, &request.pdf}, {&csv, &request.csv}, {&xls, &request.xls}, {&xlsx, &request.xlsx}};
+    for (const auto &[option, target] : outputs)
+        if (parser.isSet(*option))
+            *target = absolute(parser.value(*option));
+    request.print = parser.isSet(print);
+    if (parser.isSet(chart)) {
+        if (request.letter == u"E") {
+            error = QStringLiteral("--chart 只適用於報表 B、C、D");
+            return false;
+        }
+        request.chart = true;
+    }
+    if (!parser.isSet(from) || !parser.isSet(to)) {
         error = QStringLiteral("必須指定 --from 與 --to");
         return false;
     }
@@ -300,18 +286,11 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     platform::Grid fgList;
     platform::Grid fgSum;
     ReportDocument document;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    std::vector<PassedOverStore> passedOver;
-    if (request.letter == u"B")
-        outcome = runReportB(inputs, fgList, document, feedback);
-    else if (request.letter == u"C")
-        outcome = runReportC(inputs, fgList, document, feedback);
-    else if (request.letter == u"D")
-        outcome = runReportD(inputs, fgList, fgSum, document, feedback);
-    else
-        outcome = runReportE(inputs, document, feedback, {}, &passedOver);
-    if (outcome != ReportOutcome::Composed)
+    ReportTargets targets{fgList, fgSum, document, {}};
+    const ReportKind &kind = *findReportKind(request.letter.at(0));
+    if (kind.run(inputs, targets, feedback, {}) != ReportOutcome::Composed)
         return 1;
+    const std::vector<PassedOverStore> &passedOver = targets.passedOver;
     tellPassedOverStores(passedOver);
     if (request.chart && !document.appendCharts())
         return 1;

@@ -4,10 +4,10 @@
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Globals.h"
+#include "bmKRV0402/ReportCommand.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/MainWindow.h"
-#include "fmKRV0402/ReportCommand.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
@@ -57,20 +57,10 @@ struct Site {
             {"INSERT INTO YG_User VALUES ('U01', 'x')",
              "INSERT INTO YG_Right VALUES ('G1', 'KRV', 'KRV0402', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"});
         test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ProgStopRun", "程式停止執行"}});
-        platform::SaveSetting("SYS", "YG", "APID", "KRV");
-        platform::SaveSetting("YG_KIT", "ADOCntStr", "KRV", hq.connectionString());
-        platform::SaveSetting("YG_KIT", "DBPWD", "KRV", QString());
+        test::handOverConnection(hq.connectionString());
     }
-    void handOver() const {
-        platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", menu.connectionString());
-        platform::SaveSetting("SYS", "YG", "GrpID", "G1");
-        platform::SaveSetting("SYS", "YG", "UserID", "U01");
-    }
-    struct Run {
-        int status;
-        QString err;
-        QString out;
-    };
+    void handOver() const { test::handOverUser(menu); }
+    using Run = test::ProgramRun;
     Run report(const QStringList &arguments, bool withHandOff = true) const {
         if (withHandOff)
             handOver();
@@ -79,24 +69,10 @@ struct Site {
     // The program (or a shell that starts it) in the site, the program folder given as given.
     Run run(const QString &program, const QStringList &arguments,
             const QString &programDir = {}) const {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KRV_PROGRAM_DIR", programDir.isEmpty() ? site.bin() : programDir);
-        env.insert("KRV_SETTINGS_DIR", site.settings());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        // Under AddressSanitizer the program's own leak check is left to the in-process tests:
-        // this compiler's LeakSanitizer crashes at exit ("Tracer caught signal 11") reading the
-        // dynamic TLS of the image-format plugins that a report's logo loads.
-        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":detect_leaks=0"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(site.root());
-        process.start(program, arguments);
-        process.waitForFinished(120000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardError()),
-                QString::fromUtf8(process.readAllStandardOutput())};
+        test::ProgramPlace place;
+        place.programDir = programDir;
+        place.withoutLeakCheck = true;
+        return test::runProgram(site, program, arguments, place);
     }
     QString path(const QString &name) const { return site.root() + QLatin1Char('/') + name; }
     test::TempSite site;
@@ -142,34 +118,6 @@ QList<QStringList> readWithPython(const QString &kind, const QString &file) {
     if (rows.isEmpty())
         qWarning() << python.readAllStandardError();
     return rows;
-}
-
-// The text of a PDF's pages first..last (all when 0) as pdftotext reads it.
-QString pdfText(const QString &file, int first = 0, int last = 0) {
-    QStringList arguments{QStringLiteral("-layout")};
-    if (first > 0)
-        arguments << QStringLiteral("-f") << QString::number(first);
-    if (last > 0)
-        arguments << QStringLiteral("-l") << QString::number(last);
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
-    pdftotext.waitForFinished(60000);
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-int pdfPages(const QString &file) {
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
-    pdfinfo.waitForFinished(60000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-            .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// A PDF's text without its print times, which differ from run to run.
-QString withoutPrintTimes(QString text) {
-    return text.remove(QRegularExpression(QStringLiteral("列印時間: [^\\n]*")));
 }
 
 // The template "Report.xls" with a heading row and filler rows below it, up to `rows` rows.
@@ -276,6 +224,70 @@ class TestReportCommand : public QObject {
 private Q_SLOTS:
     void initTestCase() { platform::installFontSubstitutions(); }
 
+    // What is wrong with a command line is said in the program's words, whatever form the
+    // option takes; "--name=value" is read as "--name value".
+    void argumentsRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("from");
+        const QStringList ok = kArgs + QStringList{"--csv", "o.csv"};
+        QTest::newRow("as given") << ok << ""
+                                  << "20240501";
+        QTest::newRow("value after =")
+            << QStringList{"c", "--from=2024/05/02", "--to", "2024/05/31", "--csv", "o.csv"} << ""
+            << "2024/05/02";
+        QTest::newRow("unknown option") << ok + QStringList{"--bogus"} << "無法辨識的選項: --bogus"
+                                        << "";
+        QTest::newRow("unknown short option") << ok + QStringList{"-x"} << "無法辨識的選項: -x"
+                                              << "";
+        QTest::newRow("value to a switch")
+            << ok + QStringList{"--print=yes"} << "無法辨識的選項: --print=yes"
+            << "";
+        QTest::newRow("word that is no option")
+            << ok + QStringList{"extra"} << "無法辨識的選項: extra"
+            << "";
+        QTest::newRow("missing value")
+            << QStringList{"C", "--csv", "o.csv", "--from"} << "選項缺少值: --from"
+            << "";
+        QTest::newRow("option taken as a value")
+            << QStringList{"C", "--from", "--to", "2024/05/31", "--csv", "o.csv"}
+            << "無法辨識的選項: 2024/05/31"
+            << "";
+        QTest::newRow("no such report")
+            << QStringList{"X", "--from", "1", "--to", "2", "--csv", "o.csv"}
+            << "報表代號必須是 B、C、D 或 E: X"
+            << "";
+        QTest::newRow("no output")
+            << kArgs << "至少要指定一種輸出: --pdf、--csv、--xls、--xlsx 或 --print"
+            << "";
+        QTest::newRow("measure") << ok + QStringList{"--by", "weight"}
+                                 << "--by 必須是 amount 或 quantity: weight"
+                                 << "";
+        QTest::newRow("chart of E")
+            << QStringList{"E", "--from", "1", "--to", "2", "--pdf", "o.pdf", "--chart"}
+            << "--chart 只適用於報表 B、C、D"
+            << "";
+        QTest::newRow("one file twice")
+            << ok + QStringList{"--xls", "o.csv"}
+            << "同一個檔案不能做兩種輸出: " +
+                   QDir::toNativeSeparators(QFileInfo("o.csv").absoluteFilePath())
+            << "";
+    }
+    void argumentsRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, from);
+        ReportRequest request;
+        QString said;
+        QCOMPARE(parseReportArguments(arguments, request, said), error.isEmpty());
+        QCOMPARE(said, error);
+        if (error.isEmpty()) {
+            QCOMPARE(request.from, from);
+            QCOMPARE(request.letter, QStringLiteral("C"));
+            QCOMPARE(request.csv, QFileInfo("o.csv").absoluteFilePath());
+        }
+    }
+
     void filesReadBackAlike() {
         Site s;
         const Site::Run run = s.report(
@@ -299,11 +311,7 @@ private Q_SLOTS:
         ssconvert.start(QStringLiteral("ssconvert"), {s.path("out.xls"), s.path("ss.csv")});
         QVERIFY(ssconvert.waitForFinished(60000));
         QCOMPARE(readWithPython(QStringLiteral("csv"), s.path("ss.csv")).mid(1), trimmedRows(csv));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString pdf = test::pdfText(s.path("out.pdf"));
         QVERIFY(pdf.contains(QStringLiteral("1,234,657")));
         QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(C)")));
         QVERIFY(pdf.contains(QStringLiteral("頁次:1/1")));
@@ -440,11 +448,7 @@ private Q_SLOTS:
         QCOMPARE(csv.mid(3), rows);
         const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("out.xls"));
         QCOMPARE(xls.mid(1), trimmedRows(csv));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString pdf = test::pdfText(s.path("out.pdf"));
         QVERIFY(pdf.contains(pdfText));
         QVERIFY(pdf.contains(QStringLiteral("部門單品統計表")));
     }
@@ -462,11 +466,7 @@ private Q_SLOTS:
         const Site::Run run = s.report(kArgs + QStringList{"--pdf", "out.pdf"});
         qputenv("KRV_CODEPAGE", "");
         QCOMPARE(run.status, 0);
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), s.path("out.pdf"), QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString pdf = test::pdfText(s.path("out.pdf"));
         QVERIFY2(pdf.contains(QStringLiteral("碁銹裏墻恒粧嫺 餐飲")), qPrintable(pdf));
     }
 
@@ -591,21 +591,21 @@ private Q_SLOTS:
         const Site::Run run = s.report(
             arguments + QStringList{"--chart", "--pdf", "chart.pdf", "--csv", "chart.csv"});
         QCOMPARE(run.status, 0);
-        const int reportPages = pdfPages(s.path("plain.pdf"));
-        const int pages = pdfPages(s.path("chart.pdf"));
+        const int reportPages = test::pdfPageCount(s.path("plain.pdf"));
+        const int pages = test::pdfPageCount(s.path("chart.pdf"));
         QCOMPARE(reportPages, 1);
         QVERIFY2(pages > reportPages, qPrintable(run.err));
 
-        const QString charts = pdfText(s.path("chart.pdf"), reportPages + 1, pages);
+        const QString charts = test::pdfText(s.path("chart.pdf"), reportPages + 1, pages);
         for (const QString &text : onCharts)
             QVERIFY2(charts.contains(text),
                      qPrintable(text + QStringLiteral(" not in\n") + charts));
         QVERIFY(charts.contains(QStringLiteral("頁次:%1/%1").arg(pages)));
-        const QString plain = pdfText(s.path("plain.pdf"));
+        const QString plain = test::pdfText(s.path("plain.pdf"));
         QVERIFY(!plain.contains(onCharts.first()));
-        QString reportPart = pdfText(s.path("chart.pdf"), 1, reportPages);
+        QString reportPart = test::pdfText(s.path("chart.pdf"), 1, reportPages);
         reportPart.replace(QStringLiteral("頁次:1/%1").arg(pages), QStringLiteral("頁次:1/1"));
-        QCOMPARE(withoutPrintTimes(reportPart), withoutPrintTimes(plain));
+        QCOMPARE(test::withoutPrintTimes(reportPart), test::withoutPrintTimes(plain));
 
         QFile plainCsv(s.path("plain.csv"));
         QFile chartCsv(s.path("chart.csv"));
@@ -641,16 +641,16 @@ private Q_SLOTS:
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "A'2", "B01"}) {
+        for (const QString id : {"A01", "A'2", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
         window.chkSelectAllDept->setChecked(true);
         window.cmdPrintD->click();
         QCOMPARE(pagesBefore, 1);
-        QCOMPARE(pdfPages(s.path("window.pdf")), pdfPages(s.path("cli.pdf")));
-        QCOMPARE(withoutPrintTimes(pdfText(s.path("window.pdf"))),
-                 withoutPrintTimes(pdfText(s.path("cli.pdf"))));
+        QCOMPARE(test::pdfPageCount(s.path("window.pdf")), test::pdfPageCount(s.path("cli.pdf")));
+        QCOMPARE(test::withoutPrintTimes(test::pdfText(s.path("window.pdf"))),
+                 test::withoutPrintTimes(test::pdfText(s.path("cli.pdf"))));
         gCn.reset();
     }
 
@@ -791,7 +791,7 @@ private Q_SLOTS:
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "A'2", "B01"}) {
+        for (const QString id : {"A01", "A'2", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
@@ -844,11 +844,7 @@ private Q_SLOTS:
         const QList<QStringList> xls = readWithPython(QStringLiteral("xls"), s.path("e.xls"));
         QCOMPARE(xls.value(0).size(), 9);
         QCOMPARE(xls.mid(1), trimmedRows(csv));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), s.path("e.pdf"), QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(60000));
-        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString pdf = test::pdfText(s.path("e.pdf"));
         QVERIFY(pdf.contains(QStringLiteral("程式編號:KRV0402(E)")));
         QVERIFY(pdf.contains(QStringLiteral("滷肉飯")));
         QVERIFY(!pdf.contains(QStringLiteral("刪除的")));
@@ -868,7 +864,7 @@ private Q_SLOTS:
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "A'2"}) {
+        for (const QString id : {"A01", "A'2"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
@@ -1014,7 +1010,7 @@ private Q_SLOTS:
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "B01"}) {
+        for (const QString id : {"A01", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
@@ -1106,7 +1102,7 @@ private Q_SLOTS:
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
-        for (const QString &id : {"A01", "A'2", "B01"}) {
+        for (const QString id : {"A01", "A'2", "B01"}) {
             stores.addItem(QString());
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
