@@ -55,7 +55,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     QByteArray workbook;
     const int lines = document.fgList().rows();
     if (!request.xls.isEmpty()) {
-        feedback.setStage(QStringLiteral("寫入 XLS"), lines, QStringLiteral("列"));
+        startWriting(feedback, ReportFile::Xls, lines);
         const xls::XlsResult built =
             reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
@@ -70,7 +70,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     });
     // Streamed first: too many lines for a sheet are refused before the PDF is written.
     if (!request.xlsx.isEmpty()) {
-        feedback.setStage(QStringLiteral("寫入 XLSX"), lines, QStringLiteral("列"));
+        startWriting(feedback, ReportFile::Xlsx, lines);
         const xls::XlsResult written =
             writeReportXlsx(document.fgList(), outputs, request.xlsx, feedback);
         if (!written.ok()) {
@@ -79,8 +79,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         }
     }
     if (!request.pdf.isEmpty()) {
-        feedback.setStage(QStringLiteral("寫入 PDF"), document.vsp().pageCount(),
-                          QStringLiteral("頁"));
+        startWriting(feedback, ReportFile::Pdf, document.vsp().pageCount());
         QString reason;
         QIODevice *device = outputs.open(request.pdf);
         if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
@@ -90,7 +89,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         }
     }
     if (!outputs.failed() && !request.csv.isEmpty()) {
-        feedback.setStage(QStringLiteral("寫入 CSV"), lines, QStringLiteral("列"));
+        startWriting(feedback, ReportFile::Csv, lines);
         outputs.write(request.csv, document.fgList().toCsv(feedback));
     }
     if (!outputs.failed() && !request.xls.isEmpty())

@@ -453,7 +453,7 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
         return true; // the set tells why
     ReportDocument document;
     platform::PdfPageWriter pdf(document.vsp(), *device, kind().title);
-    feedback.setStage(QStringLiteral("寫入 PDF"), s.pages, QStringLiteral("頁"));
+    startWriting(feedback, ReportFile::Pdf, s.pages);
     document.streamPages(s.pages, [&](int page) {
         pdf.add(page);
         feedback.setDone(page);

@@ -13,6 +13,24 @@
 
 namespace krv {
 
+void startWriting(platform::Feedback &feedback, ReportFile file, long long total) {
+    static const QString lines = QStringLiteral("列");
+    switch (file) {
+    case ReportFile::Csv:
+        feedback.setStage(QStringLiteral("寫入 CSV"), total, lines);
+        return;
+    case ReportFile::Xls:
+        feedback.setStage(QStringLiteral("寫入 XLS"), total, lines);
+        return;
+    case ReportFile::Xlsx:
+        feedback.setStage(QStringLiteral("寫入 XLSX"), total, lines);
+        return;
+    case ReportFile::Pdf:
+        feedback.setStage(QStringLiteral("寫入 PDF"), total, QStringLiteral("頁"));
+        return;
+    }
+}
+
 ExportRows exportRowsOf(const platform::Grid &exportGrid, platform::Feedback &feedback) {
     ExportRows lines;
     lines.columnCount = exportGrid.cols();

@@ -15,6 +15,12 @@ class Grid;
 class OutputFiles;
 } // namespace platform
 
+// The kinds of file a report is written to, and the stage of the progress window that writes
+// one: "寫入 CSV" and so on, counted in lines, or in pages for a PDF. The preview's buttons and
+// the command line name them alike.
+enum class ReportFile { Csv, Xls, Xlsx, Pdf };
+void startWriting(platform::Feedback &feedback, ReportFile file, long long total);
+
 // The cells of a report line as an export grid of that many columns holds them: split at the
 // column separator, a trailing row end dropped, pieces past the last column left out, missing
 // ones empty.

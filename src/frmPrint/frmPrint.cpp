@@ -505,7 +505,7 @@ void frmPrint::cmdSaveDoc_Click() {
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
-            feedback.setStage(QStringLiteral("寫入 CSV"), fgList().rows(), QStringLiteral("列"));
+            startWriting(feedback, ReportFile::Csv, fgList().rows());
             m_report.saveCsv(fileName, feedback);
         });
     });
@@ -522,7 +522,7 @@ void frmPrint::cmdSaveXLS_Click() {
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
-            feedback.setStage(QStringLiteral("寫入 XLS"), fgList().rows(), QStringLiteral("列"));
+            startWriting(feedback, ReportFile::Xls, fgList().rows());
             saveXls(fgList(), fileName);
         });
     });
@@ -536,7 +536,7 @@ void frmPrint::cmdSaveXLSX_Click() {
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
-            feedback.setStage(QStringLiteral("寫入 XLSX"), fgList().rows(), QStringLiteral("列"));
+            startWriting(feedback, ReportFile::Xlsx, fgList().rows());
             saveXlsx(fgList(), fileName);
         });
     });
@@ -550,7 +550,7 @@ void frmPrint::cmdSavePdf_Click() {
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
-            feedback.setStage(QStringLiteral("寫入 PDF"), vsp().pageCount(), QStringLiteral("頁"));
+            startWriting(feedback, ReportFile::Pdf, vsp().pageCount());
             QString message;
             if (!m_report.savePdf(fileName, message, feedback))
                 raiseError(errnum::kPathNotFound, message);
