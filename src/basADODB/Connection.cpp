@@ -230,12 +230,12 @@ QSqlDatabase AdoConnection::database() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-QSqlQuery AdoConnection::run(const SqlText &sql, bool forwardOnly) {
+QSqlQuery AdoConnection::run(const SqlText &sql) {
     if (!isOpen())
         raiseError(3709, QStringLiteral("The connection cannot be used to perform this operation. "
                                         "It is either closed or invalid in this context."));
     QSqlQuery query(database());
-    query.setForwardOnly(forwardOnly);
+    query.setForwardOnly(true);
     bool ok = false;
     if (sql.values().isEmpty()) {
         ok = query.exec(sql.statement());
@@ -254,10 +254,6 @@ QSqlQuery AdoConnection::run(const SqlText &sql, bool forwardOnly) {
 
 Recordset AdoConnection::query(const SqlText &sql) {
     return Recordset(run(sql));
-}
-
-Recordset AdoConnection::queryWhole(const SqlText &sql) {
-    return Recordset(run(sql, false));
 }
 
 void AdoConnection::execute(const SqlText &sql) {

@@ -75,9 +75,6 @@ public:
 
     // Runs a statement; a failure raises KrvError with the database's message.
     Recordset query(const SqlText &sql);
-    // The same, with the whole result fetched at once: for a result known to be short (a piece
-    // of a cursor), which the driver then need not hand over row by row.
-    Recordset queryWhole(const SqlText &sql);
     void execute(const SqlText &sql);
     // A statement whose failure is only reported as false (existence probes).
     bool tryExecute(const SqlText &sql);
@@ -85,7 +82,7 @@ public:
     QSqlDatabase database() const;
 
 private:
-    QSqlQuery run(const SqlText &sql, bool forwardOnly = true);
+    QSqlQuery run(const SqlText &sql);
     QString m_connectionString;
     QString m_name;
     DriverSetup m_setup;

@@ -1,7 +1,6 @@
 #include "fmKRV0402/ReportE.h"
 
 #include "basADODB/Connection.h"
-#include "basADODB/LongResult.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
@@ -259,9 +258,12 @@ private:
         LineBatch batch;
         batch.reserve(kBatchLines);
         {
-            LongResult rs(*store, orderLinesStatement(*store, m_dateB, m_dateE));
+            // Forward-only: the server streams the rows while they are turned into lines. A
+            // cursor fetched in pieces costs less per row on PostgreSQL but leaves the server
+            // idle while each piece is worked, and was slower on the whole.
+            Recordset rs = store->query(orderLinesStatement(*store, m_dateB, m_dateE));
             for (; !rs.eof(); rs.moveNext()) {
-                batch.push_back(orderLine(prefix, rs.row()));
+                batch.push_back(orderLine(prefix, rs));
                 if (batch.size() == kBatchLines && !hand(slot, batch))
                     return {};
             }

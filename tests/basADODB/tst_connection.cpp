@@ -1,6 +1,5 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
-#include "basADODB/LongResult.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
@@ -296,66 +295,6 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("KRV0402: WARNING:  terminating connection: a test\n"));
         QVERIFY(site.readAnsi(g.gLogFile)
                     .contains(QStringLiteral(" => WARNING:  terminating connection: a test\r\n")));
-    }
-
-    // A long result read in pieces gives every row, in order, across the pieces' edges; a read
-    // stopped half-way leaves the connection free for the next statement.
-    void longResultInPieces_data() { KRV_ADD_BACKEND_ROWS(); }
-    void longResultInPieces() {
-        QFETCH(QString, backend);
-        test::TempSite site;
-        InitGlobal();
-        test::TestDatabase db(backend, site.root());
-        db.exec(
-            QStringLiteral("CREATE TABLE lines (n INTEGER, item VARCHAR(20), amt NUMERIC(12,2))"));
-        QStringList rows;
-        for (int n = 7; n >= 1; --n)
-            rows << QStringLiteral("INSERT INTO lines VALUES (%1, '品%1', %1.5)").arg(n);
-        db.exec(rows);
-        std::unique_ptr<AdoConnection> cn;
-        QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));
-        const SqlText sql("Select n , item , amt From lines Order by n");
-        {
-            LongResult result(*cn, sql, 3);
-            QCOMPARE(result.inPieces(), cn->driverName() == u"QPSQL");
-            QStringList read;
-            for (; !result.eof(); result.moveNext())
-                read << result.row().text(1) + QLatin1Char('=') +
-                            QString::number(result.row().number(2));
-            QCOMPARE(read, QStringList({"品1=1.5", "品2=2.5", "品3=3.5", "品4=4.5", "品5=5.5",
-                                        "品6=6.5", "品7=7.5"}));
-        }
-        {
-            LongResult stopped(*cn, sql, 2);
-            QCOMPARE(stopped.row().text(0), QStringLiteral("1"));
-        }
-        {
-            // The same name again: the cursor and its transaction went with the stopped result.
-            LongResult again(*cn, sql, 4);
-            QCOMPARE(again.row().text(0), QStringLiteral("1"));
-        }
-        QCOMPARE(cn->query(SqlText("Select count(*) From lines")).number(0), 7.0);
-        {
-            // A statement with bound values.
-            LongResult bound(*cn, SqlText("Select n From lines Where item = ") << quoted("品5"), 2);
-            QVERIFY(!bound.inPieces());
-            QCOMPARE(bound.row().text(0), QStringLiteral("5"));
-        }
-        LongResult none(*cn, SqlText("Select n From lines Where n > 99"), 2);
-        QVERIFY(none.eof());
-    }
-
-    // A failing statement raises the database's message, and the connection still serves.
-    void longResultFailure_data() { KRV_ADD_BACKEND_ROWS(); }
-    void longResultFailure() {
-        QFETCH(QString, backend);
-        test::TempSite site;
-        InitGlobal();
-        test::TestDatabase db(backend, site.root());
-        std::unique_ptr<AdoConnection> cn;
-        QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));
-        QVERIFY_THROWS_EXCEPTION(KrvError, LongResult(*cn, SqlText("Select x From no_such_table")));
-        QCOMPARE(cn->query(SqlText("Select 1")).number(0), 1.0);
     }
 
     void dataSourceProperty() {
