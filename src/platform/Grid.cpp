@@ -625,12 +625,6 @@ void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns
     text += QLatin1String("\r\n");
 }
 
-QString csvRow(const QStringList &cells, int columns) {
-    QString text;
-    appendCsvRow(text, cells, columns);
-    return text;
-}
-
 QByteArray csvStart() {
     return QByteArrayLiteral("\xEF\xBB\xBF");
 }

@@ -37,10 +37,9 @@ inline constexpr int kStringDescending = 8;
 // shows it through GridItemModel, which follows the notifications below.
 //
 // Row and column arguments out of range raise a KrvError, as the control does.
-// One row of a grid's CSV text (toCsv): the cells of columns 0 to columns - 1 (a missing cell
-// is empty), quoted where needed, CR LF after it. For writers that stream rows one at a time.
-QString csvRow(const QStringList &cells, int columns);
-// The same row appended to text: a writer gathering many rows makes no text per row.
+// One row of a grid's CSV text (toCsv) appended to text: the cells of columns 0 to columns - 1
+// (a missing cell is empty), quoted where needed, CR LF after it. For writers that stream rows
+// one at a time.
 void appendCsvRow(QString &text, const QStringList &cells, int columns);
 void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns);
 // What the CSV text starts with: the UTF-8 byte-order mark.
