@@ -9,6 +9,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
+#include "platform/PageRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,7 +115,7 @@ void run(int rows, const QString &folder, bool keep) {
     {
         QPdfWriter writer(firstPdf);
         writer.setResolution(1440);
-        vsp.render(writer, 1, 1);
+        krv::platform::renderPages(vsp, writer, 1, 1);
     }
     const double first = ms(timer);
 

@@ -16,6 +16,7 @@
 #include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
+#include "platform/PageRenderer.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
@@ -82,7 +83,8 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         startWriting(feedback, ReportFile::Pdf, document.vsp().pageCount());
         QString reason;
         QIODevice *device = outputs.open(request.pdf);
-        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
+        if (device &&
+            !platform::writePdf(document.vsp(), *device, &reason, document.fvHeader, feedback)) {
             ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
                             BoxButtons::Ok);
             return false;

@@ -12,6 +12,7 @@
 #include "frmPrint/ReportExport.h"
 #include "platform/Feedback.h"
 #include "platform/OutputFiles.h"
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"

@@ -1,5 +1,6 @@
 #include "frmPrint/PrintPreview.h"
 
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ protected:
         painter.setClipRect(paper);
         painter.translate(paper.topLeft());
         painter.scale(scale, scale);
-        document->paintPage(painter, document->previewPage());
+        platform::paintPage(*document, painter, document->previewPage());
     }
 
 private:

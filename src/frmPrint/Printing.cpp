@@ -1,6 +1,6 @@
 #include "frmPrint/Printing.h"
 
-#include "platform/PrintDocument.h"
+#include "platform/PageRenderer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -21,7 +21,7 @@ bool printDocument(const platform::PrintDocument &document, QPrinter &printer, i
     printer.setFullPage(true);
     printer.setDocName(docName);
     try {
-        return document.render(printer, from, to, &message, feedback);
+        return platform::renderPages(document, printer, from, to, &message, feedback);
     } catch (const platform::Canceled &) {
         // The pages sent so far do not make a printout: the spooler drops the job.
         printer.abort();

@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "platform/PageRenderer.h"
 #include "platform/ProgramInfo.h"
 
 #include <QImageReader>
@@ -254,7 +255,7 @@ QString ReportDocument::defaultExportName() const {
 
 bool ReportDocument::savePdf(const QString &fileName, QString &message,
                              platform::Feedback &feedback) const {
-    return m_vsp.savePdf(fileName, &message, fvHeader, feedback);
+    return platform::savePdf(m_vsp, fileName, &message, fvHeader, feedback);
 }
 
 } // namespace krv

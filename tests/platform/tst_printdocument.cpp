@@ -1,6 +1,7 @@
 #include "basBase/Errors.h"
 #include "common/TestSupport.h"
 #include "platform/Fonts.h"
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 
 #include <QDir>
@@ -483,7 +484,7 @@ void TestPrintDocument::pdfReadBack() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("報表.pdf"));
     QString message;
-    QVERIFY2(doc.savePdf(path, &message, QStringLiteral("單品明細表")), qPrintable(message));
+    QVERIFY2(savePdf(doc, path, &message, QStringLiteral("單品明細表")), qPrintable(message));
 
     const QString info = krv::test::toolOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))),
@@ -512,10 +513,10 @@ void TestPrintDocument::pdfFailsOnMissingFolder() {
     doc.endDoc();
     QTemporaryDir dir;
     QString message;
-    QVERIFY(!doc.savePdf(dir.filePath(QStringLiteral("missing/x.pdf")), &message));
+    QVERIFY(!savePdf(doc, dir.filePath(QStringLiteral("missing/x.pdf")), &message));
     QVERIFY(message.contains(QStringLiteral("missing")));
     PrintDocument empty;
-    QVERIFY(!empty.savePdf(dir.filePath(QStringLiteral("empty.pdf")), &message));
+    QVERIFY(!savePdf(empty, dir.filePath(QStringLiteral("empty.pdf")), &message));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.pdf"))));
 }
 
@@ -727,7 +728,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
                 feedback.cancel();
         },
         0);
-    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, doc.savePdf(path, nullptr, {}, feedback));
+    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, savePdf(doc, path, nullptr, {}, feedback));
     QCOMPARE(pagesDone, (QList<long long>{0, 1, 2, 3}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -739,7 +740,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
     pagesDone.clear();
     krv::platform::Feedback watching(
         [&](const krv::platform::Feedback::Progress &p) { pagesDone << p.done; }, 0);
-    QVERIFY(doc.savePdf(path, nullptr, {}, watching));
+    QVERIFY(savePdf(doc, path, nullptr, {}, watching));
     QCOMPARE(pagesDone.last(), doc.pageCount());
     QVERIFY(krv::test::toolOutput(QStringLiteral("pdfinfo"), {path})
                 .contains(QStringLiteral("Pages:")));
