@@ -62,9 +62,9 @@ template <class Action> double untilPainted(PaintCounter &counter, Action &&acti
 
 void run(int rows, const QString &folder, bool keep) {
     // The reports compose into the preview window, which then shows the document.
-    krv::frmPrint window;
+    krv::ReportDocument report;
+    krv::frmPrint window(report);
     window.resize(1280, 960);
-    krv::ReportDocument &report = window.report();
     auto &vsp = report.vsp();
     QElapsedTimer timer;
     timer.start();

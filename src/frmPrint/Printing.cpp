@@ -1,6 +1,9 @@
 #include "frmPrint/Printing.h"
 
+#include "basBase/Errors.h"
 #include "platform/PageRenderer.h"
+#include "platform/PrintDocument.h"
+#include "platform/Twips.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -27,6 +30,20 @@ bool printDocument(const platform::PrintDocument &document, QPrinter &printer, i
         printer.abort();
         throw;
     }
+}
+
+void usePrinterPaper(platform::PrintDocument &document) {
+    ignoringErrors([&] {
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (printer.isNull())
+            return;
+        const QPageSize size = printer.defaultPageSize();
+        if (!size.isValid())
+            return;
+        const QSizeF points = size.size(QPageSize::Point);
+        document.setPaperSize(QSize(static_cast<int>(points.width() * platform::kTwipsPerPoint),
+                                    static_cast<int>(points.height() * platform::kTwipsPerPoint)));
+    });
 }
 
 QString noPrinterMessage() {

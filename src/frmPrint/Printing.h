@@ -17,6 +17,10 @@ class PrintDocument;
 // when no printer is installed.
 std::unique_ptr<QPrinter> installedPrinter();
 
+// The paper of the default printer for the document to be composed; A4 stays when there is no
+// printer or it names no paper.
+void usePrinterPaper(platform::PrintDocument &document);
+
 // Prints pages from..to of a finished document on the printer, whole pages from the paper's
 // corner; false with the reason in message. The pages sent are counted in the feedback; a
 // cancel throws the job away and raises Canceled.

@@ -81,7 +81,6 @@ void ReportDocument::load() {
 }
 
 void ReportDocument::applyDefaultPageSetup(bool atReset) {
-    m_vsp.setPreviewPage(1);
     m_vsp.setTableSeparators(QStringLiteral("#;"));
     m_vsp.setTableBorder(7);
     m_vsp.setMarginTop(1200);
@@ -90,8 +89,6 @@ void ReportDocument::applyDefaultPageSetup(bool atReset) {
     m_vsp.setFontSize(10);
     if (atReset)
         m_vsp.setFontBold(false);
-    m_vsp.setZoom(80);
-    m_vsp.setZoomMode(3);
     if (atReset)
         m_vsp.setTextAlign(platform::kAlignLeft);
 }

@@ -341,10 +341,7 @@ void PrintDocument::startDoc() {
     m_images.clear();
     m_imageIndex.clear();
     newPage();
-    if (m_previewPage != 1) {
-        m_previewPage = 1;
-        Q_EMIT previewPageChanged(1);
-    }
+    Q_EMIT started();
     Q_EMIT pagesChanged();
 }
 
@@ -740,14 +737,6 @@ void PrintDocument::endDoc() {
     Q_EMIT pagesChanged();
 }
 
-void PrintDocument::setPreviewPage(int page) {
-    const int clamped = std::clamp(page, 1, std::max(1, pageCount()));
-    if (clamped == m_previewPage)
-        return;
-    m_previewPage = clamped;
-    Q_EMIT previewPageChanged(clamped);
-}
-
 void PrintDocument::startOverlay(int page) {
     if (page < 1 || page > pageCount())
         raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(page));
@@ -771,20 +760,6 @@ void PrintDocument::endOverlay() {
     m_y = m_savedY;
     if (!m_open)
         Q_EMIT pagesChanged();
-}
-
-void PrintDocument::setZoom(int percent) {
-    if (percent == m_zoom)
-        return;
-    m_zoom = std::clamp(percent, 10, 400);
-    Q_EMIT zoomChanged();
-}
-
-void PrintDocument::setZoomMode(int mode) {
-    if (mode == m_zoomMode)
-        return;
-    m_zoomMode = mode;
-    Q_EMIT zoomChanged();
 }
 
 const PageContent &PrintDocument::page(int page) const {

@@ -167,18 +167,10 @@ public:
 
     // Pages (counted from 1).
     int pageCount() const { return static_cast<int>(m_pages.size()); }
-    int previewPage() const { return m_previewPage; }
-    void setPreviewPage(int page);
     // Output goes onto a finished page until endOverlay.
     void startOverlay(int page);
     void endOverlay();
     bool inOverlay() const { return m_overlayPage >= 0; }
-
-    // Preview zoom: mode 0 shows pages at the percentage, mode 3 a whole page in the window.
-    int zoom() const { return m_zoom; }
-    void setZoom(int percent);
-    int zoomMode() const { return m_zoomMode; }
-    void setZoomMode(int mode);
 
     // Page size of the finished document (twips) and its orientation.
     QSize documentPageSize() const { return m_docPage; }
@@ -201,9 +193,9 @@ public:
 
 Q_SIGNALS:
     void endDocument();
+    // startDoc began a new document: what showed the previous one starts again at its top.
+    void started();
     void pagesChanged();
-    void previewPageChanged(int page);
-    void zoomChanged();
 
 private:
     struct FontEntry {
@@ -319,9 +311,6 @@ private:
     int m_savedX = 0;
     int m_savedY = 0;
     bool m_inTable = false;
-    int m_previewPage = 1;
-    int m_zoom = 100;
-    int m_zoomMode = 0;
 };
 
 // Composing with progress: for as long as it lives, every page the document completes is

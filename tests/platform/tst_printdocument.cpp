@@ -85,7 +85,6 @@ private Q_SLOTS:
     void reopenedDocumentGoesOnAfterItsLastPage();
     void startDocDiscardsPreviousDocument();
     void composingNeedsStartedDocument();
-    void previewPageStaysInRange();
     void pdfReadBack();
     void pdfFailsOnMissingFolder();
     void tableWiderThanTheMargins_data();
@@ -436,11 +435,9 @@ void TestPrintDocument::startDocDiscardsPreviousDocument() {
         doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
     doc.endDoc();
     QVERIFY(doc.pageCount() > 1);
-    doc.setPreviewPage(2);
     doc.startDoc();
     QCOMPARE(doc.pageCount(), 1);
     QVERIFY(doc.page(1).ops.empty());
-    QCOMPARE(doc.previewPage(), 1);
     QCOMPARE(doc.currentY(), doc.marginTop());
 }
 
@@ -451,21 +448,6 @@ void TestPrintDocument::composingNeedsStartedDocument() {
     doc.endDoc();
     QVERIFY_THROWS_EXCEPTION(krv::KrvError,
                              doc.addTable(QStringLiteral("<100;"), {}, QStringLiteral("x;")));
-}
-
-void TestPrintDocument::previewPageStaysInRange() {
-    PrintDocument doc;
-    reportSetup(doc);
-    doc.setPreviewPage(5);
-    QCOMPARE(doc.previewPage(), 1);
-    doc.startDoc();
-    doc.setCurrentY(doc.pageHeight());
-    doc.paragraph(QStringLiteral("2"));
-    doc.endDoc();
-    doc.setPreviewPage(9);
-    QCOMPARE(doc.previewPage(), 2);
-    doc.setPreviewPage(0);
-    QCOMPARE(doc.previewPage(), 1);
 }
 
 void TestPrintDocument::pdfReadBack() {
