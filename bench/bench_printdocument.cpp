@@ -115,14 +115,13 @@ void run(int rows, const QString &folder, bool keep) {
     {
         QPdfWriter writer(firstPdf);
         writer.setResolution(1440);
-        krv::platform::renderPages(vsp, writer, 1, 1);
+        (void)krv::platform::renderPages(vsp, writer, 1, 1);
     }
     const double first = ms(timer);
 
     const QString allPdf = folder + QStringLiteral("/all-%1.pdf").arg(rows);
-    QString message;
     timer.restart();
-    const bool saved = report.savePdf(allPdf, message);
+    const krv::Outcome saved = report.savePdf(allPdf);
     const double all = ms(timer);
 
     const QString csv = folder + QStringLiteral("/export-%1.csv").arg(rows);
@@ -136,7 +135,7 @@ void run(int rows, const QString &folder, bool keep) {
                 "CSV %6.1f ms%s\n",
                 rows, vsp.pageCount(), layout, layout * 1000.0 / rows, stamp, shown, last, first,
                 all, all * 1000.0 / rows, QFileInfo(allPdf).size() / 1e6, csvTime,
-                saved ? "" : qPrintable(QStringLiteral(" (PDF failed: ") + message + u')'));
+                saved ? "" : qPrintable(QStringLiteral(" (PDF failed: ") + saved.message() + u')'));
     if (!keep) {
         QFile::remove(firstPdf);
         QFile::remove(allPdf);

@@ -471,11 +471,11 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
         printLine(document.vsp(), line);
     }
     document.vsp().endDoc();
-    QString reason;
-    if (!pdf.finish(&reason)) {
+    const Outcome finished = pdf.finish();
+    if (!finished) {
         s.outputs.cancel();
-        ui().messageBox(reason + QStringLiteral(": ") + s.pdfTarget, {}, BoxIcon::Warning,
-                        BoxButtons::Ok);
+        ui().messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {},
+                        BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     return true;

@@ -19,12 +19,12 @@ std::unique_ptr<QPrinter> installedPrinter() {
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
-                   const QString &docName, QString &message, platform::Feedback &feedback) {
+Outcome printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
+                      const QString &docName, platform::Feedback &feedback) {
     printer.setFullPage(true);
     printer.setDocName(docName);
     try {
-        return platform::renderPages(document, printer, from, to, &message, feedback);
+        return platform::renderPages(document, printer, from, to, feedback);
     } catch (const platform::Canceled &) {
         // The pages sent so far do not make a printout: the spooler drops the job.
         printer.abort();

@@ -250,9 +250,8 @@ QString ReportDocument::defaultExportName() const {
     return platform::programNumber() + QStringLiteral("報表輸出");
 }
 
-bool ReportDocument::savePdf(const QString &fileName, QString &message,
-                             platform::Feedback &feedback) const {
-    return platform::savePdf(m_vsp, fileName, &message, fvHeader, feedback);
+Outcome ReportDocument::savePdf(const QString &fileName, platform::Feedback &feedback) const {
+    return platform::savePdf(m_vsp, fileName, fvHeader, feedback);
 }
 
 } // namespace krv

@@ -411,10 +411,10 @@ void frmPrint::withProgress(const std::function<void(platform::Feedback &feedbac
 void frmPrint::printPages(QPrinter &printer, int from, int to) {
     withProgress([&](platform::Feedback &feedback) {
         feedback.setStage(QStringLiteral("列印"), to - from + 1, QStringLiteral("頁"));
-        QString message;
         const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
-        if (!printDocument(vsp(), printer, from, to, name, message, feedback))
-            raiseError(errnum::kGeneral, message);
+        const Outcome printed = printDocument(vsp(), printer, from, to, name, feedback);
+        if (!printed)
+            raiseError(errnum::kGeneral, printed.message());
     });
 }
 
@@ -529,9 +529,9 @@ void frmPrint::cmdSavePdf_Click() {
             return;
         withProgress([&](platform::Feedback &feedback) {
             startWriting(feedback, ReportFile::Pdf, vsp().pageCount());
-            QString message;
-            if (!m_report.savePdf(fileName, message, feedback))
-                raiseError(errnum::kPathNotFound, message);
+            const Outcome saved = m_report.savePdf(fileName, feedback);
+            if (!saved)
+                raiseError(errnum::kPathNotFound, saved.message());
         });
     });
 }

@@ -98,13 +98,9 @@ void paintPage(const PrintDocument &document, QPainter &painter, int pageNumber)
     painter.restore();
 }
 
-bool renderPages(const PrintDocument &document, QPagedPaintDevice &device, int from, int to,
-                 QString *message, Feedback &feedback) {
-    auto fail = [&](const QString &reason) {
-        if (message)
-            *message = reason;
-        return false;
-    };
+Outcome renderPages(const PrintDocument &document, QPagedPaintDevice &device, int from, int to,
+                    Feedback &feedback) {
+    const auto fail = &Outcome::failure;
     if (document.pageCount() == 0)
         return fail(QStringLiteral("The document has no pages"));
     from = std::max(1, from);
@@ -133,38 +129,37 @@ bool renderPages(const PrintDocument &document, QPagedPaintDevice &device, int f
     feedback.setDone(to - from + 1);
     if (!painter.end())
         return fail(QStringLiteral("The output could not be completed"));
-    if (message)
-        message->clear();
-    return true;
+    return Outcome::success();
 }
 
-bool writePdf(const PrintDocument &document, QIODevice &device, QString *message,
-              const QString &title, Feedback &feedback) {
+Outcome writePdf(const PrintDocument &document, QIODevice &device, const QString &title,
+                 Feedback &feedback) {
     QPdfWriter writer(&device);
     setUpPdfWriter(writer, title);
-    return renderPages(document, writer, 1, document.pageCount(), message, feedback);
+    return renderPages(document, writer, 1, document.pageCount(), feedback);
 }
 
-bool savePdf(const PrintDocument &document, const QString &fileName, QString *message,
-             const QString &title, Feedback &feedback) {
+Outcome savePdf(const PrintDocument &document, const QString &fileName, const QString &title,
+                Feedback &feedback) {
     OutputFiles output;
-    QString reason;
+    Outcome written = Outcome::success();
     QIODevice *device = output.open(fileName);
     // The painter's end writes the file's tail; whether every byte reached the disk only the
     // commit knows.
     try {
-        if (device && !writePdf(document, *device, &reason, title, feedback))
-            output.cancel();
+        if (device) {
+            written = writePdf(document, *device, title, feedback);
+            if (!written)
+                output.cancel();
+        }
     } catch (const Canceled &) {
         output.cancel();
         throw;
     }
     if (output.commit())
-        return true;
-    if (message)
-        *message = reason.isEmpty() ? output.error().description
-                                    : reason + QStringLiteral(": ") + fileName;
-    return false;
+        return Outcome::success();
+    return Outcome::failure(written ? output.error().description
+                                    : written.message() + QStringLiteral(": ") + fileName);
 }
 
 struct PdfPageWriter::State {
@@ -206,15 +201,13 @@ bool PdfPageWriter::add(int page) {
     return true;
 }
 
-bool PdfPageWriter::finish(QString *message) {
+Outcome PdfPageWriter::finish() {
     State &s = *m_state;
     if (s.failure.isEmpty() && s.pages == 0)
         s.failure = QStringLiteral("The document has no pages");
     if (s.painter.isActive() && !s.painter.end() && s.failure.isEmpty())
         s.failure = QStringLiteral("The output could not be completed");
-    if (message)
-        *message = s.failure;
-    return s.failure.isEmpty();
+    return s.failure.isEmpty() ? Outcome::success() : Outcome::failure(s.failure);
 }
 
 } // namespace krv::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Feedback.h"
+#include "platform/Outcome.h"
 
 #include <QString>
 
@@ -21,21 +22,22 @@ class PrintDocument;
 void paintPage(const PrintDocument &document, QPainter &painter, int page);
 
 // Sets up a paged device page by page and draws pages from..to onto it, counting the pages
-// drawn in the feedback; false with the reason when it cannot. A cancel stops it between pages
-// with Canceled (the painter ended: what the device holds then is the caller's to throw away).
-bool renderPages(const PrintDocument &document, QPagedPaintDevice &device, int from, int to,
-                 QString *message = nullptr, Feedback &feedback = noFeedback());
+// drawn in the feedback; a failure with the reason when it cannot. A cancel stops it between
+// pages with Canceled (the painter ended: what the device holds then is the caller's to throw
+// away).
+Outcome renderPages(const PrintDocument &document, QPagedPaintDevice &device, int from, int to,
+                    Feedback &feedback = noFeedback());
 
-// The whole document as a PDF into the device; false with the reason when the painter refused
-// it (the device's own write errors are the device's to tell).
-bool writePdf(const PrintDocument &document, QIODevice &device, QString *message = nullptr,
-              const QString &title = {}, Feedback &feedback = noFeedback());
+// The whole document as a PDF into the device; a failure with the reason when the painter
+// refused it (the device's own write errors are the device's to tell).
+Outcome writePdf(const PrintDocument &document, QIODevice &device, const QString &title = {},
+                 Feedback &feedback = noFeedback());
 
-// The whole document as a PDF file, put in place only when written in full; false with the
+// The whole document as a PDF file, put in place only when written in full; a failure with the
 // reason when it cannot be written (an earlier file of that name then stays). A cancel raises
 // Canceled and leaves the earlier file too.
-bool savePdf(const PrintDocument &document, const QString &fileName, QString *message = nullptr,
-             const QString &title = {}, Feedback &feedback = noFeedback());
+Outcome savePdf(const PrintDocument &document, const QString &fileName, const QString &title = {},
+                Feedback &feedback = noFeedback());
 
 // A PDF written a page at a time while its document is composed: a page is drawn as soon as it
 // is complete and may then be dropped (PrintDocument::releasePage), so that a document of any
@@ -50,9 +52,9 @@ public:
     // Draws the document's page (from 1) as the next page of the file; false once the output
     // refused.
     bool add(int page);
-    // Completes the file; false with the reason when it could not be completed or no page was
-    // added.
-    bool finish(QString *message = nullptr);
+    // Completes the file; a failure with the reason when it could not be completed or no page
+    // was added.
+    Outcome finish();
 
 private:
     struct State;

@@ -191,8 +191,8 @@ void TestReportDocument::everyPageIsStamped() {
     QCOMPARE(pages, 3);
 
     const QString path = site.root() + QStringLiteral("/單品明細表.pdf");
-    QString message;
-    QVERIFY2(report.savePdf(path, message), qPrintable(message));
+    const krv::Outcome saved = report.savePdf(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.message()));
     for (int i = 1; i <= pages; ++i) {
         const QString text = pdfPageText(path, i);
         QStringList lines = text.split(QLatin1Char('\n'));

@@ -465,8 +465,8 @@ void TestPrintDocument::pdfReadBack() {
     QVERIFY(pages >= 3);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("報表.pdf"));
-    QString message;
-    QVERIFY2(savePdf(doc, path, &message, QStringLiteral("單品明細表")), qPrintable(message));
+    const krv::Outcome saved = savePdf(doc, path, QStringLiteral("單品明細表"));
+    QVERIFY2(saved.ok(), qPrintable(saved.message()));
 
     const QString info = krv::test::toolOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))),
@@ -494,11 +494,13 @@ void TestPrintDocument::pdfFailsOnMissingFolder() {
     doc.paragraph(QStringLiteral("x"));
     doc.endDoc();
     QTemporaryDir dir;
-    QString message;
-    QVERIFY(!savePdf(doc, dir.filePath(QStringLiteral("missing/x.pdf")), &message));
-    QVERIFY(message.contains(QStringLiteral("missing")));
+    const krv::Outcome missing = savePdf(doc, dir.filePath(QStringLiteral("missing/x.pdf")));
+    QVERIFY(!missing);
+    QVERIFY(missing.message().contains(QStringLiteral("missing")));
     PrintDocument empty;
-    QVERIFY(!savePdf(empty, dir.filePath(QStringLiteral("empty.pdf")), &message));
+    const krv::Outcome none = savePdf(empty, dir.filePath(QStringLiteral("empty.pdf")));
+    QVERIFY(!none);
+    QVERIFY(!none.message().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.pdf"))));
 }
 
@@ -710,7 +712,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
                 feedback.cancel();
         },
         0);
-    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, savePdf(doc, path, nullptr, {}, feedback));
+    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, (void)savePdf(doc, path, {}, feedback));
     QCOMPARE(pagesDone, (QList<long long>{0, 1, 2, 3}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -722,7 +724,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
     pagesDone.clear();
     krv::platform::Feedback watching(
         [&](const krv::platform::Feedback::Progress &p) { pagesDone << p.done; }, 0);
-    QVERIFY(savePdf(doc, path, nullptr, {}, watching));
+    QVERIFY(savePdf(doc, path, {}, watching).ok());
     QCOMPARE(pagesDone.last(), doc.pageCount());
     QVERIFY(krv::test::toolOutput(QStringLiteral("pdfinfo"), {path})
                 .contains(QStringLiteral("Pages:")));
