@@ -9,6 +9,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
+#include "platform/PageRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,9 +62,9 @@ template <class Action> double untilPainted(PaintCounter &counter, Action &&acti
 
 void run(int rows, const QString &folder, bool keep) {
     // The reports compose into the preview window, which then shows the document.
-    krv::frmPrint window;
+    krv::ReportDocument report;
+    krv::frmPrint window(report);
     window.resize(1280, 960);
-    krv::ReportDocument &report = window.report();
     auto &vsp = report.vsp();
     QElapsedTimer timer;
     timer.start();
@@ -114,14 +115,13 @@ void run(int rows, const QString &folder, bool keep) {
     {
         QPdfWriter writer(firstPdf);
         writer.setResolution(1440);
-        vsp.render(writer, 1, 1);
+        (void)krv::platform::renderPages(vsp, writer, 1, 1);
     }
     const double first = ms(timer);
 
     const QString allPdf = folder + QStringLiteral("/all-%1.pdf").arg(rows);
-    QString message;
     timer.restart();
-    const bool saved = report.savePdf(allPdf, message);
+    const krv::Outcome saved = report.savePdf(allPdf);
     const double all = ms(timer);
 
     const QString csv = folder + QStringLiteral("/export-%1.csv").arg(rows);
@@ -135,7 +135,7 @@ void run(int rows, const QString &folder, bool keep) {
                 "CSV %6.1f ms%s\n",
                 rows, vsp.pageCount(), layout, layout * 1000.0 / rows, stamp, shown, last, first,
                 all, all * 1000.0 / rows, QFileInfo(allPdf).size() / 1e6, csvTime,
-                saved ? "" : qPrintable(QStringLiteral(" (PDF failed: ") + message + u')'));
+                saved ? "" : qPrintable(QStringLiteral(" (PDF failed: ") + saved.message() + u')'));
     if (!keep) {
         QFile::remove(firstPdf);
         QFile::remove(allPdf);

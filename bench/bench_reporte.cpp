@@ -180,9 +180,8 @@ int main(int argc, char **argv) {
     const QString pdf = out + QStringLiteral("/bench-e.pdf");
     const QString csv = out + QStringLiteral("/bench-e.csv");
     const QString xls = out + QStringLiteral("/bench-e.xls");
-    QString message;
     timer.restart();
-    const bool pdfSaved = document.savePdf(pdf, message);
+    const bool pdfSaved = document.savePdf(pdf).ok();
     const double pdfTime = ms(timer);
     timer.restart();
     document.saveCsv(csv);

@@ -13,16 +13,13 @@ namespace krv {
 void registerCommands() {
     registerCliCommand(QStringLiteral("report"), reportUsage(), &runReportCommand);
     registerCliCommand(QStringLiteral("compare"), compareUsage(), &runCompareCommand);
-    setReportPrinter(
-        [](const ReportDocument &document, QString &message, platform::Feedback &feedback) {
-            const std::unique_ptr<QPrinter> printer = installedPrinter();
-            if (!printer) {
-                message = noPrinterMessage();
-                return false;
-            }
-            return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
-                                 document.fvHeader, message, feedback);
-        });
+    setReportPrinter([](const ReportDocument &document, platform::Feedback &feedback) {
+        const std::unique_ptr<QPrinter> printer = installedPrinter();
+        if (!printer)
+            return Outcome::failure(noPrinterMessage());
+        return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
+                             document.fvHeader, feedback);
+    });
 }
 
 } // namespace krv

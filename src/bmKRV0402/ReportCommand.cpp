@@ -16,6 +16,7 @@
 #include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
+#include "platform/PageRenderer.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
@@ -80,11 +81,13 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     }
     if (!request.pdf.isEmpty()) {
         startWriting(feedback, ReportFile::Pdf, document.vsp().pageCount());
-        QString reason;
         QIODevice *device = outputs.open(request.pdf);
-        if (device && !document.vsp().writePdf(*device, &reason, document.fvHeader, feedback)) {
-            ui().messageBox(reason + QStringLiteral(": ") + request.pdf, {}, BoxIcon::Warning,
-                            BoxButtons::Ok);
+        const Outcome written =
+            device ? platform::writePdf(document.vsp(), *device, document.fvHeader, feedback)
+                   : Outcome::success();
+        if (!written) {
+            ui().messageBox(written.message() + QStringLiteral(": ") + request.pdf, {},
+                            BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
@@ -100,10 +103,12 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     }
     if (request.print) {
         feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
-        QString message;
-        if (!printer() || !printer()(document, message, feedback)) {
-            ui().messageBox(message.isEmpty() ? QStringLiteral("無法列印") : message, {},
-                            BoxIcon::Warning, BoxButtons::Ok);
+        const Outcome printed =
+            printer() ? printer()(document, feedback) : Outcome::failure(QString());
+        if (!printed) {
+            ui().messageBox(printed.message().isEmpty() ? QStringLiteral("無法列印")
+                                                        : printed.message(),
+                            {}, BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,11 +46,11 @@ int runReportCommand(const QStringList &arguments);
 int runReportRequest(ReportRequest request, platform::Feedback &feedback);
 
 // Printing on the default printer, as "列印" does; the executable provides it (it needs the
-// printing library). False with the reason.
+// printing library). A failure with the reason.
 // It counts the pages printed in the feedback and stops with Canceled when cancelled (the job
 // thrown away).
-using ReportPrinter = std::function<bool(const ReportDocument &document, QString &message,
-                                         platform::Feedback &feedback)>;
+using ReportPrinter =
+    std::function<Outcome(const ReportDocument &document, platform::Feedback &feedback)>;
 void setReportPrinter(ReportPrinter printer);
 
 QString reportUsage();

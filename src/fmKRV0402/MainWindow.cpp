@@ -17,6 +17,7 @@
 #include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
+#include "frmPrint/Printing.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Colors.h"
@@ -137,7 +138,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     layout->addWidget(buildStatusBar());
 
     endProgram = [] { QCoreApplication::exit(0); };
-    showReportPreview = [] { frmPrint::instance().showModal(); };
+    showReportPreview = [](ReportDocument &report) {
+        frmPrint preview(report);
+        preview.showModal();
+    };
     selectStores = [this](platform::Grid &stores) {
         return fmStoreDisp::instance(this).SelectStoreToGrid(stores);
     };
@@ -512,6 +516,7 @@ DeptReportInputs MainWindow::deptReportInputs() const {
 }
 
 void MainWindow::runDeptReport(
+    ReportDocument &document,
     const std::function<ReportOutcome(const DeptReportInputs &, platform::Feedback &,
                                       const ReportHost &)> &report) {
     ReportOutcome outcome = ReportOutcome::Failed;
@@ -533,20 +538,24 @@ void MainWindow::runDeptReport(
     }
     if (outcome == ReportOutcome::Composed) {
         if (showReportPreview)
-            showReportPreview();
+            showReportPreview(document);
         DispElaMsg(QStringLiteral("列印完成!!"));
     }
     setEnabled(true);
 }
 
 void MainWindow::printReport(const ReportKind &kind) {
-    runDeptReport([this, &kind](const DeptReportInputs &inputs, platform::Feedback &feedback,
-                                const ReportHost &host) {
-        ReportTargets targets{fgList->grid(), fgSum->grid(), frmPrint::instance().report(), {}};
-        const ReportOutcome outcome = kind.run(inputs, targets, feedback, host);
-        tellPassedOverStores(targets.passedOver);
-        return outcome;
-    });
+    // Each run composes a document of its own, on the printer's paper, for the preview to show.
+    ReportDocument document;
+    usePrinterPaper(document.vsp());
+    runDeptReport(document,
+                  [this, &kind, &document](const DeptReportInputs &inputs,
+                                           platform::Feedback &feedback, const ReportHost &host) {
+                      ReportTargets targets{fgList->grid(), fgSum->grid(), document, {}};
+                      const ReportOutcome outcome = kind.run(inputs, targets, feedback, host);
+                      tellPassedOverStores(targets.passedOver);
+                      return outcome;
+                  });
 }
 
 ComparisonInputs MainWindow::comparisonInputs() const {

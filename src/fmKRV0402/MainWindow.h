@@ -70,7 +70,7 @@ public:
     // the menu item picker: false when cancelled, else the chosen item names in list order.
     ItemPicker selectMenuItems;
     // shows the composed report in the preview and waits until the user leaves it.
-    std::function<void()> showReportPreview;
+    std::function<void(ReportDocument &report)> showReportPreview;
 
     // Controls by their names.
     DateField *txtDateB = nullptr;
@@ -126,8 +126,10 @@ private:
     void runComparison(platform::WindowProgress &progress);
     // The report reports its progress to the feedback it is given, which shows it in a progress
     // window with Cancel; a cancelled report is said so on the status line.
+    // The composed document is shown in the preview.
     void
-    runDeptReport(const std::function<ReportOutcome(const DeptReportInputs &, platform::Feedback &,
+    runDeptReport(ReportDocument &document,
+                  const std::function<ReportOutcome(const DeptReportInputs &, platform::Feedback &,
                                                     const ReportHost &)> &report);
 
     bool m_loaded = false;

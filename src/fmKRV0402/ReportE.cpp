@@ -12,6 +12,7 @@
 #include "frmPrint/ReportExport.h"
 #include "platform/Feedback.h"
 #include "platform/OutputFiles.h"
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
@@ -470,11 +471,11 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
         printLine(document.vsp(), line);
     }
     document.vsp().endDoc();
-    QString reason;
-    if (!pdf.finish(&reason)) {
+    const Outcome finished = pdf.finish();
+    if (!finished) {
         s.outputs.cancel();
-        ui().messageBox(reason + QStringLiteral(": ") + s.pdfTarget, {}, BoxIcon::Warning,
-                        BoxButtons::Ok);
+        ui().messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {},
+                        BoxIcon::Warning, BoxButtons::Ok);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "frmPrint/PrintPreview.h"
 
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ protected:
         painter.setClipRect(paper);
         painter.translate(paper.topLeft());
         painter.scale(scale, scale);
-        document->paintPage(painter, document->previewPage());
+        platform::paintPage(*document, painter, m_owner->m_page);
     }
 
 private:
@@ -60,13 +61,37 @@ PrintPreview::PrintPreview(platform::PrintDocument *document, QWidget *parent)
     setWidgetResizable(false);
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
+    connect(document, &platform::PrintDocument::started, this, [this] { setPage(1); });
     connect(document, &platform::PrintDocument::pagesChanged, this, &PrintPreview::updateLayout);
-    connect(document, &platform::PrintDocument::zoomChanged, this, &PrintPreview::updateLayout);
-    connect(document, &platform::PrintDocument::previewPageChanged, this, [this] {
+    connect(this, &PrintPreview::zoomChanged, this, &PrintPreview::updateLayout);
+    connect(this, &PrintPreview::pageChanged, this, [this] {
         m_canvas->update();
         verticalScrollBar()->setValue(0);
     });
     updateLayout();
+}
+
+void PrintPreview::setPage(int page) {
+    const int pages = m_document ? m_document->pageCount() : 0;
+    const int clamped = std::clamp(page, 1, std::max(1, pages));
+    if (clamped == m_page)
+        return;
+    m_page = clamped;
+    Q_EMIT pageChanged(clamped);
+}
+
+void PrintPreview::setZoom(int percent) {
+    if (percent == m_zoom)
+        return;
+    m_zoom = std::clamp(percent, 10, 400);
+    Q_EMIT zoomChanged();
+}
+
+void PrintPreview::setZoomMode(int mode) {
+    if (mode == m_zoomMode)
+        return;
+    m_zoomMode = mode;
+    Q_EMIT zoomChanged();
 }
 
 QWidget *PrintPreview::canvas() const {
@@ -77,14 +102,14 @@ double PrintPreview::pixelsPerTwip() const {
     if (!m_document)
         return 0;
     const double atFullSize = logicalDpiX() / 1440.0;
-    if (m_document->zoomMode() == kZoomPercentage)
-        return atFullSize * m_document->zoom() / 100.0;
+    if (m_zoomMode == kZoomPercentage)
+        return atFullSize * m_zoom / 100.0;
     const QSize page = m_document->pageCount() > 0
                            ? m_document->documentPageSize()
                            : QSize(m_document->pageWidth(), m_document->pageHeight());
     const QSize room = viewport()->size() - QSize(2 * kBorder + 4, 2 * kBorder + 4);
     double fit = room.width() / double(page.width());
-    if (m_document->zoomMode() != kZoomPageWidth)
+    if (m_zoomMode != kZoomPageWidth)
         fit = std::min(fit, room.height() / double(page.height()));
     return std::max(fit, 0.01);
 }
@@ -99,8 +124,8 @@ void PrintPreview::zoomIn() {
     const int shown = shownPercentage();
     for (const int step : kZoomSteps) {
         if (step > shown) {
-            m_document->setZoom(step);
-            m_document->setZoomMode(kZoomPercentage);
+            setZoom(step);
+            setZoomMode(kZoomPercentage);
             return;
         }
     }
@@ -112,8 +137,8 @@ void PrintPreview::zoomOut() {
     const int shown = shownPercentage();
     for (auto step = std::rbegin(kZoomSteps); step != std::rend(kZoomSteps); ++step) {
         if (*step < shown) {
-            m_document->setZoom(*step);
-            m_document->setZoomMode(kZoomPercentage);
+            setZoom(*step);
+            setZoomMode(kZoomPercentage);
             return;
         }
     }
@@ -122,19 +147,19 @@ void PrintPreview::zoomOut() {
 void PrintPreview::showPage(int page, bool atBottom) {
     if (!m_document || m_document->pageCount() == 0)
         return;
-    m_document->setPreviewPage(page);
+    setPage(page);
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(atBottom ? bar->maximum() : bar->minimum());
 }
 
 void PrintPreview::nextPage() {
-    if (m_document && m_document->previewPage() < m_document->pageCount())
-        showPage(m_document->previewPage() + 1, false);
+    if (m_document && m_page < m_document->pageCount())
+        showPage(m_page + 1, false);
 }
 
 void PrintPreview::previousPage() {
-    if (m_document && m_document->previewPage() > 1)
-        showPage(m_document->previewPage() - 1, true);
+    if (m_document && m_page > 1)
+        showPage(m_page - 1, true);
 }
 
 bool PrintPreview::navigate(int key) {
@@ -218,7 +243,7 @@ void PrintPreview::updateLayout() {
 
 void PrintPreview::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
-    if (m_document && m_document->zoomMode() != kZoomPercentage)
+    if (m_document && m_zoomMode != kZoomPercentage)
         updateLayout();
 }
 

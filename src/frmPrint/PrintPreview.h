@@ -10,8 +10,9 @@ class PrintDocument;
 namespace krv {
 
 // Shows the page on view of a print document: zoom mode 3 fits the whole page into the
-// window, mode 1 fits the page's width, mode 0 shows it at the document's zoom percentage
-// (scrolling when larger). Only the page on view is drawn, however long the document.
+// window, mode 1 fits the page's width, mode 0 shows it at the zoom percentage (scrolling when
+// larger). Only the page on view is drawn, however long the document. The page on view and
+// the zoom are the preview's own: the document only composes, whoever shows it.
 //
 // Paging: PageDown and PageUp turn the page (when the page is larger than the window they
 // first scroll through it), Home and End go to the first and the last page. The mouse wheel
@@ -26,6 +27,15 @@ public:
 
     explicit PrintPreview(platform::PrintDocument *document, QWidget *parent = nullptr);
 
+    // The page on view (from 1), kept within the document's pages; a new document starts at 1.
+    int page() const { return m_page; }
+    void setPage(int page);
+    // Mode 0 shows pages at the percentage (10 to 400), mode 3 a whole page in the window.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+    int zoomMode() const { return m_zoomMode; }
+    void setZoomMode(int mode);
+
     // Screen pixels per twip of the page as shown now.
     double pixelsPerTwip() const;
     // Where the page lies inside the canvas widget.
@@ -39,6 +49,10 @@ public:
     // The next larger or smaller of the usual percentages, from the size shown now.
     void zoomIn();
     void zoomOut();
+
+Q_SIGNALS:
+    void pageChanged(int page);
+    void zoomChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -55,6 +69,9 @@ private:
     Canvas *m_canvas = nullptr;
     // Wheel turns not yet a whole notch (high-resolution wheels and touch pads).
     int m_wheelRest = 0;
+    int m_page = 1;
+    int m_zoom = 100;
+    int m_zoomMode = kZoomPercentage;
 };
 
 } // namespace krv

@@ -1,6 +1,9 @@
 #include "frmPrint/Printing.h"
 
+#include "basBase/Errors.h"
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
+#include "platform/Twips.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,17 +19,31 @@ std::unique_ptr<QPrinter> installedPrinter() {
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
-                   const QString &docName, QString &message, platform::Feedback &feedback) {
+Outcome printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
+                      const QString &docName, platform::Feedback &feedback) {
     printer.setFullPage(true);
     printer.setDocName(docName);
     try {
-        return document.render(printer, from, to, &message, feedback);
+        return platform::renderPages(document, printer, from, to, feedback);
     } catch (const platform::Canceled &) {
         // The pages sent so far do not make a printout: the spooler drops the job.
         printer.abort();
         throw;
     }
+}
+
+void usePrinterPaper(platform::PrintDocument &document) {
+    ignoringErrors([&] {
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (printer.isNull())
+            return;
+        const QPageSize size = printer.defaultPageSize();
+        if (!size.isValid())
+            return;
+        const QSizeF points = size.size(QPageSize::Point);
+        document.setPaperSize(QSize(static_cast<int>(points.width() * platform::kTwipsPerPoint),
+                                    static_cast<int>(points.height() * platform::kTwipsPerPoint)));
+    });
 }
 
 QString noPrinterMessage() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Feedback.h"
+#include "platform/Outcome.h"
 
 #include <QString>
 
@@ -17,12 +18,16 @@ class PrintDocument;
 // when no printer is installed.
 std::unique_ptr<QPrinter> installedPrinter();
 
+// The paper of the default printer for the document to be composed; A4 stays when there is no
+// printer or it names no paper.
+void usePrinterPaper(platform::PrintDocument &document);
+
 // Prints pages from..to of a finished document on the printer, whole pages from the paper's
-// corner; false with the reason in message. The pages sent are counted in the feedback; a
-// cancel throws the job away and raises Canceled.
-bool printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
-                   const QString &docName, QString &message,
-                   platform::Feedback &feedback = platform::noFeedback());
+// corner; a failure with the reason. The pages sent are counted in the feedback; a cancel
+// throws the job away and raises Canceled.
+Outcome printDocument(const platform::PrintDocument &document, QPrinter &printer, int from, int to,
+                      const QString &docName,
+                      platform::Feedback &feedback = platform::noFeedback());
 
 // The text the user reads when printing finds no printer.
 QString noPrinterMessage();

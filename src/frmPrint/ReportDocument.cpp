@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "platform/PageRenderer.h"
 #include "platform/ProgramInfo.h"
 
 #include <QImageReader>
@@ -80,7 +81,6 @@ void ReportDocument::load() {
 }
 
 void ReportDocument::applyDefaultPageSetup(bool atReset) {
-    m_vsp.setPreviewPage(1);
     m_vsp.setTableSeparators(QStringLiteral("#;"));
     m_vsp.setTableBorder(7);
     m_vsp.setMarginTop(1200);
@@ -89,8 +89,6 @@ void ReportDocument::applyDefaultPageSetup(bool atReset) {
     m_vsp.setFontSize(10);
     if (atReset)
         m_vsp.setFontBold(false);
-    m_vsp.setZoom(80);
-    m_vsp.setZoomMode(3);
     if (atReset)
         m_vsp.setTextAlign(platform::kAlignLeft);
 }
@@ -252,9 +250,8 @@ QString ReportDocument::defaultExportName() const {
     return platform::programNumber() + QStringLiteral("報表輸出");
 }
 
-bool ReportDocument::savePdf(const QString &fileName, QString &message,
-                             platform::Feedback &feedback) const {
-    return m_vsp.savePdf(fileName, &message, fvHeader, feedback);
+Outcome ReportDocument::savePdf(const QString &fileName, platform::Feedback &feedback) const {
+    return platform::savePdf(m_vsp, fileName, fvHeader, feedback);
 }
 
 } // namespace krv

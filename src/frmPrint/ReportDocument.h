@@ -2,6 +2,7 @@
 
 #include "frmPrint/ReportCharts.h"
 #include "platform/Grid.h"
+#include "platform/Outcome.h"
 #include "platform/PrintDocument.h"
 
 #include <QDateTime>
@@ -72,10 +73,10 @@ public:
 
     // "fvHeader", else the program number + "報表輸出".
     QString defaultExportName() const;
-    // The pages as a PDF file; false with the reason in message. Cancelled (Canceled raised),
-    // it leaves an earlier file of that name as it was, as a failure does.
-    bool savePdf(const QString &fileName, QString &message,
-                 platform::Feedback &feedback = platform::noFeedback()) const;
+    // The pages as a PDF file; a failure with the reason. Cancelled (Canceled raised), it
+    // leaves an earlier file of that name as it was, as a failure does.
+    Outcome savePdf(const QString &fileName,
+                    platform::Feedback &feedback = platform::noFeedback()) const;
     // The export grid as comma-separated text; raises a KrvError on failure.
     void saveCsv(const QString &fileName,
                  platform::Feedback &feedback = platform::noFeedback()) const {

@@ -11,7 +11,6 @@
 #include "platform/UserInterface.h"
 #include "platform/WindowProgress.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -22,10 +21,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -114,7 +111,7 @@ QString qtFileFilter(const QString &pipeFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
+frmPrint::frmPrint(ReportDocument &report, QWidget *parent) : QDialog(parent), m_report(report) {
     setWindowTitle(QStringLiteral("報表預覽畫面"));
     setObjectName(QStringLiteral("frmPrint"));
     // Fixed border, no minimise or maximise button; it opens maximised.
@@ -125,7 +122,6 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     setPalette(background);
     setAutoFillBackground(true);
 
-    usePrinterPaper();
     saveXls = [this](const platform::Grid &grid, const QString &fileName) {
         saveReportXls(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
     };
@@ -156,6 +152,12 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
     m_preview->setObjectName(QStringLiteral("vsp"));
     area->addWidget(m_preview);
     layout->addWidget(m_elaMin, 1);
+    connect(m_preview, &PrintPreview::pageChanged, this, &frmPrint::showPageCount);
+    connect(m_preview, &PrintPreview::zoomChanged, this, &frmPrint::showZoom);
+    resetView();
+    connect(&m_report, &ReportDocument::pageReset, this, &frmPrint::resetView);
+    showPageCount();
+    showZoom();
 
     connect(&m_report, &ReportDocument::pageReset, this, [this] { showExportButtons(true); });
 
@@ -170,31 +172,6 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent) {
 }
 
 frmPrint::~frmPrint() = default;
-
-frmPrint &frmPrint::instance() {
-    static QPointer<frmPrint> window;
-    if (!window) {
-        window = new frmPrint;
-        // Destroyed with the application, not before: it is only ever hidden.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
-    }
-    return *window;
-}
-
-void frmPrint::usePrinterPaper() {
-    // A4 unless the printer says otherwise.
-    ignoringErrors([&] {
-        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        if (printer.isNull())
-            return;
-        const QPageSize size = printer.defaultPageSize();
-        if (!size.isValid())
-            return;
-        const QSizeF points = size.size(QPageSize::Point);
-        m_report.vsp().setPaperSize(
-            QSize(static_cast<int>(points.width() * 20), static_cast<int>(points.height() * 20)));
-    });
-}
 
 void frmPrint::buildToolbar() {
     auto button = [&](QPushButton *&target, const char *name, const QString &caption, int left,
@@ -262,7 +239,7 @@ void frmPrint::buildPageControls() {
     m_txtPage->installEventFilter(this);
     connect(m_txtPage, &QSpinBox::valueChanged, this, [this](int page) {
         if (page >= 1)
-            vsp().setPreviewPage(page);
+            m_preview->setPage(page);
     });
 
     m_cboZoom = new QComboBox(m_vsFrame);
@@ -277,13 +254,14 @@ void frmPrint::buildPageControls() {
     connect(m_cboZoom->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { applyZoomText(m_cboZoom->currentText()); });
 
-    platform::PrintDocument &document = vsp();
-    connect(&document, &platform::PrintDocument::pagesChanged, this, &frmPrint::showPageCount);
-    connect(&document, &platform::PrintDocument::previewPageChanged, this,
-            &frmPrint::showPageCount);
-    connect(&document, &platform::PrintDocument::zoomChanged, this, &frmPrint::showZoom);
-    showPageCount();
-    showZoom();
+    connect(&vsp(), &platform::PrintDocument::pagesChanged, this, &frmPrint::showPageCount);
+}
+
+void frmPrint::resetView() {
+    // Every report opens on its first page, the whole page in view (80% when zoomed in).
+    m_preview->setPage(1);
+    m_preview->setZoom(80);
+    m_preview->setZoomMode(PrintPreview::kZoomWholePage);
 }
 
 void frmPrint::showPageCount() {
@@ -291,15 +269,15 @@ void frmPrint::showPageCount() {
     const int pages = vsp().pageCount();
     m_txtPage->setRange(pages > 0 ? 1 : 0, pages);
     m_txtPage->setSuffix(QStringLiteral(" / %1").arg(pages));
-    m_txtPage->setValue(pages > 0 ? vsp().previewPage() : 0);
+    m_txtPage->setValue(pages > 0 ? m_preview->page() : 0);
     m_txtPage->setEnabled(pages > 0);
 }
 
 void frmPrint::showZoom() {
     const QSignalBlocker blocker(m_cboZoom);
-    switch (vsp().zoomMode()) {
+    switch (m_preview->zoomMode()) {
     case PrintPreview::kZoomPercentage:
-        m_cboZoom->setEditText(QString::number(vsp().zoom()) + QLatin1Char('%'));
+        m_cboZoom->setEditText(QString::number(m_preview->zoom()) + QLatin1Char('%'));
         break;
     case PrintPreview::kZoomPageWidth:
         m_cboZoom->setEditText(kPageWidth);
@@ -311,18 +289,17 @@ void frmPrint::showZoom() {
 }
 
 void frmPrint::applyZoomText(const QString &text) {
-    platform::PrintDocument &document = vsp();
     const QString choice = text.trimmed();
     if (choice == kWholePage) {
-        document.setZoomMode(PrintPreview::kZoomWholePage);
+        m_preview->setZoomMode(PrintPreview::kZoomWholePage);
     } else if (choice == kPageWidth) {
-        document.setZoomMode(PrintPreview::kZoomPageWidth);
+        m_preview->setZoomMode(PrintPreview::kZoomPageWidth);
     } else {
         bool ok = false;
         const int percent = QString(choice).remove(QLatin1Char('%')).trimmed().toInt(&ok);
         if (ok && percent > 0) {
-            document.setZoom(percent);
-            document.setZoomMode(PrintPreview::kZoomPercentage);
+            m_preview->setZoom(percent);
+            m_preview->setZoomMode(PrintPreview::kZoomPercentage);
         }
     }
     // Whatever was typed, the field shows the zoom in effect.
@@ -381,37 +358,38 @@ void frmPrint::cmdChart_Click() {
     // A failure has been reported; whatever chart pages there are are shown all the same.
     m_report.appendCharts();
     if (m_report.firstChartPage() > 0)
-        vsp().setPreviewPage(m_report.firstChartPage());
+        m_preview->setPage(m_report.firstChartPage());
 }
 
 void frmPrint::vsFrame_Click() {
     ignoringErrors([&] {
-        platform::PrintDocument &document = vsp();
-        document.setZoomMode(document.zoomMode() == 0 ? 3 : 0);
+        m_preview->setZoomMode(m_preview->zoomMode() == PrintPreview::kZoomPercentage
+                                   ? PrintPreview::kZoomWholePage
+                                   : PrintPreview::kZoomPercentage);
     });
 }
 
 void frmPrint::cmdFirst_Click() {
-    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::Box, [&] { vsp().setPreviewPage(1); });
+    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::Box, [&] { m_preview->setPage(1); });
 }
 
 void frmPrint::cmdPrevious_Click() {
     guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::Box, [&] {
-        if (vsp().previewPage() > 1)
-            vsp().setPreviewPage(vsp().previewPage() - 1);
+        if (m_preview->page() > 1)
+            m_preview->setPage(m_preview->page() - 1);
     });
 }
 
 void frmPrint::cmdNext_Click() {
     guarded(QStringLiteral("cmdNext_Click"), ErrWriter::Box, [&] {
-        if (vsp().previewPage() < vsp().pageCount())
-            vsp().setPreviewPage(vsp().previewPage() + 1);
+        if (m_preview->page() < vsp().pageCount())
+            m_preview->setPage(m_preview->page() + 1);
     });
 }
 
 void frmPrint::cmdLast_Click() {
     guarded(QStringLiteral("cmdLast_Click"), ErrWriter::Box,
-            [&] { vsp().setPreviewPage(vsp().pageCount()); });
+            [&] { m_preview->setPage(vsp().pageCount()); });
 }
 
 void frmPrint::withProgress(const std::function<void(platform::Feedback &feedback)> &work) {
@@ -433,10 +411,10 @@ void frmPrint::withProgress(const std::function<void(platform::Feedback &feedbac
 void frmPrint::printPages(QPrinter &printer, int from, int to) {
     withProgress([&](platform::Feedback &feedback) {
         feedback.setStage(QStringLiteral("列印"), to - from + 1, QStringLiteral("頁"));
-        QString message;
         const QString name = m_report.fvHeader.isEmpty() ? windowTitle() : m_report.fvHeader;
-        if (!printDocument(vsp(), printer, from, to, name, message, feedback))
-            raiseError(errnum::kGeneral, message);
+        const Outcome printed = printDocument(vsp(), printer, from, to, name, feedback);
+        if (!printed)
+            raiseError(errnum::kGeneral, printed.message());
     });
 }
 
@@ -467,7 +445,7 @@ void frmPrint::cmdPrintPage_Click() {
             return;
         std::unique_ptr<QPrinter> printer = printerOrMessage();
         if (printer)
-            printPages(*printer, vsp().previewPage(), vsp().previewPage());
+            printPages(*printer, m_preview->page(), m_preview->page());
     });
 }
 
@@ -551,9 +529,9 @@ void frmPrint::cmdSavePdf_Click() {
             return;
         withProgress([&](platform::Feedback &feedback) {
             startWriting(feedback, ReportFile::Pdf, vsp().pageCount());
-            QString message;
-            if (!m_report.savePdf(fileName, message, feedback))
-                raiseError(errnum::kPathNotFound, message);
+            const Outcome saved = m_report.savePdf(fileName, feedback);
+            if (!saved)
+                raiseError(errnum::kPathNotFound, saved.message());
         });
     });
 }

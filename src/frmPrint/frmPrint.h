@@ -23,17 +23,14 @@ class PrintPreview;
 QString qtFileFilter(const QString &pipeFilter);
 
 // frmPrint, "報表預覽畫面": the one window through which the department reports reach the
-// user. The report composes its ReportDocument (report()), then shows the window modally;
-// the user pages, prints, and saves the report's lines as CSV (or XLS or XLSX, or the pages as
-// PDF).
+// user. The report run composes a ReportDocument of its own and hands it to the window, which
+// it shows modally; the user pages, prints, and saves the report's lines as CSV (or XLS or
+// XLSX, or the pages as PDF). The document stays the caller's and must outlive the window.
 class frmPrint : public QDialog {
     Q_OBJECT
 public:
-    explicit frmPrint(QWidget *parent = nullptr);
+    explicit frmPrint(ReportDocument &report, QWidget *parent = nullptr);
     ~frmPrint() override;
-
-    // The single instance, created at first use and only hidden afterwards.
-    static frmPrint &instance();
 
     ReportDocument &report() { return m_report; }
     platform::PrintDocument &vsp() { return m_report.vsp(); }
@@ -110,6 +107,7 @@ private:
     void buildPageControls();
     void showPageCount();
     void showZoom();
+    void resetView();
     void showChartButton();
     void showExportButtons(bool visible);
     void applyZoomText(const QString &text);
@@ -118,9 +116,8 @@ private:
     // cancel is said on the status line and leaves no file behind.
     void withProgress(const std::function<void(platform::Feedback &feedback)> &work);
     std::unique_ptr<QPrinter> printerOrMessage();
-    void usePrinterPaper();
 
-    ReportDocument m_report;
+    ReportDocument &m_report;
     platform::Feedback *m_feedback = nullptr; // of the export or print under way
     QFrame *m_vsFrame = nullptr;
     QWidget *m_elaMin = nullptr;

@@ -1,15 +1,9 @@
 #include "platform/PrintDocument.h"
 
 #include "platform/Errors.h"
-#include "platform/OutputFiles.h"
+#include "platform/Twips.h"
 
 #include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPagedPaintDevice>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +13,6 @@ namespace {
 
 constexpr int kCellPadX = PrintDocument::kCellPaddingX;
 constexpr int kCellPadY = PrintDocument::kCellPaddingY;
-// Table lines: a quarter point.
-constexpr int kLineWidth = 5;
-constexpr double kTwipsPerPoint = 20.0;
 constexpr int kDefaultColumnWidth = 1000;
 
 bool isWide(QChar c) {
@@ -130,6 +121,14 @@ int PrintDocument::currentFont() {
 
 const QFont &PrintDocument::font(int index) const {
     return m_fonts.at(index)->font;
+}
+
+const std::vector<int> &PrintDocument::columnWidths(int layout) const {
+    return m_layouts.at(static_cast<size_t>(layout)).widths;
+}
+
+const QImage &PrintDocument::picture(int index) const {
+    return m_images.at(static_cast<size_t>(index));
 }
 
 double PrintDocument::advance(FontEntry &font, QStringView text) {
@@ -342,10 +341,7 @@ void PrintDocument::startDoc() {
     m_images.clear();
     m_imageIndex.clear();
     newPage();
-    if (m_previewPage != 1) {
-        m_previewPage = 1;
-        Q_EMIT previewPageChanged(1);
-    }
+    Q_EMIT started();
     Q_EMIT pagesChanged();
 }
 
@@ -715,7 +711,7 @@ void PrintDocument::drawLine(int x1, int y1, int x2, int y2) {
     op.w = x2 - x1;
     op.h = y2 - y1;
     op.color = m_textColor;
-    op.ref = kLineWidth;
+    op.ref = PrintDocument::kLineWidth;
     target().ops.push_back(std::move(op));
 }
 
@@ -739,14 +735,6 @@ void PrintDocument::endDoc() {
     m_inTable = false;
     Q_EMIT endDocument();
     Q_EMIT pagesChanged();
-}
-
-void PrintDocument::setPreviewPage(int page) {
-    const int clamped = std::clamp(page, 1, std::max(1, pageCount()));
-    if (clamped == m_previewPage)
-        return;
-    m_previewPage = clamped;
-    Q_EMIT previewPageChanged(clamped);
 }
 
 void PrintDocument::startOverlay(int page) {
@@ -774,20 +762,6 @@ void PrintDocument::endOverlay() {
         Q_EMIT pagesChanged();
 }
 
-void PrintDocument::setZoom(int percent) {
-    if (percent == m_zoom)
-        return;
-    m_zoom = std::clamp(percent, 10, 400);
-    Q_EMIT zoomChanged();
-}
-
-void PrintDocument::setZoomMode(int mode) {
-    if (mode == m_zoomMode)
-        return;
-    m_zoomMode = mode;
-    Q_EMIT zoomChanged();
-}
-
 const PageContent &PrintDocument::page(int page) const {
     if (page < 1 || page > pageCount())
         raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(page));
@@ -798,205 +772,6 @@ void PrintDocument::releasePage(int pageNumber) {
     if (pageNumber < 1 || pageNumber > pageCount())
         raiseError(errnum::kGeneral, QStringLiteral("Invalid page %1").arg(pageNumber));
     m_pages[static_cast<size_t>(pageNumber - 1)] = PageContent();
-}
-
-void PrintDocument::paintPage(QPainter &painter, int pageNumber) const {
-    const PageContent &content = page(pageNumber);
-    painter.save();
-    const QPen framePen(Qt::black, kLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    int currentFont = -1;
-    QRgb currentColor = 0;
-    bool textPen = false;
-    QVarLengthArray<QLine, 32> lines;
-    for (const DrawOp &op : content.ops) {
-        switch (op.kind) {
-        case DrawOp::Kind::Text:
-            if (op.font != currentFont) {
-                currentFont = op.font;
-                painter.setFont(m_fonts[op.font]->font);
-            }
-            if (!textPen || op.color != currentColor) {
-                painter.setPen(QColor::fromRgba(op.color));
-                currentColor = op.color;
-                textPen = true;
-            }
-            painter.drawText(QPoint(op.x, op.y), op.text);
-            break;
-        case DrawOp::Kind::Fill:
-            painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
-            break;
-        case DrawOp::Kind::Frame: {
-            painter.setPen(framePen);
-            textPen = false;
-            lines.clear();
-            const int right = op.x + op.w;
-            const int bottom = op.y + op.h;
-            lines.append(QLine(op.x, op.y, right, op.y));
-            lines.append(QLine(op.x, bottom, right, bottom));
-            lines.append(QLine(op.x, op.y, op.x, bottom));
-            lines.append(QLine(right, op.y, right, bottom));
-            if (op.style != 4) {
-                const ColumnLayout &layout = m_layouts[static_cast<size_t>(op.ref)];
-                int x = op.x;
-                for (size_t c = 0; c + 1 < layout.widths.size(); ++c) {
-                    x += layout.widths[c];
-                    lines.append(QLine(x, op.y, x, bottom));
-                }
-            }
-            painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
-            break;
-        }
-        case DrawOp::Kind::Line:
-            painter.setPen(QPen(QColor::fromRgba(op.color), op.ref));
-            textPen = false;
-            painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
-            break;
-        case DrawOp::Kind::Picture:
-            painter.drawImage(QRect(op.x, op.y, op.w, op.h), m_images[static_cast<size_t>(op.ref)]);
-            break;
-        }
-    }
-    painter.restore();
-}
-
-bool PrintDocument::render(QPagedPaintDevice &device, int from, int to, QString *message,
-                           Feedback &feedback) const {
-    auto fail = [&](const QString &reason) {
-        if (message)
-            *message = reason;
-        return false;
-    };
-    if (pageCount() == 0)
-        return fail(QStringLiteral("The document has no pages"));
-    from = std::max(1, from);
-    to = std::min(pageCount(), to);
-    if (from > to)
-        return fail(QStringLiteral("No page between %1 and %2").arg(from).arg(to));
-    const QPageSize paper(
-        QSizeF(m_paper.width() / kTwipsPerPoint, m_paper.height() / kTwipsPerPoint),
-        QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    const bool landscape = m_docPage.width() > m_docPage.height();
-    device.setPageLayout(QPageLayout(
-        paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&device))
-        return fail(QStringLiteral("The output cannot be opened"));
-    const double scaleX = device.logicalDpiX() / 1440.0;
-    const double scaleY = device.logicalDpiY() / 1440.0;
-    for (int p = from; p <= to; ++p) {
-        feedback.setDone(p - from);
-        // Unwinding ends the painter: the device is complete, if short, and its owner drops it.
-        feedback.throwIfCanceled();
-        if (p > from && !device.newPage()) {
-            painter.end();
-            return fail(QStringLiteral("The output refused page %1").arg(p));
-        }
-        painter.save();
-        painter.scale(scaleX, scaleY);
-        paintPage(painter, p);
-        painter.restore();
-    }
-    feedback.setDone(to - from + 1);
-    if (!painter.end())
-        return fail(QStringLiteral("The output could not be completed"));
-    if (message)
-        message->clear();
-    return true;
-}
-
-bool PrintDocument::writePdf(QIODevice &device, QString *message, const QString &title,
-                             Feedback &feedback) const {
-    QPdfWriter writer(&device);
-    // One device unit is one twip: the pages need no scaling at all.
-    writer.setResolution(1440);
-    writer.setCreator(QStringLiteral("KRV0402"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    return render(writer, 1, pageCount(), message, feedback);
-}
-
-bool PrintDocument::savePdf(const QString &fileName, QString *message, const QString &title,
-                            Feedback &feedback) const {
-    OutputFiles output;
-    QString reason;
-    QIODevice *device = output.open(fileName);
-    // The painter's end writes the file's tail; whether every byte reached the disk only the
-    // commit knows.
-    try {
-        if (device && !writePdf(*device, &reason, title, feedback))
-            output.cancel();
-    } catch (const Canceled &) {
-        output.cancel();
-        throw;
-    }
-    if (output.commit())
-        return true;
-    if (message)
-        *message = reason.isEmpty() ? output.error().description
-                                    : reason + QStringLiteral(": ") + fileName;
-    return false;
-}
-
-struct PdfPageWriter::State {
-    State(const PrintDocument &doc, QIODevice &device) : document(doc), writer(&device) {}
-    const PrintDocument &document;
-    QPdfWriter writer;
-    QPainter painter;
-    int pages = 0;
-    QString failure;
-};
-
-PdfPageWriter::PdfPageWriter(const PrintDocument &document, QIODevice &device, const QString &title)
-    : m_state(std::make_unique<State>(document, device)) {
-    // One device unit is one twip, as writePdf has it.
-    m_state->writer.setResolution(1440);
-    m_state->writer.setCreator(QStringLiteral("KRV0402"));
-    if (!title.isEmpty())
-        m_state->writer.setTitle(title);
-}
-
-PdfPageWriter::~PdfPageWriter() {
-    if (m_state->painter.isActive())
-        m_state->painter.end();
-}
-
-bool PdfPageWriter::add(int page) {
-    State &s = *m_state;
-    if (!s.failure.isEmpty())
-        return false;
-    if (s.pages == 0) {
-        // The paper is the document's, known once composing has started.
-        const QSize paperTwips = s.document.paperSize();
-        const QPageSize paper(
-            QSizeF(paperTwips.width() / kTwipsPerPoint, paperTwips.height() / kTwipsPerPoint),
-            QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-        const QSize docPage = s.document.documentPageSize();
-        const bool landscape = docPage.width() > docPage.height();
-        s.writer.setPageLayout(
-            QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                        QMarginsF(0, 0, 0, 0)));
-        if (!s.painter.begin(&s.writer)) {
-            s.failure = QStringLiteral("The output cannot be opened");
-            return false;
-        }
-    } else if (!s.writer.newPage()) {
-        s.failure = QStringLiteral("The output refused page %1").arg(page);
-        return false;
-    }
-    s.document.paintPage(s.painter, page);
-    ++s.pages;
-    return true;
-}
-
-bool PdfPageWriter::finish(QString *message) {
-    State &s = *m_state;
-    if (s.failure.isEmpty() && s.pages == 0)
-        s.failure = QStringLiteral("The document has no pages");
-    if (s.painter.isActive() && !s.painter.end() && s.failure.isEmpty())
-        s.failure = QStringLiteral("The output could not be completed");
-    if (message)
-        *message = s.failure;
-    return s.failure.isEmpty();
 }
 
 ComposingFeedback::ComposingFeedback(PrintDocument &document, Feedback &feedback)

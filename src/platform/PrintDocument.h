@@ -17,10 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-class QIODevice;
-class QPagedPaintDevice;
-
 namespace krv::platform {
 
 // A4 in twips, portrait.
@@ -65,8 +61,8 @@ struct PageContent {
 };
 
 // The paged document of the reports: composed once into pages of drawing operations (text
-// runs, fills, frames, lines, pictures) and drawn by one renderer onto any paint device: the
-// preview, a printer or a PDF file. Positions are twips, font sizes points.
+// runs, fills, frames, lines, pictures), which one renderer (PageRenderer.h) draws onto any
+// paint device: the preview, a printer or a PDF file. Positions are twips, font sizes points.
 //
 // A table wider than the paper is printed in column bands, like a spreadsheet's print
 // titles: the table's label columns (setTableLabelColumns) repeat at the left of every band,
@@ -86,6 +82,8 @@ public:
     // The least paper a table that reaches into the margins leaves at either side: half an
     // inch, the narrow margins of word processors, within what printers reach.
     static constexpr int kMinSideMargin = 720;
+    // Table lines and drawn lines: a quarter point.
+    static constexpr int kLineWidth = 5;
 
     explicit PrintDocument(QObject *parent = nullptr);
     ~PrintDocument() override;
@@ -169,41 +167,20 @@ public:
 
     // Pages (counted from 1).
     int pageCount() const { return static_cast<int>(m_pages.size()); }
-    int previewPage() const { return m_previewPage; }
-    void setPreviewPage(int page);
     // Output goes onto a finished page until endOverlay.
     void startOverlay(int page);
     void endOverlay();
     bool inOverlay() const { return m_overlayPage >= 0; }
 
-    // Preview zoom: mode 0 shows pages at the percentage, mode 3 a whole page in the window.
-    int zoom() const { return m_zoom; }
-    void setZoom(int percent);
-    int zoomMode() const { return m_zoomMode; }
-    void setZoomMode(int mode);
-
-    // Rendering. paintPage draws page (from 1) with the painter in twips (the caller scales);
-    // render sets up a paged device page by page and draws pages from..to onto it, counting
-    // the pages drawn in the feedback; a cancel stops it between pages with Canceled (the
-    // painter ended: what the device holds then is the caller's to throw away).
-    void paintPage(QPainter &painter, int page) const;
-    bool render(QPagedPaintDevice &device, int from, int to, QString *message = nullptr,
-                Feedback &feedback = noFeedback()) const;
-    // The whole document as a PDF into the device; false with the reason when the painter
-    // refused it (the device's own write errors are the device's to tell).
-    bool writePdf(QIODevice &device, QString *message = nullptr, const QString &title = {},
-                  Feedback &feedback = noFeedback()) const;
-    // The whole document as a PDF file, put in place only when written in full; false with
-    // the reason when it cannot be written (an earlier file of that name then stays). A
-    // cancel raises Canceled and leaves the earlier file too.
-    bool savePdf(const QString &fileName, QString *message = nullptr, const QString &title = {},
-                 Feedback &feedback = noFeedback()) const;
     // Page size of the finished document (twips) and its orientation.
     QSize documentPageSize() const { return m_docPage; }
 
-    // Laid-out content, for tests and tools.
+    // Laid-out content, what the renderer draws (PageRenderer.h), tests and tools read.
     const PageContent &page(int page) const;
     const QFont &font(int index) const;
+    // The column widths of a frame's layout (DrawOp::ref) and a picture (DrawOp::ref).
+    const std::vector<int> &columnWidths(int layout) const;
+    const QImage &picture(int index) const;
     // Width in twips of a text in the current font.
     int textWidth(const QString &text);
     // Height in twips of a line of the current font.
@@ -216,9 +193,9 @@ public:
 
 Q_SIGNALS:
     void endDocument();
+    // startDoc began a new document: what showed the previous one starts again at its top.
+    void started();
     void pagesChanged();
-    void previewPageChanged(int page);
-    void zoomChanged();
 
 private:
     struct FontEntry {
@@ -334,31 +311,6 @@ private:
     int m_savedX = 0;
     int m_savedY = 0;
     bool m_inTable = false;
-    int m_previewPage = 1;
-    int m_zoom = 100;
-    int m_zoomMode = 0;
-};
-
-// A PDF written a page at a time while its document is composed: a page is drawn as soon as it
-// is complete and may then be dropped (PrintDocument::releasePage), so that a document of any
-// length is written in little memory. The pages look as writePdf draws them.
-class PdfPageWriter {
-public:
-    PdfPageWriter(const PrintDocument &document, QIODevice &device, const QString &title = {});
-    ~PdfPageWriter();
-    PdfPageWriter(const PdfPageWriter &) = delete;
-    PdfPageWriter &operator=(const PdfPageWriter &) = delete;
-
-    // Draws the document's page (from 1) as the next page of the file; false once the output
-    // refused.
-    bool add(int page);
-    // Completes the file; false with the reason when it could not be completed or no page was
-    // added.
-    bool finish(QString *message = nullptr);
-
-private:
-    struct State;
-    std::unique_ptr<State> m_state;
 };
 
 // Composing with progress: for as long as it lives, every page the document completes is

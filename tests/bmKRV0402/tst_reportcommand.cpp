@@ -626,8 +626,8 @@ private Q_SLOTS:
         MainWindow window;
         window.ensureLoaded();
         int pagesBefore = 0;
-        window.showReportPreview = [&] {
-            frmPrint &preview = frmPrint::instance();
+        window.showReportPreview = [&](ReportDocument &report) {
+            frmPrint preview(report);
             pagesBefore = preview.vsp().pageCount();
             QVERIFY(preview.cmdChart()->isEnabled());
             preview.cmdChart()->click();
@@ -781,8 +781,8 @@ private Q_SLOTS:
         test::openMainConnection(s.hq.connectionString());
         MainWindow window;
         window.ensureLoaded();
-        window.showReportPreview = [&] {
-            frmPrint &preview = frmPrint::instance();
+        window.showReportPreview = [&](ReportDocument &report) {
+            frmPrint preview(report);
             preview.saveFileDialog = [&](const QString &, const QString &) {
                 return s.path("window.csv");
             };
@@ -854,8 +854,8 @@ private Q_SLOTS:
         test::openMainConnection(s.hq.connectionString());
         MainWindow window;
         window.ensureLoaded();
-        window.showReportPreview = [&] {
-            frmPrint &preview = frmPrint::instance();
+        window.showReportPreview = [&](ReportDocument &report) {
+            frmPrint preview(report);
             preview.saveFileDialog = [&](const QString &, const QString &) {
                 return s.path("window-e.csv");
             };
@@ -1006,7 +1006,7 @@ private Q_SLOTS:
         MainWindow window;
         window.ensureLoaded();
         bool previewShown = false;
-        window.showReportPreview = [&] { previewShown = true; };
+        window.showReportPreview = [&](ReportDocument &) { previewShown = true; };
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();
@@ -1063,8 +1063,8 @@ private Q_SLOTS:
         window.ensureLoaded();
         QString statusAfterSave;
         bool pressed = false;
-        window.showReportPreview = [&] {
-            frmPrint &preview = frmPrint::instance();
+        window.showReportPreview = [&](ReportDocument &report) {
+            frmPrint preview(report);
             preview.saveFileDialog = [&](const QString &, const QString &) { return target; };
             CancelWhenShown canceller(stage);
             preview.findChild<QPushButton *>(button)->click();
@@ -1098,7 +1098,7 @@ private Q_SLOTS:
         MainWindow window;
         window.ensureLoaded();
         bool previewShown = false;
-        window.showReportPreview = [&] { previewShown = true; };
+        window.showReportPreview = [&](ReportDocument &) { previewShown = true; };
         window.txtDeptDateB->setText(QStringLiteral("2024/05/01"));
         window.txtDeptDateE->setText(QStringLiteral("2024/05/31"));
         platform::Grid &stores = window.fgStore->grid();

@@ -57,7 +57,7 @@ struct Fixture {
     std::unique_ptr<MainWindow> open() {
         auto window = std::make_unique<MainWindow>();
         window->endProgram = [this] { ++ended; };
-        window->showReportPreview = [this, w = window.get()] {
+        window->showReportPreview = [this, w = window.get()](ReportDocument &) {
             ++previews;
             enabledDuringPreview = w->isEnabled();
             busyDuringPreview = recorder.busyNow;

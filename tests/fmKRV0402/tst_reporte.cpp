@@ -206,8 +206,8 @@ private Q_SLOTS:
         QCOMPARE(f.run(), ReportOutcome::Composed);
         QCOMPARE(f.document.vsp().pageCount(), 3);
         const QString path = f.site.root() + QStringLiteral("/e.pdf");
-        QString message;
-        QVERIFY2(f.document.savePdf(path, message), qPrintable(message));
+        const krv::Outcome saved = f.document.savePdf(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.message()));
         const QList<QList<int>> bands = {{2, 3, 4}, {5, 6}, {7, 8}};
         const QStringList heading = kHeading.split(QLatin1Char('|'));
         const QStringList lines = exportLines(f.document.fgList()).mid(4);
@@ -356,8 +356,8 @@ private Q_SLOTS:
         QVERIFY(pages >= 3);
         const QString dir = f.site.root() + QStringLiteral("/out/");
         QVERIFY(QDir().mkpath(dir));
-        QString message;
-        QVERIFY2(f.document.savePdf(dir + "preview.pdf", message), qPrintable(message));
+        const krv::Outcome saved = f.document.savePdf(dir + "preview.pdf");
+        QVERIFY2(saved.ok(), qPrintable(saved.message()));
         QByteArray workbook;
         QVERIFY(reportWorkbook(f.document.fgList(), dir + "e.xls", workbook).ok());
 

@@ -163,8 +163,8 @@ void TestWideReports::everyStoreOnPaper() {
     QVERIFY(pages > 1);
 
     const QString path = f.site.root() + QStringLiteral("/wide.pdf");
-    QString message;
-    QVERIFY2(f.document.savePdf(path, message), qPrintable(message));
+    const krv::Outcome saved = f.document.savePdf(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.message()));
     const QStringList texts = pdfPages(path, pages);
     for (int p = 1; p <= pages; ++p) {
         const QString &text = texts[p - 1];

@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 using krv::frmPrint;
+using krv::ReportDocument;
 
 namespace {
 
@@ -108,6 +109,9 @@ private Q_SLOTS:
     void previewShowsThePages();
     void navigation_data();
     void navigation();
+    void pageStaysInRange_data();
+    void pageStaysInRange();
+    void eachReportOpensOnItsFirstWholePage();
     void zoomToggleOnThePanel();
     void pageCounterAndJump();
     void keysTurnPages_data();
@@ -156,7 +160,8 @@ void TestFrmPrint::cleanup() {
 }
 
 void TestFrmPrint::windowAndToolbar() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     QCOMPARE(window.windowTitle(), QStringLiteral("報表預覽畫面"));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(0x00, 0x00, 0x80));
     QCOMPARE(window.vsFrame()->height(), 40); // 600 twips
@@ -185,7 +190,8 @@ void TestFrmPrint::windowAndToolbar() {
 }
 
 void TestFrmPrint::exportButtonsAppearWithAReport() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.cmdSaveDoc()->isVisible());
@@ -198,7 +204,8 @@ void TestFrmPrint::exportButtonsAppearWithAReport() {
 }
 
 void TestFrmPrint::escapeHidesTheWindow() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 3);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -213,7 +220,8 @@ void TestFrmPrint::escapeHidesTheWindow() {
 }
 
 void TestFrmPrint::previewShowsThePages() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
     QVERIFY(window.vsp().pageCount() >= 2);
@@ -253,42 +261,95 @@ void TestFrmPrint::navigation() {
     QFETCH(int, startPage);
     QFETCH(QString, button);
     QFETCH(int, expected);
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, lines);
     QCOMPARE(window.vsp().pageCount(), lines == 0 ? 1 : 3);
-    window.vsp().setPreviewPage(startPage);
+    window.preview()->setPage(startPage);
     QToolButton *target = button == u"first"      ? window.cmdFirst()
                           : button == u"previous" ? window.cmdPrevious()
                           : button == u"next"     ? window.cmdNext()
                                                   : window.cmdLast();
     target->click();
-    QCOMPARE(window.vsp().previewPage(), expected);
+    QCOMPARE(window.preview()->page(), expected);
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
+void TestFrmPrint::pageStaysInRange_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("expected");
+    // -1 lines: nothing composed yet. 120 lines: three pages.
+    QTest::newRow("no pages yet") << -1 << 5 << 1;
+    QTest::newRow("beyond the last") << 120 << 9 << 3;
+    QTest::newRow("before the first") << 120 << 0 << 1;
+    QTest::newRow("within") << 120 << 2 << 2;
+}
+
+void TestFrmPrint::pageStaysInRange() {
+    QFETCH(int, lines);
+    QFETCH(int, asked);
+    QFETCH(int, expected);
+    ReportDocument report;
+    frmPrint window(report);
+    if (lines >= 0)
+        compose(window, lines);
+    window.preview()->setPage(asked);
+    QCOMPARE(window.preview()->page(), expected);
+}
+
+// The page on view and the zoom are the window's, not the document's: a report reset or a
+// document started anew opens on its first page, the whole page in view.
+void TestFrmPrint::eachReportOpensOnItsFirstWholePage() {
+    ReportDocument report;
+    frmPrint window(report);
+    krv::PrintPreview *preview = window.preview();
+    QCOMPARE(preview->page(), 1);
+    QCOMPARE(preview->zoom(), 80);
+    QCOMPARE(preview->zoomMode(), krv::PrintPreview::kZoomWholePage);
+
+    compose(window, 120);
+    preview->setZoom(150);
+    preview->setZoomMode(krv::PrintPreview::kZoomPercentage);
+    preview->setPage(2);
+    report.ResetPage(4);
+    QCOMPARE(preview->page(), 1);
+    QCOMPARE(preview->zoom(), 80);
+    QCOMPARE(preview->zoomMode(), krv::PrintPreview::kZoomWholePage);
+    QCOMPARE(window.cboZoom()->currentText(), QStringLiteral("整頁"));
+
+    compose(window, 120);
+    preview->setPage(3);
+    report.vsp().startDoc();
+    QCOMPARE(preview->page(), 1);
+    QCOMPARE(window.txtPage()->value(), 1);
+}
+
 void TestFrmPrint::zoomToggleOnThePanel() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.vsp().zoomMode(), 3);
+    QCOMPARE(window.preview()->zoomMode(), 3);
     const QPoint freeArea(window.vsFrame()->width() - 5, 20);
     QVERIFY(window.vsFrame()->childAt(freeArea) == nullptr);
     QTest::mouseClick(window.vsFrame(), Qt::LeftButton, {}, freeArea);
-    QCOMPARE(window.vsp().zoomMode(), 0);
+    QCOMPARE(window.preview()->zoomMode(), 0);
     const double expected = window.preview()->logicalDpiX() / 1440.0 * 0.8;
     QVERIFY(qAbs(window.preview()->pixelsPerTwip() - expected) < 1e-9);
     QTest::mouseClick(window.vsFrame(), Qt::LeftButton, {}, freeArea);
-    QCOMPARE(window.vsp().zoomMode(), 3);
+    QCOMPARE(window.preview()->zoomMode(), 3);
     // A click on a button is the button's, not the panel's.
     window.cmdFirst()->click();
     QTest::mouseClick(window.cmdFirst(), Qt::LeftButton);
-    QCOMPARE(window.vsp().zoomMode(), 3);
+    QCOMPARE(window.preview()->zoomMode(), 3);
 }
 
 void TestFrmPrint::printWholeDocument() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/printed.pdf");
     window.defaultPrinter = pdfPrinter(path);
@@ -304,11 +365,12 @@ void TestFrmPrint::printWholeDocument() {
 }
 
 void TestFrmPrint::printPageOnView() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/page.pdf");
     window.defaultPrinter = pdfPrinter(path);
-    window.vsp().setPreviewPage(2);
+    window.preview()->setPage(2);
     window.cmdPrintPage()->click();
     QCOMPARE(krv::test::pdfPageCount(path), 1);
     const QString text =
@@ -317,7 +379,8 @@ void TestFrmPrint::printPageOnView() {
 }
 
 void TestFrmPrint::noPrinterSaysSo() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 3);
     window.defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
     window.cmdPrint()->click();
@@ -344,7 +407,8 @@ void TestFrmPrint::setupPrinter() {
     QFETCH(bool, confirm);
     QFETCH(int, dialogs);
     QFETCH(int, printedPages);
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     if (lines >= 0)
         compose(window, lines);
     QCOMPARE(window.vsp().pageCount(), lines < 0 ? 0 : 3);
@@ -364,7 +428,8 @@ void TestFrmPrint::setupPrinter() {
 }
 
 void TestFrmPrint::csvExport() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 5);
     const QString path = m_site->root() + QStringLiteral("/部門.csv");
     QString filter;
@@ -393,7 +458,8 @@ void TestFrmPrint::csvExport() {
 }
 
 void TestFrmPrint::csvExportCancelled() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 5);
     window.saveFileDialog = [](const QString &, const QString &) { return QString(); };
     const QStringList before = QDir(m_site->root()).entryList(QDir::Files);
@@ -403,7 +469,8 @@ void TestFrmPrint::csvExportCancelled() {
 }
 
 void TestFrmPrint::csvExportFailure() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 5);
     window.saveFileDialog = [&](const QString &, const QString &) -> QString {
         return m_site->root() + QStringLiteral("/no/such/folder/x.csv");
@@ -416,7 +483,8 @@ void TestFrmPrint::csvExportFailure() {
 }
 
 void TestFrmPrint::xlsHook() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 2);
     QString filter;
     window.saveFileDialog = [&](const QString &f, const QString &) {
@@ -441,7 +509,8 @@ void TestFrmPrint::xlsHook() {
 }
 
 void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 2);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -464,7 +533,8 @@ void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
 
 // "存檔XLSX" writes the rows "存檔XLS" writes, read by openpyxl and by xlrd.
 void TestFrmPrint::xlsxExportHasTheXlsRows() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 30);
     window.AddFGLine(QStringLiteral("  |O'Neil \"特製\"|12.50%|;"));
     QString filter;
@@ -502,7 +572,8 @@ void TestFrmPrint::xlsxExportHasTheXlsRows() {
 }
 
 void TestFrmPrint::pdfExport() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/報表.pdf");
     window.saveFileDialog = [&](const QString &, const QString &) { return path; };
@@ -518,7 +589,8 @@ void TestFrmPrint::pdfExport() {
 }
 
 void TestFrmPrint::chartButtonAddsThePagesOnce() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 3);
     // A report that offers no charts shows no button.
@@ -540,7 +612,7 @@ void TestFrmPrint::chartButtonAddsThePagesOnce() {
     QTest::mouseClick(window.cmdChart(), Qt::LeftButton);
     QCOMPARE(window.vsp().pageCount(), 2);
     // The chart page is on view, counted in the page field.
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     QCOMPARE(window.txtPage()->suffix(), QStringLiteral(" / 2"));
     QCOMPARE(window.txtPage()->value(), 2);
     QVERIFY(!window.cmdChart()->isEnabled());
@@ -596,7 +668,8 @@ void TestFrmPrint::saveButtonsKeepTheEarlierFile() {
         folder.put(QStringLiteral("r.") + kind, "the earlier report");
     QVERIFY(folder.breakIt());
     const QString before = folder.contents();
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 40);
     window.saveFileDialog = [&](const QString &, const QString &) { return target; };
     QPushButton *button = kind == u"csv"    ? window.cmdSaveDoc()
@@ -631,7 +704,8 @@ void TestFrmPrint::fileFilter() {
 }
 
 void TestFrmPrint::pageCounterAndJump() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     QSpinBox *counter = window.txtPage();
     QCOMPARE(counter->text(), QStringLiteral("0 / 0"));
@@ -648,19 +722,19 @@ void TestFrmPrint::pageCounterAndJump() {
     counter->setFocus();
     counter->selectAll();
     QTest::keyClicks(counter, QStringLiteral("2"));
-    QCOMPARE(window.vsp().previewPage(), 3);
+    QCOMPARE(window.preview()->page(), 3);
     QTest::keyClick(counter, Qt::Key_Return);
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     QCOMPARE(counter->text(), QStringLiteral("2 / 3"));
     // A page beyond the last cannot be typed.
     counter->selectAll();
     QTest::keyClicks(counter, QStringLiteral("9"));
     QTest::keyClick(counter, Qt::Key_Return);
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     QCOMPARE(counter->text(), QStringLiteral("2 / 3"));
     // PageDown in the field turns one page, not ten.
     QTest::keyClick(counter, Qt::Key_PageDown);
-    QCOMPARE(window.vsp().previewPage(), 3);
+    QCOMPARE(window.preview()->page(), 3);
 
     // The next report starts over.
     compose(window, 0);
@@ -684,97 +758,102 @@ void TestFrmPrint::keysTurnPages() {
     QFETCH(int, startPage);
     QFETCH(int, key);
     QFETCH(int, expected);
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (QWidget *target :
          {static_cast<QWidget *>(window.preview()), static_cast<QWidget *>(window.cmdPrint())}) {
-        window.vsp().setPreviewPage(startPage);
+        window.preview()->setPage(startPage);
         target->setFocus();
         QTest::keyClick(target, static_cast<Qt::Key>(key));
-        QCOMPARE(window.vsp().previewPage(), expected);
+        QCOMPARE(window.preview()->page(), expected);
         QCOMPARE(window.txtPage()->value(), expected);
     }
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
 void TestFrmPrint::keysScrollAZoomedPageFirst() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 600);
     compose(window, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.vsp().setZoom(100);
-    window.vsp().setZoomMode(0);
+    window.preview()->setZoom(100);
+    window.preview()->setZoomMode(0);
     QScrollBar *bar = window.preview()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     // PageDown reads down the page, then turns it.
     int presses = 0;
-    while (window.vsp().previewPage() == 1 && presses < 20) {
+    while (window.preview()->page() == 1 && presses < 20) {
         const int before = bar->value();
         QTest::keyClick(window.preview(), Qt::Key_PageDown);
         ++presses;
-        if (window.vsp().previewPage() == 1)
+        if (window.preview()->page() == 1)
             QVERIFY(bar->value() > before);
     }
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     QVERIFY(presses >= 2);
     QCOMPARE(bar->value(), 0);
     // PageUp at the top goes back to the bottom of the page before.
     QTest::keyClick(window.preview(), Qt::Key_PageUp);
-    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(window.preview()->page(), 1);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestFrmPrint::wheelTurnsPagesInWholePageView() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.vsp().zoomMode(), 3);
+    QCOMPARE(window.preview()->zoomMode(), 3);
     krv::PrintPreview *preview = window.preview();
     turnWheel(preview, -120);
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     turnWheel(preview, -120);
     turnWheel(preview, -120);
-    QCOMPARE(window.vsp().previewPage(), 3);
+    QCOMPARE(window.preview()->page(), 3);
     // A fine-grained wheel turns the page once a whole notch has come together.
     turnWheel(preview, 60);
-    QCOMPARE(window.vsp().previewPage(), 3);
+    QCOMPARE(window.preview()->page(), 3);
     turnWheel(preview, 60);
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     turnWheel(preview, 240);
-    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(window.preview()->page(), 1);
 }
 
 void TestFrmPrint::wheelScrollsWhenZoomed() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 600);
     compose(window, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.vsp().setZoom(100);
-    window.vsp().setZoomMode(0);
+    window.preview()->setZoom(100);
+    window.preview()->setZoomMode(0);
     krv::PrintPreview *preview = window.preview();
     QScrollBar *bar = preview->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     turnWheel(preview, -120);
-    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(window.preview()->page(), 1);
     QVERIFY(bar->value() > 0);
     bar->setValue(bar->maximum());
     turnWheel(preview, -120);
-    QCOMPARE(window.vsp().previewPage(), 2);
+    QCOMPARE(window.preview()->page(), 2);
     QCOMPARE(bar->value(), 0);
     turnWheel(preview, 120);
-    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(window.preview()->page(), 1);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestFrmPrint::ctrlWheelZooms() {
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
     window.show();
@@ -782,15 +861,15 @@ void TestFrmPrint::ctrlWheelZooms() {
     krv::PrintPreview *preview = window.preview();
     const double fitted = preview->pixelsPerTwip();
     turnWheel(preview, 120, Qt::ControlModifier);
-    QCOMPARE(window.vsp().zoomMode(), 0);
-    QCOMPARE(window.vsp().previewPage(), 1);
+    QCOMPARE(window.preview()->zoomMode(), 0);
+    QCOMPARE(window.preview()->page(), 1);
     QVERIFY(preview->pixelsPerTwip() > fitted);
-    const int larger = window.vsp().zoom();
+    const int larger = window.preview()->zoom();
     QCOMPARE(window.cboZoom()->currentText(), QString::number(larger) + QLatin1Char('%'));
     turnWheel(preview, 120, Qt::ControlModifier);
-    QVERIFY(window.vsp().zoom() > larger);
+    QVERIFY(window.preview()->zoom() > larger);
     turnWheel(preview, -240, Qt::ControlModifier);
-    QVERIFY(window.vsp().zoom() < larger);
+    QVERIFY(window.preview()->zoom() < larger);
 }
 
 void TestFrmPrint::zoomControl_data() {
@@ -810,7 +889,8 @@ void TestFrmPrint::zoomControl() {
     QFETCH(int, mode);
     QFETCH(int, percent);
     QFETCH(QString, shown);
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
     window.show();
@@ -821,8 +901,8 @@ void TestFrmPrint::zoomControl() {
     // Typed (the test's keyboard types ASCII only: the Chinese choices are put in whole).
     zoom->lineEdit()->setText(choice);
     QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
-    QCOMPARE(window.vsp().zoomMode(), mode);
-    QCOMPARE(window.vsp().zoom(), percent);
+    QCOMPARE(window.preview()->zoomMode(), mode);
+    QCOMPARE(window.preview()->zoom(), percent);
     QCOMPARE(zoom->currentText(), shown);
     krv::PrintPreview *preview = window.preview();
     const QWidget *viewport = preview->viewport();
@@ -846,8 +926,8 @@ void TestFrmPrint::zoomControl() {
     zoom->setCurrentIndex(zoom->findText(QStringLiteral("150%")));
     QTest::keyClick(zoom, Qt::Key_Down);
     QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
-    QCOMPARE(window.vsp().zoom(), 200);
-    QCOMPARE(window.vsp().zoomMode(), 0);
+    QCOMPARE(window.preview()->zoom(), 200);
+    QCOMPARE(window.preview()->zoomMode(), 0);
 }
 
 // The save dialogs open in the folder saved into last, at the next start as well; the first
@@ -867,13 +947,15 @@ void TestFrmPrint::saveDialogOpensWhereLastSaved() {
         button->click();
     };
     {
-        frmPrint window;
+        ReportDocument report;
+        frmPrint window(report);
         compose(window, 2);
         ask(window, window.cmdSaveDoc(), folder + QStringLiteral("/a.csv"));
         ask(window, window.cmdSavePdf(), QString()); // cancelled
         ask(window, window.cmdSaveDoc(), QString());
     }
-    frmPrint nextStart;
+    ReportDocument nextReport;
+    frmPrint nextStart(nextReport);
     compose(nextStart, 2);
     ask(nextStart, nextStart.cmdSaveDoc(), QString());
     QVERIFY(QDir(folder).removeRecursively());
@@ -887,7 +969,8 @@ void TestFrmPrint::saveDialogOpensWhereLastSaved() {
 void TestFrmPrint::saveDialogSpeaksChinese() {
     static const bool translated = krv::platform::installQtTranslations();
     QVERIFY(translated);
-    frmPrint window;
+    ReportDocument report;
+    frmPrint window(report);
     compose(window, 2);
     QStringList english;
     QStringList seen;

@@ -140,8 +140,6 @@ void TestReportDocument::resetPageRestoresTheSetUp() {
     QCOMPARE(vsp.marginTop(), 1200);
     QCOMPARE(vsp.marginBottom(), 1000);
     QCOMPARE(vsp.tableSeparators(), QStringLiteral("#;"));
-    QCOMPARE(vsp.zoom(), 80);
-    QCOMPARE(vsp.zoomMode(), 3);
     const int left = vsp.marginLeft();
     const int right = vsp.marginRight();
 
@@ -150,11 +148,8 @@ void TestReportDocument::resetPageRestoresTheSetUp() {
     vsp.setFontBold(true);
     vsp.setFontSize(15);
     vsp.setTextAlign(8);
-    vsp.setZoomMode(0);
-    vsp.setPreviewPage(2);
     report.ResetPage(4);
 
-    QCOMPARE(vsp.previewPage(), 1);
     QCOMPARE(vsp.tableSeparators(), QStringLiteral("#;"));
     QCOMPARE(vsp.tableBorder(), 7);
     QCOMPARE(vsp.marginTop(), 1200);
@@ -165,8 +160,6 @@ void TestReportDocument::resetPageRestoresTheSetUp() {
     QCOMPARE(vsp.fontSize(), 10.0);
     QVERIFY(!vsp.fontBold());
     QCOMPARE(vsp.textAlign(), 6);
-    QCOMPARE(vsp.zoom(), 80);
-    QCOMPARE(vsp.zoomMode(), 3);
     QCOMPARE(report.fgList().cols(), 4);
     QCOMPARE(report.fgList().rows(), 0);
     QCOMPARE(report.fgList().columnSeparator(), QLatin1Char('#'));
@@ -198,8 +191,8 @@ void TestReportDocument::everyPageIsStamped() {
     QCOMPARE(pages, 3);
 
     const QString path = site.root() + QStringLiteral("/單品明細表.pdf");
-    QString message;
-    QVERIFY2(report.savePdf(path, message), qPrintable(message));
+    const krv::Outcome saved = report.savePdf(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.message()));
     for (int i = 1; i <= pages; ++i) {
         const QString text = pdfPageText(path, i);
         QStringList lines = text.split(QLatin1Char('\n'));

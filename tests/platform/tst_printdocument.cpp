@@ -1,6 +1,7 @@
 #include "basBase/Errors.h"
 #include "common/TestSupport.h"
 #include "platform/Fonts.h"
+#include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
 
 #include <QDir>
@@ -84,7 +85,6 @@ private Q_SLOTS:
     void reopenedDocumentGoesOnAfterItsLastPage();
     void startDocDiscardsPreviousDocument();
     void composingNeedsStartedDocument();
-    void previewPageStaysInRange();
     void pdfReadBack();
     void pdfFailsOnMissingFolder();
     void tableWiderThanTheMargins_data();
@@ -435,11 +435,9 @@ void TestPrintDocument::startDocDiscardsPreviousDocument() {
         doc.addTable(kLayoutE, kCaptionE, rowE(i), {}, {}, true);
     doc.endDoc();
     QVERIFY(doc.pageCount() > 1);
-    doc.setPreviewPage(2);
     doc.startDoc();
     QCOMPARE(doc.pageCount(), 1);
     QVERIFY(doc.page(1).ops.empty());
-    QCOMPARE(doc.previewPage(), 1);
     QCOMPARE(doc.currentY(), doc.marginTop());
 }
 
@@ -450,21 +448,6 @@ void TestPrintDocument::composingNeedsStartedDocument() {
     doc.endDoc();
     QVERIFY_THROWS_EXCEPTION(krv::KrvError,
                              doc.addTable(QStringLiteral("<100;"), {}, QStringLiteral("x;")));
-}
-
-void TestPrintDocument::previewPageStaysInRange() {
-    PrintDocument doc;
-    reportSetup(doc);
-    doc.setPreviewPage(5);
-    QCOMPARE(doc.previewPage(), 1);
-    doc.startDoc();
-    doc.setCurrentY(doc.pageHeight());
-    doc.paragraph(QStringLiteral("2"));
-    doc.endDoc();
-    doc.setPreviewPage(9);
-    QCOMPARE(doc.previewPage(), 2);
-    doc.setPreviewPage(0);
-    QCOMPARE(doc.previewPage(), 1);
 }
 
 void TestPrintDocument::pdfReadBack() {
@@ -482,8 +465,8 @@ void TestPrintDocument::pdfReadBack() {
     QVERIFY(pages >= 3);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("報表.pdf"));
-    QString message;
-    QVERIFY2(doc.savePdf(path, &message, QStringLiteral("單品明細表")), qPrintable(message));
+    const krv::Outcome saved = savePdf(doc, path, QStringLiteral("單品明細表"));
+    QVERIFY2(saved.ok(), qPrintable(saved.message()));
 
     const QString info = krv::test::toolOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))),
@@ -511,11 +494,13 @@ void TestPrintDocument::pdfFailsOnMissingFolder() {
     doc.paragraph(QStringLiteral("x"));
     doc.endDoc();
     QTemporaryDir dir;
-    QString message;
-    QVERIFY(!doc.savePdf(dir.filePath(QStringLiteral("missing/x.pdf")), &message));
-    QVERIFY(message.contains(QStringLiteral("missing")));
+    const krv::Outcome missing = savePdf(doc, dir.filePath(QStringLiteral("missing/x.pdf")));
+    QVERIFY(!missing);
+    QVERIFY(missing.message().contains(QStringLiteral("missing")));
     PrintDocument empty;
-    QVERIFY(!empty.savePdf(dir.filePath(QStringLiteral("empty.pdf")), &message));
+    const krv::Outcome none = savePdf(empty, dir.filePath(QStringLiteral("empty.pdf")));
+    QVERIFY(!none);
+    QVERIFY(!none.message().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.pdf"))));
 }
 
@@ -727,7 +712,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
                 feedback.cancel();
         },
         0);
-    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, doc.savePdf(path, nullptr, {}, feedback));
+    QVERIFY_THROWS_EXCEPTION(krv::platform::Canceled, (void)savePdf(doc, path, {}, feedback));
     QCOMPARE(pagesDone, (QList<long long>{0, 1, 2, 3}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -739,7 +724,7 @@ void TestPrintDocument::cancelledPdfLeavesTheEarlierFile() {
     pagesDone.clear();
     krv::platform::Feedback watching(
         [&](const krv::platform::Feedback::Progress &p) { pagesDone << p.done; }, 0);
-    QVERIFY(doc.savePdf(path, nullptr, {}, watching));
+    QVERIFY(savePdf(doc, path, {}, watching).ok());
     QCOMPARE(pagesDone.last(), doc.pageCount());
     QVERIFY(krv::test::toolOutput(QStringLiteral("pdfinfo"), {path})
                 .contains(QStringLiteral("Pages:")));
