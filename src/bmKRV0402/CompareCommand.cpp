@@ -135,6 +135,7 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
     inputs.dateEE = request.cmpTo;
     inputs.byQuantity = request.byQuantity;
     inputs.stores = request.stores;
+    inputs.sizeColumns = false;
     platform::Grid fgList;
     const ItemPicker picker = [&](QStringList &picked) {
         picked = items;
