@@ -38,6 +38,7 @@ void Recordset::requery(const SqlText &sql) {
         raiseError(errnum::kGeneral, QStringLiteral("Invalid procedure call: the statement to run "
                                                     "again differs from the prepared one"));
     m_query.finish();
+    m_record.reset();
     for (qsizetype i = 0; i < sql.values().size(); ++i)
         m_query.bindValue(static_cast<int>(i), sql.values().at(i));
     if (!m_query.exec())
@@ -45,21 +46,27 @@ void Recordset::requery(const SqlText &sql) {
     m_eof = !m_query.next();
 }
 
+const QSqlRecord &Recordset::record() const {
+    if (!m_record)
+        m_record = m_query.record();
+    return *m_record;
+}
+
 int Recordset::fieldCount() const {
-    return m_query.record().count();
+    return record().count();
 }
 
 QString Recordset::fieldName(int index) const {
-    return m_query.record().fieldName(index);
+    return record().fieldName(index);
 }
 
 bool Recordset::isDateField(int index) const {
-    const int type = m_query.record().field(index).metaType().id();
+    const int type = record().field(index).metaType().id();
     return type == QMetaType::QDate || type == QMetaType::QDateTime;
 }
 
 int Recordset::indexOf(const QString &name) const {
-    const int index = m_query.record().indexOf(name);
+    const int index = record().indexOf(name);
     if (index < 0)
         raiseError(3265, QStringLiteral("Item cannot be found in the collection corresponding to "
                                         "the requested name or ordinal: ") +

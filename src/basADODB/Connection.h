@@ -5,6 +5,7 @@
 #include "basADODB/SqlText.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -41,7 +42,11 @@ public:
 
 private:
     int indexOf(const QString &name) const;
+    // The result's columns, read once: drivers build a new record on every call, and reports
+    // look fields up by name on each row.
+    const QSqlRecord &record() const;
     QSqlQuery m_query;
+    mutable std::optional<QSqlRecord> m_record;
     bool m_eof = true;
 };
 

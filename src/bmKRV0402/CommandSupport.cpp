@@ -80,10 +80,8 @@ QStringList splitList(const QString &text) {
 QStringList listedStores() {
     platform::Grid grid;
     StoreList list(grid);
-    list.setupGrid();
     list.probeStoreRight();
-    list.fill();
-    return list.listedStoreIDs();
+    return list.readStoreIDs();
 }
 
 int refuseUnlistedStores(const QStringList &stores) {

@@ -21,23 +21,21 @@ namespace {
 // name, in list order. A name the picker does not list comes back in unknown.
 QStringList pickedItems(const QStringList &names, QString &unknown) {
     platform::Grid grid;
-    MenuList list(grid);
-    list.setupGrid();
-    list.fill();
+    const QStringList listed = MenuList(grid).readItemNames();
+    QList<bool> chosen(listed.size(), false);
     for (const QString &name : names) {
-        bool found = false;
-        for (int r = grid.fixedRows(); r < grid.rows() && !found; ++r) {
-            if (list.isItemRow(r) && grid.cell(r, MenuList::kItemNameCol) == name) {
-                list.setChosen(r, true);
-                found = true;
-            }
-        }
-        if (!found) {
+        const qsizetype row = listed.indexOf(name);
+        if (row < 0) {
             unknown = name;
             return {};
         }
+        chosen[row] = true;
     }
-    return list.chosenItemNames();
+    QStringList picked;
+    for (qsizetype row = 0; row < listed.size(); ++row)
+        if (chosen.at(row))
+            picked.append(listed.at(row));
+    return picked;
 }
 
 } // namespace
@@ -137,6 +135,7 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
     inputs.dateEE = request.cmpTo;
     inputs.byQuantity = request.byQuantity;
     inputs.stores = request.stores;
+    inputs.sizeColumns = false;
     platform::Grid fgList;
     const ItemPicker picker = [&](QStringList &picked) {
         picked = items;

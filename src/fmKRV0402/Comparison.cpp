@@ -125,7 +125,8 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
         for (qsizetype k = 0; k < items.size(); ++k)
             fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
                       fgList);
-        fgList.autoSize(0, n + 1);
+        if (inputs.sizeColumns)
+            fgList.autoSize(0, n + 1);
         result = true;
     });
     return result;

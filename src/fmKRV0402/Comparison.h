@@ -23,6 +23,9 @@ struct ComparisonInputs {
     QString dateEE;          // txtDateEE
     bool byQuantity = false; // optQty (else optAmt: amounts)
     QStringList stores;      // fgStore rows 1 onward, in order
+    // Fits fgList's columns to their texts, as the window shows them. The workbook measures
+    // its own columns, so a run without a window skips it (it loads every font to measure).
+    bool sizeColumns = true;
 };
 
 // The menu item picker: false when the user cancelled it; otherwise the names of the chosen

@@ -48,36 +48,48 @@ SqlText MenuList::itemsQuery(const QString &typeNo) {
     return sql;
 }
 
+void MenuList::readListing(const std::function<void(const QStringList &cells)> &onType,
+                           const std::function<void(const QStringList &cells)> &onItem) const {
+    // The types are read to their end first: one open result per connection at a time.
+    std::vector<MenuType> types;
+    {
+        Recordset rs = openQuery(typesQuery());
+        for (; !rs.eof(); rs.moveNext())
+            types.push_back({rs.text(QStringLiteral("TypeNo")), rs.text(QStringLiteral("TypeName")),
+                             rs.text(QStringLiteral("Remark"))});
+        rs.close();
+    }
+    for (const MenuType &type : types) {
+        onType({type.typeNo, type.typeName, type.remark});
+        Recordset rs = openQuery(itemsQuery(type.typeNo));
+        for (; !rs.eof(); rs.moveNext())
+            onItem({type.typeNo, rs.text(QStringLiteral("ItemNo")),
+                    rs.text(QStringLiteral("ItemName")), rs.text(QStringLiteral("KPtype")),
+                    rs.text(QStringLiteral("Remark")), rs.text(QStringLiteral("ItemCode")),
+                    rs.text(QStringLiteral("ImgFile"))});
+        rs.close();
+    }
+}
+
 bool MenuList::fill() {
     return guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
         const SuspendedDrawing suspended(grid());
         beginFill();
-        // The types are read to their end first: one open result per connection at a time.
-        std::vector<MenuType> types;
-        {
-            Recordset rs = openQuery(typesQuery());
-            for (; !rs.eof(); rs.moveNext())
-                types.push_back({rs.text(QStringLiteral("TypeNo")),
-                                 rs.text(QStringLiteral("TypeName")),
-                                 rs.text(QStringLiteral("Remark"))});
-            rs.close();
-        }
-        for (const MenuType &type : types) {
-            addGroupRow(tabbed({type.typeNo, type.typeName, type.remark}));
-            Recordset rs = openQuery(itemsQuery(type.typeNo));
-            for (; !rs.eof(); rs.moveNext()) {
-                addItemRow(
-                    tabbed({type.typeNo, rs.text(QStringLiteral("ItemNo")),
-                            rs.text(QStringLiteral("ItemName")), rs.text(QStringLiteral("KPtype")),
-                            rs.text(QStringLiteral("Remark")), rs.text(QStringLiteral("ItemCode")),
-                            rs.text(QStringLiteral("ImgFile"))}) +
-                    QLatin1Char('\t'));
-            }
-            rs.close();
-        }
+        readListing(
+            [&](const QStringList &cells) { addGroupRow(tabbed(cells)); },
+            [&](const QStringList &cells) { addItemRow(tabbed(cells) + QLatin1Char('\t')); });
         grid().outline(0);
         grid().autoSize(0, grid().cols() - 1);
     });
+}
+
+QStringList MenuList::readItemNames() const {
+    QStringList names;
+    guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+        readListing([](const QStringList &) {},
+                    [&](const QStringList &cells) { names.append(cells.at(kItemNameCol)); });
+    });
+    return names;
 }
 
 } // namespace krv

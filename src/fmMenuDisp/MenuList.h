@@ -3,6 +3,10 @@
 #include "basADODB/SqlText.h"
 #include "fmStoreDisp/PickerList.h"
 
+#include <QStringList>
+
+#include <functional>
+
 namespace krv {
 
 // The menu item picker's list: menu types with their items beneath them. An item row shows
@@ -19,6 +23,9 @@ public:
     // ItemDisp: refills the list from the main connection, every type node closed. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
+    // The item names fill() would list, in list order, read without building the list (the
+    // command line looks its items up in them). After a failure (reported), those read so far.
+    QStringList readItemNames() const;
     // The names of the chosen items, in list order.
     QStringList chosenItemNames() const { return chosenTexts(kItemNameCol); }
 
@@ -28,6 +35,12 @@ public:
 
 protected:
     bool okClosesWithoutRow(bool) const override { return false; }
+
+private:
+    // Reads the types and their items in list order, handing each type row and each item row
+    // (its cells as the list shows them) to the callbacks.
+    void readListing(const std::function<void(const QStringList &cells)> &onType,
+                     const std::function<void(const QStringList &cells)> &onItem) const;
 };
 
 } // namespace krv

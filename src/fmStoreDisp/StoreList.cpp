@@ -53,11 +53,13 @@ SqlText StoreList::storeRightProbe() {
     return sql;
 }
 
-SqlText StoreList::storeRightQuery(const QString &storeId) {
+SqlText StoreList::visibleStoresQuery(const QString &zoneNo) {
     SqlText sql;
-    sql << "select * from StoreRight "
-        << " where storeid = " << quoted(storeId) << "   and apid = " << quoted(g.gAPID)
-        << "   and GrpID = " << quoted(g.gGrpID);
+    sql << "SELECT StoreID, (select max(CFlag) from StoreRight "
+        << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(g.gAPID)
+        << "   and StoreRight.GrpID = " << quoted(g.gGrpID) << ") as CFlag "
+        << " From store"
+        << "  WHERE ZoneNo = " << quoted(zoneNo) << "    ORDER BY ZoneNo, listno , storeid ";
     return sql;
 }
 
@@ -65,32 +67,51 @@ void StoreList::probeStoreRight() {
     m_hasStoreRight = gCn && gCn->tryExecute(storeRightProbe());
 }
 
-bool StoreList::hiddenByRight(const QString &storeId) const {
-    if (!m_hasStoreRight)
-        return false;
-    Recordset rs = openQuery(storeRightQuery(storeId));
-    const bool hidden = !rs.eof() && rs.text(QStringLiteral("CFlag")) == u"Y";
-    rs.close();
-    return hidden;
+void StoreList::readListing(
+    const std::function<void(const QString &zone)> &onZone,
+    const std::function<void(const QString &zone, const QString &storeId)> &onStore) const {
+    const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
+    for (const QString &zone : zones) {
+        onZone(zone);
+        if (!m_hasStoreRight) {
+            for (const QString &storeId :
+                 readColumn(openQuery(storesQuery(zone)), QStringLiteral("StoreID")))
+                onStore(zone, storeId);
+            continue;
+        }
+        // A store whose right row for the user's group flags it "Y" is hidden. The stores are
+        // read to their end before the callbacks run: one open result per connection.
+        QList<std::pair<QString, bool>> stores;
+        Recordset rs = openQuery(visibleStoresQuery(zone));
+        for (; !rs.eof(); rs.moveNext())
+            stores.append({rs.text(0), rs.text(1) == u"Y"});
+        rs.close();
+        for (const auto &[storeId, hidden] : stores)
+            if (!hidden)
+                onStore(zone, storeId);
+    }
 }
 
 bool StoreList::fill() {
     return guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
         const SuspendedDrawing suspended(grid());
         beginFill();
-        const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
-        for (const QString &zone : zones) {
-            addGroupRow(zone);
-            const QStringList stores =
-                readColumn(openQuery(storesQuery(zone)), QStringLiteral("StoreID"));
-            for (const QString &storeId : stores) {
-                if (!hiddenByRight(storeId))
-                    addItemRow(zone + QLatin1Char('\t') + storeId);
-            }
-        }
+        readListing([&](const QString &zone) { addGroupRow(zone); },
+                    [&](const QString &zone, const QString &storeId) {
+                        addItemRow(zone + QLatin1Char('\t') + storeId);
+                    });
         grid().outline(1);
         grid().autoSize(0, grid().cols() - 1);
     });
+}
+
+QStringList StoreList::readStoreIDs() const {
+    QStringList ids;
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+        readListing([](const QString &) {},
+                    [&](const QString &, const QString &storeId) { ids.append(storeId); });
+    });
+    return ids;
 }
 
 void StoreList::selectAll(bool ticked) {

@@ -3,6 +3,10 @@
 #include "basADODB/SqlText.h"
 #include "fmStoreDisp/PickerList.h"
 
+#include <QStringList>
+
+#include <functional>
+
 namespace krv {
 
 // The store picker's list: zones (column 0) with their stores (column 1) beneath them, less
@@ -22,6 +26,9 @@ public:
     // StoreDisp: refills the list from the main connection, every zone node open. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
+    // The store IDs fill() would list, in list order, read without building the list (the
+    // command line checks its stores against them). After a failure (reported), those read so far.
+    QStringList readStoreIDs() const;
     // The select-all box was clicked and is now ticked or cleared.
     void selectAll(bool ticked);
     // The chosen store IDs, in list order.
@@ -36,13 +43,19 @@ public:
     static SqlText zonesQuery();
     static SqlText storesQuery(const QString &zoneNo);
     static SqlText storeRightProbe();
-    static SqlText storeRightQuery(const QString &storeId);
+    // A zone's stores, each with the user's right flag (CFlag) for this application: one
+    // statement per zone however many stores it holds.
+    static SqlText visibleStoresQuery(const QString &zoneNo);
 
 protected:
     bool okClosesWithoutRow(bool selectAllTicked) const override { return selectAllTicked; }
 
 private:
-    bool hiddenByRight(const QString &storeId) const;
+    // Reads the zones and the stores the user may see, in list order, handing each zone and
+    // each store (with its zone) to the callbacks.
+    void readListing(
+        const std::function<void(const QString &zone)> &onZone,
+        const std::function<void(const QString &zone, const QString &storeId)> &onStore) const;
     bool m_hasStoreRight = false;
 };
 

@@ -73,6 +73,8 @@ private Q_SLOTS:
             QVERIFY(!f.list.isChosen(r));
         }
         QVERIFY(f.recorder.boxes.isEmpty());
+        // The command line looks items up in the same names, read without the list.
+        QCOMPARE(f.list.readItemNames(), (QStringList{"排骨飯", "雞腿飯", "O'Neil湯"}));
     }
 
     void typeNumberIsWrittenAsPlainNumber_data() { KRV_ADD_BACKEND_ROWS(); }

@@ -103,6 +103,7 @@ private Q_SLOTS:
         expected.insert(expected.indexOf("I:C|C02"), "I:C|C01");
         QCOMPARE(f.rows(), expected);
         QVERIFY(f.recorder.boxes.isEmpty());
+        QCOMPARE(f.list.readStoreIDs(), f.list.listedStoreIDs());
     }
 
     void storeRightHidesOnlyFlagYOfUserAndApplication_data() { KRV_ADD_BACKEND_ROWS(); }
@@ -123,6 +124,21 @@ private Q_SLOTS:
             QVERIFY(!f.grid.cellBackColor(r, 1).isValid());
         }
         QCOMPARE(f.list.answerWord(), QString());
+        // The command line's check reads the same stores without building the list.
+        QCOMPARE(f.list.readStoreIDs(), f.list.listedStoreIDs());
+    }
+
+    void duplicateRightRowsHideWhenAnyFlagsY_data() { KRV_ADD_BACKEND_ROWS(); }
+    void duplicateRightRowsHideWhenAnyFlagsY() {
+        QFETCH(QString, backend);
+        Fixture f(backend);
+        // Two rows for one store and group: the list reads the flags together, so a "Y" among
+        // them hides the store whichever row the database would give first.
+        f.db.exec("INSERT INTO StoreRight VALUES ('C02', 'QX', 'YGKIT', 'Y')");
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.rowOf("C02"), -1);
+        QVERIFY(f.rowOf("C03") > 0);
+        QVERIFY(!f.list.readStoreIDs().contains("C02"));
     }
 
     void refillForgetsChoices() {
@@ -147,11 +163,15 @@ private Q_SLOTS:
     void statementsShowQuotedValuesAndBindThem() {
         g.gAPID = QStringLiteral("QX");
         g.gGrpID = QStringLiteral("G'1");
-        const SqlText right = StoreList::storeRightQuery("O'K");
-        QCOMPARE(right.text(), QStringLiteral("select * from StoreRight  where storeid = 'O''K'   "
-                                              "and apid = 'QX'   and GrpID = 'G''1'"));
-        QCOMPARE(right.values(), (QVariantList{"O'K", "QX", "G'1"}));
+        const SqlText right = StoreList::visibleStoresQuery("O'K");
+        QCOMPARE(right.text(),
+                 QStringLiteral("SELECT StoreID, (select max(CFlag) from StoreRight  where "
+                                "StoreRight.storeid = store.StoreID   and StoreRight.apid = 'QX'   "
+                                "and StoreRight.GrpID = 'G''1') as CFlag  From store  WHERE "
+                                "ZoneNo = 'O''K'    ORDER BY ZoneNo, listno , storeid "));
+        QCOMPARE(right.values(), (QVariantList{"QX", "G'1", "O'K"}));
         QVERIFY(!right.statement().contains("O'K"));
+        QVERIFY(!right.statement().contains("G'1"));
         QCOMPARE(StoreList::zonesQuery().text(),
                  QStringLiteral("SELECT distinct ZoneNo  From Store   where zoneno <> 'XXX'    "
                                 "ORDER BY ZoneNo"));
