@@ -34,9 +34,6 @@ struct Globals {
     // user and rights
     QString gGrpID;
     QString gMenuCntStr;
-    // shared buffers
-    QString gMsg;
-    QString gSQL;
 };
 
 inline Globals g;

@@ -68,12 +68,12 @@ QString indexStatus() {
 
 int doctor() {
     WindowlessHost host;
-    const StartupResult result = Main(host);
+    const StartupOutcome started = Main(host);
     QString rights;
     if (host.shown)
         rights = QStringLiteral("ok");
     else if (host.created)
-        rights = ConsoleUserInterface::oneLine(g.gMsg);
+        rights = ConsoleUserInterface::oneLine(started.refusal);
     else
         rights = QStringLiteral("not checked (start-up ended before the rights check)");
     const QList<QPair<QString, QString>> facts = {
@@ -105,7 +105,7 @@ int doctor() {
     for (const auto &[key, value] : facts)
         out += key + QStringLiteral(": ") + value + QLatin1Char('\n');
     writeOut(out);
-    return result == StartupResult::Running ? 0 : 3;
+    return started.result == StartupResult::Running ? 0 : 3;
 }
 } // namespace
 
@@ -119,7 +119,7 @@ bool isCommandLine(const QStringList &arguments) {
 
 int windowlessStartup() {
     WindowlessHost host;
-    return exitStatusOf(Main(host));
+    return exitStatusOf(Main(host).result);
 }
 
 int runCommandLine(int argc, char *argv[]) {
