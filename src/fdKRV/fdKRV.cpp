@@ -94,22 +94,22 @@ StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo) {
     return {storeConnectionString(*system, company), QString()};
 }
 
-bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo) {
-    bool result = false;
+std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const QString &storeId, QString &message,
+                                                   const QString &compNo) {
+    std::unique_ptr<AdoConnection> result;
     guarded(kTag, ErrWriter::Silent, [&] {
-        if (gStoreCn && gStoreCn->isOpen())
-            gStoreCn->close();
         const StoreDatabase database = findStoreDatabase(storeId, compNo);
         if (!database.reason.isEmpty()) {
             message = database.reason;
             return;
         }
-        if (!ConnectADO(database.connectionString, gStoreCn)) {
+        std::unique_ptr<AdoConnection> connection;
+        if (!ConnectADO(database.connectionString, connection)) {
             message = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
             return;
         }
         message.clear();
-        result = true;
+        result = std::move(connection);
     });
     return result;
 }
