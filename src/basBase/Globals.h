@@ -8,8 +8,6 @@ namespace krv {
 struct Globals {
     // configuration file
     QString gIniFile;
-    QString gLogFile;
-    QString gErrFile;
     QString gCustName;
     QString gCalendar = QStringLiteral("YYYY/MM/DD");
     QString gDateSep = QStringLiteral("/");
@@ -38,9 +36,8 @@ struct Globals {
 
 inline Globals g;
 
-// Back to the values a fresh process starts with (tests run several start-ups in one process).
-inline void resetGlobals() {
-    g = Globals{};
-}
+// Back to the values a fresh process starts with, the log files included (tests run several
+// start-ups in one process).
+void resetGlobals();
 
 } // namespace krv

@@ -5,6 +5,7 @@
 #include "basADODB/IndexAdvice.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "bmKRV0402/CommandSupport.h"
 #include "bmKRV0402/Startup.h"
@@ -81,8 +82,8 @@ int doctor() {
         {QStringLiteral("version"), platform::versionText()},
         {QStringLiteral("program_dir"), platform::programFolder()},
         {QStringLiteral("ini_file"), g.gIniFile},
-        {QStringLiteral("log_file"), g.gLogFile},
-        {QStringLiteral("err_file"), g.gErrFile},
+        {QStringLiteral("log_file"), logFiles().log},
+        {QStringLiteral("err_file"), logFiles().err},
         {QStringLiteral("calendar"), g.gCalendar},
         {QStringLiteral("date_sep"), g.gDateSep},
         {QStringLiteral("amt_fmt"), g.gAmtFmt},

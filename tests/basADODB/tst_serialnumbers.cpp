@@ -4,6 +4,7 @@
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -52,7 +53,7 @@ struct Fixture {
         }
         return result;
     }
-    QString errors() const { return site.readAnsi(g.gErrFile); }
+    QString errors() const { return site.readAnsi(logFiles().err); }
 
     test::TempSite site;
     test::RecordingUi recorder;

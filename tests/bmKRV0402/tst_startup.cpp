@@ -2,6 +2,7 @@
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "bmKRV0402/Startup.h"
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
                 QStringLiteral(";Password=****;\r\n檔案不是資料庫 (file is not a database): ") +
                 file);
         QCOMPARE(s.recorder.boxes.first().icon, BoxIcon::Critical);
-        QVERIFY(s.site.readAnsi(g.gErrFile).contains(QStringLiteral("(CheckMainDatabase)")));
+        QVERIFY(s.site.readAnsi(logFiles().err).contains(QStringLiteral("(CheckMainDatabase)")));
     }
 
     void secondInstanceEndsSilently() {

@@ -3,6 +3,7 @@
 #include "basADODB/Schema.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "fdKRV/fdKRV.h"
 
@@ -70,8 +71,8 @@ struct Fixture {
         Recordset rs = store.query(SqlText("select count(*) as n from ocheck"));
         return rs.text(QStringLiteral("n"));
     }
-    QString logText() const { return site.readAnsi(g.gLogFile); }
-    QString errText() const { return site.readAnsi(g.gErrFile); }
+    QString logText() const { return site.readAnsi(logFiles().log); }
+    QString errText() const { return site.readAnsi(logFiles().err); }
 
     test::TempSite site;
     test::RecordingUi recorder;
