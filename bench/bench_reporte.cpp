@@ -50,11 +50,12 @@ qint64 readLines(const QStringList &stores, const QString &dateB, const QString 
     qint64 count = 0;
     for (const QString &storeId : stores) {
         QString message;
-        if (!fdKRV_ConnetStoreDB(storeId, message))
+        const std::unique_ptr<AdoConnection> store = fdKRV_ConnetStoreDB(storeId, message);
+        if (!store)
             continue;
         QStringList checks;
         {
-            Recordset rs = gStoreCn->query(
+            Recordset rs = store->query(
                 SqlText() << "Select checkno from ocheck where (delmark <> 'X' or delmark is null)"
                           << " and opdate >=" << QuotDate(dateB)
                           << " and opdate <=" << QuotDate(dateE) << " order by checkno ");
@@ -69,12 +70,11 @@ qint64 readLines(const QStringList &stores, const QString &dateB, const QString 
             if (prepared && lines)
                 lines->requery(sql);
             else
-                lines.emplace(gStoreCn->query(sql));
+                lines.emplace(store->query(sql));
             for (; !lines->eof(); lines->moveNext())
                 ++count;
         }
     }
-    gStoreCn.reset();
     return count;
 }
 
@@ -143,7 +143,6 @@ int main(int argc, char **argv) {
         std::printf("preview document: %d lines, %d pages | %8.1f ms | resident %.0f MB\n",
                     outcome == ReportOutcome::Composed ? document.fgList().rows() - 4 : -1,
                     document.vsp().pageCount(), report, residentMegabytes());
-        gStoreCn.reset();
         gCn.reset();
         return outcome == ReportOutcome::Composed ? 0 : 1;
     }
@@ -197,7 +196,6 @@ int main(int argc, char **argv) {
         QFile::remove(csv);
         QFile::remove(xls);
     }
-    gStoreCn.reset();
     gCn.reset();
     return 0;
 }

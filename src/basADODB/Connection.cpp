@@ -160,7 +160,6 @@ void routeServerNotices(const QSqlDatabase &db) {
 void releaseProcessConnections() {
     releaseRegistered.storeRelease(0);
     closeMsgDB();
-    gStoreCn.reset();
     gCn.reset();
 }
 

@@ -101,14 +101,13 @@ private:
 bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
                 std::optional<int> commandTimeout = std::nullopt);
 
-// The shared main connection, the store connection and the catalogue connection.
+// The shared main connection.
 inline std::unique_ptr<AdoConnection> gCn;
-inline std::unique_ptr<AdoConnection> gStoreCn;
 
 // The main connection; without one, what uses it fails as the suite's code does (error 91).
 AdoConnection &mainConnection();
 
-// Closes the process-wide connections (main, store, catalogue). Runs by itself when the
+// Closes the process-wide connections (main, catalogue). Runs by itself when the
 // application object goes: left to the static destructors, they would outlive Qt's registry
 // of database connections and crash the process on its way out.
 void releaseProcessConnections();

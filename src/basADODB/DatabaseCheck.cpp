@@ -108,9 +108,9 @@ void CheckMainDatabase() {
                                                          check.missing.join(QStringLiteral(", "));
     WriteErrLogSilent(QStringLiteral("CheckMainDatabase"),
                       ErrInfo{errnum::kProviderFailure, reason});
-    g.gMsg =
+    const QString message =
         QStringLiteral("總部資料庫無法使用!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf + reason;
-    ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+    ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
     throw ProgramEnd{3};
 }
 

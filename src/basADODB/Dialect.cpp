@@ -91,9 +91,9 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
         g.gDBPWD = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("DBPWD"), appId);
         g.gDBPWD = Encrypt(g.gDBPWD, g.gScrambleKey);
         if (g.gGCNT.isEmpty()) {
-            g.gMsg = QStringLiteral("未設定連線字串!") + kCrLf +
-                     QStringLiteral("請系統管理人員檢查主選單系統設定");
-            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            const QString message = QStringLiteral("未設定連線字串!") + kCrLf +
+                                    QStringLiteral("請系統管理人員檢查主選單系統設定");
+            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             endProgram();
         }
         g.gGCNT = withPassword(g.gGCNT, g.gDBPWD);
@@ -104,13 +104,13 @@ bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTime
             return;
         }
         if (platform::networkAlive()) {
-            g.gMsg = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf;
-            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            const QString message =
+                QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf;
+            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
         } else {
-            g.gMsg = QStringLiteral("連線失敗!") + kCrLf +
-                     QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
             SureRequest request;
-            request.pvMsg = g.gMsg;
+            request.pvMsg = QStringLiteral("連線失敗!") + kCrLf +
+                            QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
             ui().confirm(request);
         }
         endProgram();

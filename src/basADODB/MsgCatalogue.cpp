@@ -17,8 +17,8 @@ constexpr int kMsgIdSize = 30;
 struct Catalogue {
     QString path;
     QString status;
-    std::unique_ptr<AdoConnection> connection; // gMsgCn
-    std::unique_ptr<QSqlQuery> command;        // gMsgCmd
+    std::unique_ptr<AdoConnection> connection;
+    std::unique_ptr<QSqlQuery> command;
 };
 Catalogue &catalogue() {
     static Catalogue instance;
@@ -71,9 +71,9 @@ bool InitMsgDB() {
         fileName = QStringLiteral("YGMSG.MDB");
     cat.path = platform::joinPath(platform::programFolder(), QStringLiteral("\\") + fileName);
     if (!IsFileExist(cat.path)) {
-        g.gMsg = QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + cat.path;
         cat.status = QStringLiteral("missing");
-        ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Information, BoxButtons::Ok);
+        ui().messageBox(QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + cat.path,
+                        kAppTitle, BoxIcon::Information, BoxButtons::Ok);
         return false;
     }
     cat.status = QStringLiteral("unreadable");

@@ -57,9 +57,9 @@ bool SetRight(const QString &programId, QString &message, RightsTarget *window) 
 
         std::unique_ptr<AdoConnection> menu;
         if (!ConnectADO(g.gMenuCntStr, menu)) {
-            g.gMsg = YGMSG(QStringLiteral("Connect_YGMENU_Fail")) + QStringLiteral("\r\n") +
-                     maskPasswords(g.gMenuCntStr);
-            ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            message = YGMSG(QStringLiteral("Connect_YGMENU_Fail")) + QStringLiteral("\r\n") +
+                      maskPasswords(g.gMenuCntStr);
+            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             return;
         }
         {

@@ -22,11 +22,12 @@ QString pairText(const QString &code, const QString &key) {
     return kNoCode + code + kNoBy + key;
 }
 
-// A failed draw: the message into gMsg and one row of the application log.
-void logFailedDraw(const QString &prefix, const QString &actionId, const QString &code,
-                   const QString &key) {
-    g.gMsg = prefix + pairText(code, key);
-    WriteAPLog(platform::programNumber(), actionId, g.gMsg);
+// A failed draw: one row of the application log; returns its message.
+QString logFailedDraw(const QString &prefix, const QString &actionId, const QString &code,
+                      const QString &key) {
+    const QString message = prefix + pairText(code, key);
+    WriteAPLog(platform::programNumber(), actionId, message);
+    return message;
 }
 
 // Runs a statement and answers how many rows it changed.
@@ -151,14 +152,15 @@ int indexOfParameter(const QList<ProcedureParameter> &parameters, const QString 
 }
 
 bool drawFromFunction(const QString &code, const QString &key, long long &number,
-                      QString &numberText) {
+                      QString &numberText, DrawTrace &draw) {
     SqlText sql;
     sql << "Select * From getnonext( " << quoted(code) << ", " << quoted(key) << " )";
-    g.gSQL = sql.text();
+    draw.statement = sql.text();
     Recordset rs = mainConnection().query(sql);
     // A row without a number is no number drawn either.
     if (rs.eof() || rs.value(QStringLiteral("pnonext")).isNull()) {
-        logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNo_PGSQL"), code, key);
+        draw.failure = logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNo_PGSQL"),
+                                     code, key);
         return false;
     }
     number = static_cast<long long>(rs.number(QStringLiteral("pnonext")));
@@ -174,30 +176,33 @@ QString serialNumberText(const QString &key, long long number) {
 }
 
 bool basADODB_getXXNo(const QString &code, const QString &key, long long &number,
-                      QString &numberText) {
+                      QString &numberText, DrawTrace *draw) {
     bool result = false;
+    DrawTrace trace;
     guarded(QStringLiteral("basADODB_getXXNo"), ErrWriter::Silent, [&] {
         // Our SQLite dialect has no stored routines: it keeps its numbers in xxNO like Access,
         // although its current-time function is not "now()".
         const bool sqlite = g.gDBType == u"SQLITE";
         if (!sqlite && g.gNowFunc != u"now()") {
             if (!getNoNext(code, key, numberText, &number)) {
-                logFailedDraw(QStringLiteral("SQL編號程序錯誤-"), QStringLiteral("getNoNext"), code,
-                              key);
+                trace.failure = logFailedDraw(QStringLiteral("SQL編號程序錯誤-"),
+                                              QStringLiteral("getNoNext"), code, key);
                 return;
             }
             result = true;
         } else if (sqlite || g.gDateQuote != u"'") {
-            if (!getNoMDB(code, key, number, &numberText)) {
-                logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNoMDB"), code,
-                              key);
+            if (!getNoMDB(code, key, number, &numberText, &trace.statement)) {
+                trace.failure = logFailedDraw(QStringLiteral("編號程序錯誤-"),
+                                              QStringLiteral("getNoMDB"), code, key);
                 return;
             }
             result = true;
         } else {
-            result = drawFromFunction(code, key, number, numberText);
+            result = drawFromFunction(code, key, number, numberText, trace);
         }
     });
+    if (draw)
+        *draw = trace;
     return result;
 }
 
@@ -238,14 +243,16 @@ bool getNoNext(const QString &code, const QString &key, QString &numberText, lon
     return result;
 }
 
-bool getNoMDB(const QString &code, const QString &key, long long &number, QString *numberText) {
+bool getNoMDB(const QString &code, const QString &key, long long &number, QString *numberText,
+              QString *statement) {
     bool result = false;
     guarded(QStringLiteral("getNoMDB"), ErrWriter::Silent, [&] {
         AdoConnection &cn = mainConnection();
         SqlText select;
         select << "Select * From xxNO"
                << " Where NoCode = " << quoted(code) << "   And NoBy = " << quoted(key);
-        g.gSQL = select.text();
+        if (statement)
+            *statement = select.text();
 
         NumberTransaction transaction(cn);
         const QString now = cn.quoteDate(QDateTime::currentDateTime());
@@ -279,7 +286,7 @@ bool getNoMDB(const QString &code, const QString &key, long long &number, QStrin
     return result;
 }
 
-void WriteAPLog(const QString &progId, const QString &actionId, const QString &logMsg) {
+void WriteAPLog(const QString &progId, const QString &actionId, const QString &message) {
     guarded(QStringLiteral("WriteAPLog"), ErrWriter::Silent, [&] {
         const QString workstation = g.gLoginWS.left(20);
         SqlText sql;
@@ -291,7 +298,7 @@ void WriteAPLog(const QString &progId, const QString &actionId, const QString &l
             << " LogMsg, "
             << " FileDate "
             << " ) VALUES ( " << quoted(g.gUserID) << ", " << quoted(workstation) << ", "
-            << quoted(progId) << ", " << quoted(actionId) << ", " << quoted(logMsg) << ", "
+            << quoted(progId) << ", " << quoted(actionId) << ", " << quoted(message) << ", "
             << g.gNowFunc << ") ";
         executeWhenFree(mainConnection(), sql);
     });

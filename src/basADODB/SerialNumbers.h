@@ -11,8 +11,15 @@ namespace krv {
 // procedure getNoNext; PostgreSQL calls its function getnonext; Access and our SQLite read and
 // advance the row of the table xxNO themselves (SQLite inside BEGIN IMMEDIATE, which keeps a
 // second workstation out until the number is written). A failed draw leaves an xxAPLOG row.
+//
+// What a draw leaves for whoever reports on it: the statement it ran on the main connection
+// (empty for the stored procedure) and, when it failed, the message of its xxAPLOG row.
+struct DrawTrace {
+    QString statement;
+    QString failure;
+};
 bool basADODB_getXXNo(const QString &code, const QString &key, long long &number,
-                      QString &numberText);
+                      QString &numberText, DrawTrace *draw = nullptr);
 
 // The stored procedure getNoNext: the code and the key go into its first two parameters, the
 // number comes back in its output parameters @pNoStr (text) and @pNoNext.
@@ -20,8 +27,9 @@ bool getNoNext(const QString &code, const QString &key, QString &numberText,
                long long *number = nullptr);
 
 // The table xxNO: the row of the code and key is advanced (or created with NoNext 2).
+// statement receives the select that reads the row.
 bool getNoMDB(const QString &code, const QString &key, long long &number,
-              QString *numberText = nullptr);
+              QString *numberText = nullptr, QString *statement = nullptr);
 
 // The text of a number drawn from xxNO: key, "-" and three digits up to 999 ("A-007"); from
 // 1000 on the key and at least four digits without the dash ("A1000").
@@ -30,6 +38,6 @@ QString serialNumberText(const QString &key, long long number);
 // One row of the application log xxAPLOG, stamped with the database server's time. A busy
 // database is waited for (a draw that failed on a locked database still leaves its row); any
 // other failure is only written to the error file.
-void WriteAPLog(const QString &progId, const QString &actionId, const QString &logMsg);
+void WriteAPLog(const QString &progId, const QString &actionId, const QString &message);
 
 } // namespace krv

@@ -31,7 +31,6 @@ bool getParamValue(const QString &paramId, QString &value) {
             sql << " WHERE upper(ParamID) = " << quotedUpper(paramId);
         else
             sql << " WHERE ParamID = " << quoted(paramId);
-        g.gSQL = sql.text();
         Recordset rs = mainConnection().query(sql);
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));

@@ -53,16 +53,16 @@ void InitGlobal(const QString &fileName, const QString &folder) {
         const QString number = platform::programNumber();
         if (folder.isEmpty()) {
             g.gIniFile = platform::joinPath(programFolder, QStringLiteral("\\..\\DAT\\") + file);
-            g.gLogFile = platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
-                                                               QStringLiteral(".LOG"));
-            g.gErrFile = platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
-                                                               QStringLiteral(".ERR"));
+            setLogFiles({platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
+                                                               QStringLiteral(".LOG")),
+                         platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
+                                                               QStringLiteral(".ERR"))});
         } else {
             g.gIniFile = platform::joinPath(folder, QStringLiteral("\\") + file);
-            g.gLogFile =
-                platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG"));
-            g.gErrFile =
-                platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".ERR"));
+            setLogFiles(
+                {platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG")),
+                 platform::joinPath(folder,
+                                    QStringLiteral("\\") + number + QStringLiteral(".ERR"))});
         }
         ChkLogSize(1000);
         ChkErrSize(1000);
@@ -124,11 +124,16 @@ QString GetWinComputerName() {
 }
 
 void ChkLogSize(int limit) {
-    deleteWhenLarger(g.gLogFile, limit);
+    deleteWhenLarger(logFiles().log, limit);
 }
 
 void ChkErrSize(int limit) {
-    deleteWhenLarger(g.gErrFile, limit);
+    deleteWhenLarger(logFiles().err, limit);
+}
+
+void resetGlobals() {
+    g = Globals{};
+    setLogFiles({});
 }
 
 bool ChkDevEnv() {

@@ -8,8 +8,6 @@ namespace krv {
 struct Globals {
     // configuration file
     QString gIniFile;
-    QString gLogFile;
-    QString gErrFile;
     QString gCustName;
     QString gCalendar = QStringLiteral("YYYY/MM/DD");
     QString gDateSep = QStringLiteral("/");
@@ -34,16 +32,12 @@ struct Globals {
     // user and rights
     QString gGrpID;
     QString gMenuCntStr;
-    // shared buffers
-    QString gMsg;
-    QString gSQL;
 };
 
 inline Globals g;
 
-// Back to the values a fresh process starts with (tests run several start-ups in one process).
-inline void resetGlobals() {
-    g = Globals{};
-}
+// Back to the values a fresh process starts with, the log files included (tests run several
+// start-ups in one process).
+void resetGlobals();
 
 } // namespace krv

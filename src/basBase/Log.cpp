@@ -1,6 +1,5 @@
 #include "basBase/Log.h"
 
-#include "basBase/Globals.h"
 #include "basBase/Secrets.h"
 #include "platform/Codepage.h"
 #include "platform/SystemInfo.h"
@@ -16,6 +15,16 @@
 namespace krv {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+QMutex &logFilesMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+LogFiles &currentLogFiles() {
+    static LogFiles files;
+    return files;
+}
 
 // Opens the file for appending raw bytes (created when missing) and writes them.
 bool appendBytes(const QString &path, const QByteArray &bytes) {
@@ -33,10 +42,20 @@ bool appendBytes(const QString &path, const QByteArray &bytes) {
 }
 
 void writeRecord(const QString &tag, const ErrInfo &error) {
-    appendBytes(g.gErrFile,
+    appendBytes(logFiles().err,
                 platform::toAnsi(errorRecord(tag, error, QDateTime::currentDateTime())));
 }
 } // namespace
+
+void setLogFiles(const LogFiles &files) {
+    const QMutexLocker lock(&logFilesMutex());
+    currentLogFiles() = files;
+}
+
+LogFiles logFiles() {
+    const QMutexLocker lock(&logFilesMutex());
+    return currentLogFiles();
+}
 
 ErrInfo errorOf(const std::exception &e) {
     if (const auto *own = dynamic_cast<const KrvError *>(&e))
@@ -58,7 +77,7 @@ QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &w
 }
 
 void WriteLog(const QString &text, const QString &path) {
-    const QString target = path.isEmpty() ? g.gLogFile : path;
+    const QString target = path.isEmpty() ? logFiles().log : path;
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
         QStringLiteral(" => ") + maskPasswords(text) + kCrLf;

@@ -7,7 +7,17 @@
 
 namespace krv {
 
-// One line "YYYY-MM-DD hh:mm:ss => text" CR LF appended to the log file (default gLogFile).
+// Where the log lines and the error records go. Start-up sets them once; store readers log
+// from threads of their own, so they are read and set under a lock. Empty: nothing is written.
+struct LogFiles {
+    QString log;
+    QString err;
+};
+void setLogFiles(const LogFiles &files);
+LogFiles logFiles();
+
+// One line "YYYY-MM-DD hh:mm:ss => text" CR LF appended to the log file (default: the log file
+// set by start-up).
 void WriteLog(const QString &text, const QString &path = {});
 
 // The report text of an error record: lines 2 to 6 (what the warning box shows).

@@ -5,6 +5,7 @@
 #include "basADODB/IndexAdvice.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "bmKRV0402/CommandSupport.h"
 #include "bmKRV0402/Startup.h"
@@ -68,12 +69,12 @@ QString indexStatus() {
 
 int doctor() {
     WindowlessHost host;
-    const StartupResult result = Main(host);
+    const StartupOutcome started = Main(host);
     QString rights;
     if (host.shown)
         rights = QStringLiteral("ok");
     else if (host.created)
-        rights = ConsoleUserInterface::oneLine(g.gMsg);
+        rights = ConsoleUserInterface::oneLine(started.refusal);
     else
         rights = QStringLiteral("not checked (start-up ended before the rights check)");
     const QList<QPair<QString, QString>> facts = {
@@ -81,8 +82,8 @@ int doctor() {
         {QStringLiteral("version"), platform::versionText()},
         {QStringLiteral("program_dir"), platform::programFolder()},
         {QStringLiteral("ini_file"), g.gIniFile},
-        {QStringLiteral("log_file"), g.gLogFile},
-        {QStringLiteral("err_file"), g.gErrFile},
+        {QStringLiteral("log_file"), logFiles().log},
+        {QStringLiteral("err_file"), logFiles().err},
         {QStringLiteral("calendar"), g.gCalendar},
         {QStringLiteral("date_sep"), g.gDateSep},
         {QStringLiteral("amt_fmt"), g.gAmtFmt},
@@ -105,7 +106,7 @@ int doctor() {
     for (const auto &[key, value] : facts)
         out += key + QStringLiteral(": ") + value + QLatin1Char('\n');
     writeOut(out);
-    return result == StartupResult::Running ? 0 : 3;
+    return started.result == StartupResult::Running ? 0 : 3;
 }
 } // namespace
 
@@ -119,7 +120,7 @@ bool isCommandLine(const QStringList &arguments) {
 
 int windowlessStartup() {
     WindowlessHost host;
-    return exitStatusOf(Main(host));
+    return exitStatusOf(Main(host).result);
 }
 
 int runCommandLine(int argc, char *argv[]) {

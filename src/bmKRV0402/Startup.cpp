@@ -14,8 +14,9 @@
 
 namespace krv {
 
-StartupResult Main(StartupHost &host) {
+StartupOutcome Main(StartupHost &host) {
     StartupResult result = StartupResult::Failed;
+    QString refusal;
     try {
         const bool completed = guarded(QStringLiteral("sub_Main"), ErrWriter::Box, [&] {
             if (!host.claimSingleInstance()) {
@@ -29,9 +30,9 @@ StartupResult Main(StartupHost &host) {
             CheckMainDatabase();
             InitKRV();
             host.createMainWindow();
-            if (!SetRight(platform::programNumber(), g.gMsg, &host)) {
-                g.gMsg = g.gMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-                ui().messageBox(g.gMsg, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            if (!SetRight(platform::programNumber(), refusal, &host)) {
+                refusal += QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+                ui().messageBox(refusal, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
                 result = StartupResult::Refused;
                 return;
             }
@@ -43,7 +44,7 @@ StartupResult Main(StartupHost &host) {
     } catch (const ProgramEnd &) {
         result = StartupResult::Refused;
     }
-    return result;
+    return {result, refusal};
 }
 
 int exitStatusOf(StartupResult result) {

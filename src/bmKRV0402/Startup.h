@@ -24,9 +24,15 @@ enum class StartupResult {
     Failed,         // an unexpected failure, reported with the tag "sub_Main"
 };
 
+// How start-up ended; a start the rights refused carries the text of its stop box.
+struct StartupOutcome {
+    StartupResult result = StartupResult::Failed;
+    QString refusal;
+};
+
 // The start-up sequence: instance check, program folder, configuration, catalogue, main
 // connection and the check of its tables, business date, main window, rights, placement.
-StartupResult Main(StartupHost &host);
+StartupOutcome Main(StartupHost &host);
 
 // Exit status of a command-line run whose start-up ended this way.
 int exitStatusOf(StartupResult result);

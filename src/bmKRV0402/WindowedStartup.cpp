@@ -62,7 +62,7 @@ int runWindowed() {
             window->setStatusFlood(percent);
     };
     int status = 0;
-    const StartupResult result = Main(startup);
+    const StartupResult result = Main(startup).result;
     if (result == StartupResult::Running) {
         status = QApplication::exec();
     } else {

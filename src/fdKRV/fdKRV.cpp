@@ -27,10 +27,11 @@ bool preferred(const StoreSystem &a, const StoreSystem &b) {
     return std::make_tuple(a.apid != u"QX", a.apid) < std::make_tuple(b.apid != u"QX", b.apid);
 }
 
-std::optional<StoreSystem> readStoreSystem() {
+// Each look-up hands back its statement: one that finds nothing is written to the log.
+std::optional<StoreSystem> readStoreSystem(QString &statement) {
     SqlText sql;
     sql << "select apid , adocntstr , dbpwd from yg_apsys where apid = 'QX' or apid like 'AP%' ";
-    g.gSQL = sql.text();
+    statement = sql.text();
     Recordset rs = mainConnection().query(sql);
     std::optional<StoreSystem> chosen;
     for (; !rs.eof(); rs.moveNext()) {
@@ -43,11 +44,11 @@ std::optional<StoreSystem> readStoreSystem() {
     return chosen;
 }
 
-std::optional<QString> readCompNo(const QString &storeId) {
+std::optional<QString> readCompNo(const QString &storeId, QString &statement) {
     SqlText sql;
     sql << "Select CompNo From Store "
         << " Where StoreID = " << quoted(storeId);
-    g.gSQL = sql.text();
+    statement = sql.text();
     Recordset rs = mainConnection().query(sql);
     if (rs.eof())
         return std::nullopt;
@@ -73,43 +74,42 @@ QString testModeConnectionString(const QString &compNo) {
 } // namespace
 
 StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo) {
-    g.gSQL.clear();
+    QString statement;
     QString company = compNo;
     if (company.isEmpty()) {
-        const std::optional<QString> found = readCompNo(storeId);
+        const std::optional<QString> found = readCompNo(storeId, statement);
         if (!found) {
-            WriteLog(g.gSQL);
+            WriteLog(statement);
             return {QString(), QStringLiteral("該分店未建檔")};
         }
         company = *found;
     }
     if (!ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
         return {testModeConnectionString(company), QString()};
-    const std::optional<StoreSystem> system = readStoreSystem();
+    const std::optional<StoreSystem> system = readStoreSystem(statement);
     if (!system) {
-        WriteLog(g.gSQL);
+        WriteLog(statement);
         return {QString(), QStringLiteral("未定義分店系統別")};
     }
     return {storeConnectionString(*system, company), QString()};
 }
 
-bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo) {
-    bool result = false;
+std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const QString &storeId, QString &message,
+                                                   const QString &compNo) {
+    std::unique_ptr<AdoConnection> result;
     guarded(kTag, ErrWriter::Silent, [&] {
-        g.gSQL.clear();
-        if (gStoreCn && gStoreCn->isOpen())
-            gStoreCn->close();
         const StoreDatabase database = findStoreDatabase(storeId, compNo);
         if (!database.reason.isEmpty()) {
             message = database.reason;
             return;
         }
-        if (!ConnectADO(database.connectionString, gStoreCn)) {
+        std::unique_ptr<AdoConnection> connection;
+        if (!ConnectADO(database.connectionString, connection)) {
             message = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
             return;
         }
         message.clear();
-        result = true;
+        result = std::move(connection);
     });
     return result;
 }

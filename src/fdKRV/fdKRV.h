@@ -2,24 +2,30 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace krv {
 
-// Opens gStoreCn on one store's own database, closing the previous store's connection first.
-// The database is found through the store's company number (read from Store unless given) and
-// the store system's connection-string template in yg_apsys, "[DBNAME]" standing for the
-// company number; with the setting "TestMode" the main-menu connection string stands in, each
-// "=KRV" in it becoming "=" + company number. False with the reason in message:
-// "該分店未建檔", "未定義分店系統別", "連接" + store ID + "資料庫失敗".
-// Where a store's database is, found as fdKRV_ConnetStoreDB finds it, without connecting:
-// the connection string, or the reason why there is none ("該分店未建檔", "未定義分店系統別").
-// The look-ups run on the head office: a statement that fails there raises KrvError, for a
-// head office that cannot answer is no fault of the store.
+class AdoConnection;
+
+// Where a store's database is, without connecting: the connection string, or the reason why
+// there is none ("該分店未建檔", "未定義分店系統別"). The database is found through the store's
+// company number (read from Store unless given) and the store system's connection-string
+// template in yg_apsys, "[DBNAME]" standing for the company number; with the setting
+// "TestMode" the main-menu connection string stands in, each "=KRV" in it becoming "=" +
+// company number. The look-ups run on the head office: a statement that fails there raises
+// KrvError, for a head office that cannot answer is no fault of the store.
 struct StoreDatabase {
     QString connectionString;
     QString reason;
 };
 StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo = {});
 
-bool fdKRV_ConnetStoreDB(const QString &storeId, QString &message, const QString &compNo = {});
+// Opens a connection of its own on the store's database found as above; the caller keeps it for
+// as long as it reads that store (a connection to another store leaves it open). None with the
+// reason in message: "該分店未建檔", "未定義分店系統別", "連接" + store ID + "資料庫失敗"; an
+// unexpected failure is recorded silently and leaves message as it was.
+std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const QString &storeId, QString &message,
+                                                   const QString &compNo = {});
 
 } // namespace krv

@@ -111,7 +111,6 @@ int PickerList::addItemRow(const QString &cells) {
 }
 
 Recordset PickerList::openQuery(const SqlText &sql) {
-    g.gSQL = sql.text();
     return mainConnection().query(sql);
 }
 

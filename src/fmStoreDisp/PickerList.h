@@ -71,7 +71,7 @@ protected:
     // OK at a current row of 1 or more on a selectable row closes; below 1 the picker decides.
     virtual bool okClosesWithoutRow(bool selectAllTicked) const = 0;
     const QString &formName() const { return m_formName; }
-    // Runs a query of the list on the main connection (the statement shown in gSQL).
+    // Runs a query of the list on the main connection.
     static Recordset openQuery(const SqlText &sql);
 
 private:

@@ -1,6 +1,7 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(LocalMsg(QStringLiteral("ErrorDate")), QString());
         QCOMPARE(YGMSG(QStringLiteral("Connect_YGMENU_Fail")), QString());
         QCOMPARE(recorder.boxes.size(), 1);
-        const QString err = site.readAnsi(g.gErrFile);
+        const QString err = site.readAnsi(logFiles().err);
         QVERIFY(err.contains(QStringLiteral("處理程序: (LocalMsg)")));
         QVERIFY(err.contains(QStringLiteral("處理程序: (YGMSG)")));
     }

@@ -258,11 +258,11 @@ private Q_SLOTS:
         InitGlobal();
         std::unique_ptr<AdoConnection> cn;
         QVERIFY(!ConnectADO(deadPostgres(), cn));
-        const QString log = site.readAnsi(g.gLogFile);
+        const QString log = site.readAnsi(logFiles().log);
         QCOMPARE(log.count(QStringLiteral("Retry count = ")), 3);
         QVERIFY(log.contains(QStringLiteral("=> Retry count = 1\r\n")));
         QVERIFY(log.contains(QStringLiteral("=> Retry count = 3\r\n")));
-        const QString err = site.readAnsi(g.gErrFile);
+        const QString err = site.readAnsi(logFiles().err);
         QCOMPARE(err.count(QStringLiteral("**記錄時間")), 1);
         QVERIFY(err.contains(
             QStringLiteral("處理程序: (ConnectADO:Provider=PostgreSQL;Host=127.0.0.1;Port=9;"
@@ -293,7 +293,7 @@ private Q_SLOTS:
         }
         qInstallMessageHandler(testlib);
         QCOMPARE(text, QStringLiteral("KRV0402: WARNING:  terminating connection: a test\n"));
-        QVERIFY(site.readAnsi(g.gLogFile)
+        QVERIFY(site.readAnsi(logFiles().log)
                     .contains(QStringLiteral(" => WARNING:  terminating connection: a test\r\n")));
     }
 

@@ -3,6 +3,7 @@
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
@@ -150,7 +151,7 @@ private Q_SLOTS:
                  QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u"),
                  password);
         QVERIFY(initEndsProgram());
-        QCOMPARE(site.readAnsi(g.gLogFile).count(QStringLiteral("Retry count = ")), 3);
+        QCOMPARE(site.readAnsi(logFiles().log).count(QStringLiteral("Retry count = ")), 3);
         if (platform::networkAlive()) {
             QCOMPARE(recorder.boxes.size(), 1);
             QCOMPARE(
@@ -165,9 +166,9 @@ private Q_SLOTS:
                      QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
             QCOMPARE(recorder.confirms.first().pvReturn, QStringLiteral("N"));
         }
-        QVERIFY(!site.readAnsi(g.gErrFile).isEmpty());
-        QVERIFY(!site.readAnsi(g.gErrFile).contains(piece));
-        QVERIFY(!site.readAnsi(g.gLogFile).contains(piece));
+        QVERIFY(!site.readAnsi(logFiles().err).isEmpty());
+        QVERIFY(!site.readAnsi(logFiles().err).contains(piece));
+        QVERIFY(!site.readAnsi(logFiles().log).contains(piece));
     }
 
     void developmentModeReadsConfiguration() {

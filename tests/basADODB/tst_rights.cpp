@@ -126,11 +126,14 @@ private Q_SLOTS:
                               "Provider=SQLite;Data Source=" + f.site.dat() +
                                   "/missing.db;Password=pw");
         platform::SaveSetting("SYS", "YG", "UserID", "U01");
-        QVERIFY(!SetRight(QStringLiteral("KRV0402"), g.gMsg));
+        QString message;
+        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message));
         QCOMPARE(f.recorder.boxes.size(), 1);
         QCOMPARE(f.recorder.boxes.first().text,
                  QStringLiteral("無法連接主選單資料庫\r\nProvider=SQLite;Data Source=") +
                      f.site.dat() + "/missing.db;Password=****");
+        // The reason is the box's text: start-up puts it above its stop text.
+        QCOMPARE(message, f.recorder.boxes.first().text);
         QCOMPARE(f.recorder.boxes.first().icon, BoxIcon::Critical);
         QVERIFY(handOffEmpty());
     }

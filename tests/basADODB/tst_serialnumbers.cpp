@@ -4,6 +4,7 @@
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -35,9 +36,10 @@ struct Fixture {
         long long number;
         QString text;
     };
-    static Draw draw(const QString &code = kCode, const QString &key = kKey) {
+    static Draw draw(const QString &code = kCode, const QString &key = kKey,
+                     DrawTrace *trace = nullptr) {
         Draw d{false, -1, QStringLiteral("unset")};
-        d.ok = basADODB_getXXNo(code, key, d.number, d.text);
+        d.ok = basADODB_getXXNo(code, key, d.number, d.text, trace);
         return d;
     }
     // Rows of a query as "a|b|c" texts.
@@ -51,7 +53,7 @@ struct Fixture {
         }
         return result;
     }
-    QString errors() const { return site.readAnsi(g.gErrFile); }
+    QString errors() const { return site.readAnsi(logFiles().err); }
 
     test::TempSite site;
     test::RecordingUi recorder;
@@ -132,13 +134,16 @@ private Q_SLOTS:
         QVERIFY(d.ok);
         QCOMPARE(d.number, 1LL);
         QCOMPARE(d.text, QStringLiteral("24'05-001"));
-        QCOMPARE(Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05")).number, 2LL);
+        DrawTrace trace;
+        QCOMPARE(Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"), &trace).number,
+                 2LL);
         QCOMPARE(Fixture::rows("Select NoCode, NoBy From xxNO"),
                  QStringList{QStringLiteral("KRV'A|24'05")});
         // The statement as logs show it has the quotes doubled.
-        QVERIFY2(g.gSQL.contains(QStringLiteral("'KRV''A'")) &&
-                     g.gSQL.contains(QStringLiteral("'24''05'")),
-                 qPrintable(g.gSQL));
+        QVERIFY2(trace.statement.contains(QStringLiteral("'KRV''A'")) &&
+                     trace.statement.contains(QStringLiteral("'24''05'")),
+                 qPrintable(trace.statement));
+        QCOMPARE(trace.failure, QString());
     }
 
     void functionWithoutRowFails_data() { KRV_ADD_BACKEND_ROWS(); }
@@ -151,10 +156,12 @@ private Q_SLOTS:
                    "CREATE FUNCTION getnonext(pcode varchar, pby varchar) RETURNS TABLE (pnonext "
                    "integer, pnonextstr varchar) AS $$ SELECT 1, 'x'::varchar WHERE false $$ "
                    "LANGUAGE sql"});
-        const Fixture::Draw d = Fixture::draw(kCode, QStringLiteral("24'05"));
+        DrawTrace trace;
+        const Fixture::Draw d = Fixture::draw(kCode, QStringLiteral("24'05"), &trace);
         QVERIFY(!d.ok);
-        QCOMPARE(g.gSQL, QStringLiteral("Select * From getnonext( 'KRV0402A', '24''05' )"));
-        QCOMPARE(g.gMsg, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:24'05"));
+        QCOMPARE(trace.statement,
+                 QStringLiteral("Select * From getnonext( 'KRV0402A', '24''05' )"));
+        QCOMPARE(trace.failure, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:24'05"));
         QCOMPARE(Fixture::rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral(
                      "U01|POS1|KRV0402|getNo_PGSQL|編號程序錯誤-NoCode:KRV0402A/NoBy:24'05")});
@@ -165,8 +172,13 @@ private Q_SLOTS:
     void missingTableFailsAndIsLogged() {
         Fixture f(QStringLiteral("sqlite"));
         f.db.exec("DROP TABLE xxNO");
-        const Fixture::Draw d = Fixture::draw();
+        DrawTrace trace;
+        const Fixture::Draw d = Fixture::draw(kCode, kKey, &trace);
         QVERIFY(!d.ok);
+        QCOMPARE(
+            trace.statement,
+            QStringLiteral("Select * From xxNO Where NoCode = 'KRV0402A'   And NoBy = '240501'"));
+        QCOMPARE(trace.failure, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:240501"));
         QCOMPARE(Fixture::rows("Select ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral("getNoMDB|編號程序錯誤-NoCode:KRV0402A/NoBy:240501")});
         // The server's clock in the dialect's own date form.

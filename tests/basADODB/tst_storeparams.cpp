@@ -2,6 +2,7 @@
 #include "basADODB/Dialect.h"
 #include "basADODB/StoreParams.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -62,11 +63,12 @@ private Q_SLOTS:
         test::RecordingUi recorder;
         test::TestDatabase db(QStringLiteral("sqlite"), site.root()); // no tables at all
         connect(db);
-        g.gErrFile = site.log() + QStringLiteral("/KRV0402.ERR");
+        setLogFiles({logFiles().log, site.log() + QStringLiteral("/KRV0402.ERR")});
         QString value;
         QVERIFY(!getParamValue(QStringLiteral("LogoFile"), value));
         QVERIFY(recorder.boxes.isEmpty());
-        QVERIFY(site.readAnsi(g.gErrFile).contains(QStringLiteral("處理程序: (getParamValue)")));
+        QVERIFY(
+            site.readAnsi(logFiles().err).contains(QStringLiteral("處理程序: (getParamValue)")));
     }
 
     void initKrv_data() {

@@ -1,6 +1,7 @@
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
 #include "basBase/IniFile.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "platform/Codepage.h"
 #include "platform/SystemInfo.h"
@@ -37,8 +38,8 @@ private Q_SLOTS:
         QCOMPARE(g.gScrambleKey, QStringLiteral("MQ_ZEV"));
         QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(site.bin()).canonicalPath());
         QCOMPARE(g.gIniFile, QDir::toNativeSeparators(site.bin() + "/../DAT/YGPARAM.INI"));
-        QCOMPARE(g.gLogFile, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.LOG"));
-        QCOMPARE(g.gErrFile, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.ERR"));
+        QCOMPARE(logFiles().log, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.LOG"));
+        QCOMPARE(logFiles().err, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.ERR"));
         QVERIFY(recorder.boxes.isEmpty());
     }
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         test::TempSite site;
         InitGlobal(QStringLiteral("OTHER.INI"), site.root());
         QCOMPARE(g.gIniFile, QDir::toNativeSeparators(site.root() + "/OTHER.INI"));
-        QCOMPARE(g.gLogFile, QDir::toNativeSeparators(site.root() + "/KRV0402.LOG"));
+        QCOMPARE(logFiles().log, QDir::toNativeSeparators(site.root() + "/KRV0402.LOG"));
     }
 
     void readerRules_data() {

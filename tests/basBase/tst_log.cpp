@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+
+#include <thread>
+#include <vector>
 
 using namespace krv;
 
@@ -45,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("KRV0402: QPainter::begin(): Returned false\n"
                                       "KRV0402: two / lines\n"
                                       "KRV0402: qt.sql.test: Unable to free statement\n"));
-        const QString log = site.readAnsi(g.gLogFile);
+        const QString log = site.readAnsi(logFiles().log);
         QVERIFY(log.contains(QStringLiteral(" => QPainter::begin(): Returned false\r\n")));
         QVERIFY(!log.contains(QStringLiteral("noise")));
     }
@@ -74,7 +78,7 @@ private Q_SLOTS:
         const QDateTime before = QDateTime::currentDateTime();
         WriteErrLog(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
                     ErrInfo{5, QStringLiteral("無效的程序呼叫")});
-        const QByteArray bytes = readBytes(g.gErrFile);
+        const QByteArray bytes = readBytes(logFiles().err);
         const QString expectedTail =
             QStringLiteral(" \r\n處理程序: (fmKRV0402_cmdPrintRptC_Click)\r\n"
                            "執行錯誤, 代碼:  5\r\n訊息: \r\n     無效的程序呼叫\r\n\r\n");
@@ -100,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(!recorder.busyNow);
         // Records follow each other without separator.
         WriteErrLogSilent(QStringLiteral("getParamValue"), ErrInfo{-1, QStringLiteral("x")});
-        const QString both = platform::fromAnsi(readBytes(g.gErrFile));
+        const QString both = platform::fromAnsi(readBytes(logFiles().err));
         QCOMPARE(both.count(QStringLiteral("**記錄時間 - ")), 2);
         QVERIFY(both.endsWith(QStringLiteral(
             "處理程序: (getParamValue)\r\n執行錯誤, 代碼: -1\r\n訊息: \r\n     x\r\n\r\n")));
@@ -113,7 +117,7 @@ private Q_SLOTS:
         InitGlobal();
         WriteLog(QStringLiteral("Retry count = 1"));
         WriteLog(QString());
-        const QString text = platform::fromAnsi(readBytes(g.gLogFile));
+        const QString text = platform::fromAnsi(readBytes(logFiles().log));
         const QRegularExpression line(
             QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => Retry count = "
                            "1\r\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => \r\n$"));
@@ -141,9 +145,10 @@ private Q_SLOTS:
         QCOMPARE(g.gCustName, QStringLiteral("碁銹裏墻恒粧嫺 餐飲"));
         WriteLog(g.gCustName);
         WriteErrLogSilent(QStringLiteral("T"), ErrInfo{5, g.gCustName});
-        QVERIFY(readBytes(g.gLogFile).contains(QByteArray(" => ").append(big5Name).append("\r\n")));
         QVERIFY(
-            readBytes(g.gErrFile).contains(QByteArray("     ").append(big5Name).append("\r\n")));
+            readBytes(logFiles().log).contains(QByteArray(" => ").append(big5Name).append("\r\n")));
+        QVERIFY(readBytes(logFiles().err)
+                    .contains(QByteArray("     ").append(big5Name).append("\r\n")));
         qunsetenv("KRV_CODEPAGE");
     }
 
@@ -155,7 +160,7 @@ private Q_SLOTS:
         WriteLog(QStringLiteral("x"));
         WriteErrLog(QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
         QCOMPARE(recorder.boxes.size(), 1); // only the error box itself; nothing about the log
-        QVERIFY(!QFile::exists(g.gLogFile));
+        QVERIFY(!QFile::exists(logFiles().log));
     }
 
     void passwordsNeverWritten_data() {
@@ -193,6 +198,65 @@ private Q_SLOTS:
         QCOMPARE(maskPasswords(text), masked);
     }
 
+    // Lines and records go to the files set last; once the files are reset nothing is
+    // written anywhere.
+    void logFilesFollowTheLastSetting() {
+        test::TempSite site;
+        test::RecordingUi recorder;
+        const LogFiles first{site.log() + QStringLiteral("/first.LOG"),
+                             site.log() + QStringLiteral("/first.ERR")};
+        const LogFiles second{site.log() + QStringLiteral("/second.LOG"),
+                              site.log() + QStringLiteral("/second.ERR")};
+        setLogFiles(first);
+        WriteLog(QStringLiteral("one"));
+        WriteErrLogSilent(QStringLiteral("T1"), ErrInfo{5, QStringLiteral("e1")});
+        setLogFiles(second);
+        QCOMPARE(logFiles().log, second.log);
+        QCOMPARE(logFiles().err, second.err);
+        WriteLog(QStringLiteral("two"));
+        QVERIFY(readBytes(first.log).endsWith(" => one\r\n"));
+        QVERIFY(!readBytes(first.log).contains("two"));
+        QVERIFY(readBytes(second.log).endsWith(" => two\r\n"));
+        QVERIFY(!readBytes(second.log).contains("one"));
+        QVERIFY(readBytes(first.err).contains("(T1)"));
+        QVERIFY(!QFile::exists(second.err));
+        resetGlobals();
+        QCOMPARE(logFiles().log, QString());
+        QCOMPARE(logFiles().err, QString());
+        WriteLog(QStringLiteral("three"));
+        QVERIFY(!readBytes(first.log).contains("three"));
+        QVERIFY(!readBytes(second.log).contains("three"));
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // Store readers log from threads of their own: every line arrives whole, none is lost.
+    void linesFromThreadsArriveWhole() {
+        test::TempSite site;
+        InitGlobal();
+        constexpr int kThreads = 4;
+        constexpr int kLines = 200;
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t)
+            writers.emplace_back([t] {
+                for (int i = 0; i < kLines; ++i)
+                    WriteLog(QStringLiteral("reader %1 line %2").arg(t).arg(i));
+            });
+        for (std::thread &writer : writers)
+            writer.join();
+        const QList<QByteArray> lines = readBytes(logFiles().log).split('\n');
+        QCOMPARE(lines.size(), kThreads * kLines + 1); // after the last CR LF: nothing
+        QVERIFY(lines.last().isEmpty());
+        const QRegularExpression whole(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => reader (\\d) line (\\d+)\\r$"));
+        QSet<QString> seen;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = whole.match(QString::fromLatin1(lines.at(i)));
+            QVERIFY2(match.hasMatch(), lines.at(i).constData());
+            seen.insert(match.captured(1) + QLatin1Char('/') + match.captured(2));
+        }
+        QCOMPARE(seen.size(), kThreads * kLines);
+    }
+
     void passwordMaskedInRecordsAndLog() {
         test::TempSite site;
         test::RecordingUi recorder;
@@ -200,9 +264,9 @@ private Q_SLOTS:
         WriteErrLogSilent(QStringLiteral("ConnectADO:Provider=X;Password=topsecret;"),
                           ErrInfo{-1, QStringLiteral("e")});
         WriteLog(QStringLiteral("Provider=X;PWD=topsecret"));
-        QVERIFY(!readBytes(g.gErrFile).contains("topsecret"));
-        QVERIFY(!readBytes(g.gLogFile).contains("topsecret"));
-        QVERIFY(readBytes(g.gErrFile).contains("Password=****"));
+        QVERIFY(!readBytes(logFiles().err).contains("topsecret"));
+        QVERIFY(!readBytes(logFiles().log).contains("topsecret"));
+        QVERIFY(readBytes(logFiles().err).contains("Password=****"));
     }
 
     void statusLineWithoutBeeps() {

@@ -879,7 +879,6 @@ private Q_SLOTS:
         QFile win(s.path("window-e.csv"));
         QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));
         QCOMPARE(win.readAll(), cli.readAll());
-        gStoreCn.reset();
         gCn.reset();
     }
 
@@ -1119,7 +1118,6 @@ private Q_SLOTS:
         QVERIFY(window.isEnabled());
         QCOMPARE(s.recorder.busyLevels, 0);
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
-        gStoreCn.reset();
         gCn.reset();
     }
 };

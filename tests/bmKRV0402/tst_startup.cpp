@@ -2,6 +2,7 @@
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "bmKRV0402/Startup.h"
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
@@ -57,7 +58,9 @@ private Q_SLOTS:
         Site s;
         s.handOver(QStringLiteral("U01"));
         Host host;
-        QCOMPARE(Main(host), StartupResult::Running);
+        const StartupOutcome outcome = Main(host);
+        QCOMPARE(outcome.result, StartupResult::Running);
+        QCOMPARE(outcome.refusal, QString());
         QCOMPARE(host.steps, (QStringList{"create", "hide cmdPrint", "show"}));
         QCOMPARE(g.gUserID, QStringLiteral("U01"));
         QCOMPARE(g.gDBType, QStringLiteral("SQLITE"));
@@ -77,7 +80,7 @@ private Q_SLOTS:
         database.write(QByteArray(4096, '\x5A'));
         database.close();
         Host host;
-        QCOMPARE(Main(host), StartupResult::Refused);
+        QCOMPARE(Main(host).result, StartupResult::Refused);
         QVERIFY(host.steps.isEmpty());
         QCOMPARE(s.recorder.boxes.size(), 1);
         QCOMPARE(
@@ -86,7 +89,7 @@ private Q_SLOTS:
                 QStringLiteral(";Password=****;\r\n檔案不是資料庫 (file is not a database): ") +
                 file);
         QCOMPARE(s.recorder.boxes.first().icon, BoxIcon::Critical);
-        QVERIFY(s.site.readAnsi(g.gErrFile).contains(QStringLiteral("(CheckMainDatabase)")));
+        QVERIFY(s.site.readAnsi(logFiles().err).contains(QStringLiteral("(CheckMainDatabase)")));
     }
 
     void secondInstanceEndsSilently() {
@@ -94,7 +97,7 @@ private Q_SLOTS:
         s.handOver(QStringLiteral("U01"));
         Host host;
         host.first = false;
-        QCOMPARE(Main(host), StartupResult::SecondInstance);
+        QCOMPARE(Main(host).result, StartupResult::SecondInstance);
         QVERIFY(host.steps.isEmpty());
         QVERIFY(s.recorder.boxes.isEmpty());
         QVERIFY(!gCn);
@@ -106,10 +109,12 @@ private Q_SLOTS:
         Site s;
         s.handOver(QStringLiteral("NOBODY"));
         Host host;
-        QCOMPARE(Main(host), StartupResult::Refused);
+        const StartupOutcome outcome = Main(host);
+        QCOMPARE(outcome.result, StartupResult::Refused);
         QCOMPARE(host.steps, QStringList{"create"});
         QCOMPARE(s.recorder.boxes.size(), 1);
         QCOMPARE(s.recorder.boxes.first().text, QStringLiteral("無此使用者\r\n程式停止執行"));
+        QCOMPARE(outcome.refusal, s.recorder.boxes.first().text);
         QCOMPARE(s.recorder.boxes.first().icon, BoxIcon::Critical);
         QCOMPARE(exitStatusOf(StartupResult::Refused), 3);
     }
@@ -118,7 +123,7 @@ private Q_SLOTS:
         Site s(false);
         s.handOver(QStringLiteral("NOBODY"));
         Host host;
-        QCOMPARE(Main(host), StartupResult::Refused);
+        QCOMPARE(Main(host).result, StartupResult::Refused);
         // The catalogue box first, then the stop box: an empty reason and an empty stop text.
         QCOMPARE(s.recorder.boxes.size(), 2);
         QVERIFY(s.recorder.boxes.first().text.startsWith(QStringLiteral("Error Open MSGDB:")));
@@ -130,13 +135,13 @@ private Q_SLOTS:
         s.handOver(QStringLiteral("U01"));
         {
             Host host;
-            QCOMPARE(Main(host), StartupResult::Running);
+            QCOMPARE(Main(host).result, StartupResult::Running);
         }
         gCn.reset();
         closeMsgDB();
         resetGlobals();
         Host again;
-        QCOMPARE(Main(again), StartupResult::Refused);
+        QCOMPARE(Main(again).result, StartupResult::Refused);
         QVERIFY(s.recorder.boxes.size() >= 2); // menu connection box, then the stop box
     }
 };

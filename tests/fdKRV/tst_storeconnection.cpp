@@ -3,6 +3,7 @@
 #include "basADODB/Schema.h"
 #include "basBase/Config.h"
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "fdKRV/fdKRV.h"
 
@@ -47,10 +48,7 @@ struct Fixture {
         setStoreSystems({{"AP01", storeTemplate(), kPassword}});
         test::openMainConnection(hq.connectionString());
     }
-    ~Fixture() {
-        gStoreCn.reset();
-        gCn.reset();
-    }
+    ~Fixture() { gCn.reset(); }
     QString storeTemplate() const {
         return QStringLiteral("Provider=SQLite;Data Source=") + site.dat() +
                QStringLiteral("/STORE[DBNAME].DB");
@@ -69,12 +67,12 @@ struct Fixture {
                              scrambled.replace(QLatin1Char('\''), QStringLiteral("''"))));
         }
     }
-    QString storeCount() const {
-        Recordset rs = gStoreCn->query(SqlText("select count(*) as n from ocheck"));
+    static QString storeCount(AdoConnection &store) {
+        Recordset rs = store.query(SqlText("select count(*) as n from ocheck"));
         return rs.text(QStringLiteral("n"));
     }
-    QString logText() const { return site.readAnsi(g.gLogFile); }
-    QString errText() const { return site.readAnsi(g.gErrFile); }
+    QString logText() const { return site.readAnsi(logFiles().log); }
+    QString errText() const { return site.readAnsi(logFiles().err); }
 
     test::TempSite site;
     test::RecordingUi recorder;
@@ -106,24 +104,29 @@ private Q_SLOTS:
         Fixture f;
         f.setStoreSystems({{"AP01", f.storeTemplate() + tail, password}});
         QString message = QStringLiteral("earlier");
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
+        const std::unique_ptr<AdoConnection> store =
+            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
         QCOMPARE(message, QString());
-        QVERIFY(gStoreCn && gStoreCn->isOpen());
-        QCOMPARE(gStoreCn->connectionString(), QStringLiteral("Provider=SQLite;Data Source=") +
-                                                   f.site.dat() + QStringLiteral("/STORE012.DB") +
-                                                   expected);
-        QCOMPARE(f.storeCount(), QStringLiteral("1"));
+        QVERIFY(store && store->isOpen());
+        QCOMPARE(store->connectionString(), QStringLiteral("Provider=SQLite;Data Source=") +
+                                                f.site.dat() + QStringLiteral("/STORE012.DB") +
+                                                expected);
+        QCOMPARE(Fixture::storeCount(*store), QStringLiteral("1"));
         QVERIFY(f.recorder.boxes.isEmpty());
     }
 
     void storeIdIsBoundAndCompanyMayBeGiven() {
         Fixture f;
         QString message;
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message));
-        QVERIFY(gStoreCn->connectionString().contains(QStringLiteral("/STORE013.DB;")));
+        const std::unique_ptr<AdoConnection> quoted =
+            fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message);
+        QVERIFY(quoted);
+        QVERIFY(quoted->connectionString().contains(QStringLiteral("/STORE013.DB;")));
         // A given company number needs no store row.
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("ZZZ"), message, QStringLiteral("012")));
-        QVERIFY(gStoreCn->connectionString().contains(QStringLiteral("/STORE012.DB;")));
+        const std::unique_ptr<AdoConnection> given =
+            fdKRV_ConnetStoreDB(QStringLiteral("ZZZ"), message, QStringLiteral("012"));
+        QVERIFY(given);
+        QVERIFY(given->connectionString().contains(QStringLiteral("/STORE012.DB;")));
     }
 
     void storeSystemChosenAlike_data() {
@@ -142,10 +145,12 @@ private Q_SLOTS:
             systems.append({apid, f.storeTemplate() + QStringLiteral(";App=") + apid, kPassword});
         f.setStoreSystems(systems);
         QString message;
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
-        QVERIFY2(gStoreCn->connectionString().endsWith(QStringLiteral(";App=") + chosen +
-                                                       QStringLiteral(";PWD=s3cret")),
-                 qPrintable(gStoreCn->connectionString()));
+        const std::unique_ptr<AdoConnection> store =
+            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+        QVERIFY(store);
+        QVERIFY2(store->connectionString().endsWith(QStringLiteral(";App=") + chosen +
+                                                    QStringLiteral(";PWD=s3cret")),
+                 qPrintable(store->connectionString()));
     }
 
     void testModeUsesMenuConnection_data() {
@@ -170,24 +175,32 @@ private Q_SLOTS:
         g.gMenuCntStr = menu;
         f.hq.exec("DELETE FROM yg_apsys"); // not read in test mode
         QString message;
-        QVERIFY2(fdKRV_ConnetStoreDB(QStringLiteral("A01"), message), qPrintable(message));
-        QCOMPARE(gStoreCn->connectionString(), expected);
-        QCOMPARE(f.storeCount(), QStringLiteral("1"));
+        const std::unique_ptr<AdoConnection> store =
+            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+        QVERIFY2(store, qPrintable(message));
+        QCOMPARE(store->connectionString(), expected);
+        QCOMPARE(Fixture::storeCount(*store), QStringLiteral("1"));
     }
 
-    void secondCallClosesTheFirstConnection() {
+    // Each call hands over a connection of its own; the ones handed over before stay the
+    // callers' and stay open, whatever a later call for another store finds.
+    void eachCallGivesItsOwnConnection() {
         Fixture f;
         QString message;
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
-        const AdoConnection *first = gStoreCn.get();
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
-        QVERIFY(gStoreCn.get() != first);
-        QVERIFY(gStoreCn->isOpen());
-        // A store that fails still closes the one before it.
+        const std::unique_ptr<AdoConnection> first =
+            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+        const std::unique_ptr<AdoConnection> second =
+            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+        QVERIFY(first && second);
+        QVERIFY(first.get() != second.get());
+        QVERIFY(first->isOpen() && second->isOpen());
         QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("ZZZ"), message));
-        QVERIFY(gStoreCn && !gStoreCn->isOpen());
-        QVERIFY(fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message));
-        QVERIFY(gStoreCn->isOpen());
+        QVERIFY(first->isOpen() && second->isOpen());
+        const std::unique_ptr<AdoConnection> other =
+            fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message);
+        QVERIFY(other && other->isOpen());
+        QCOMPARE(Fixture::storeCount(*first), QStringLiteral("1"));
+        QCOMPARE(Fixture::storeCount(*other), QStringLiteral("1"));
     }
 
     void unknownStore() {

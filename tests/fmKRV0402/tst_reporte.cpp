@@ -125,10 +125,7 @@ struct Fixture {
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "N01", "B02", "O'K"};
     }
-    ~Fixture() {
-        gStoreCn.reset();
-        gCn.reset();
-    }
+    ~Fixture() { gCn.reset(); }
     static QString storeOr(const QString &backend, const QString &storeBackend) {
         return storeBackend.isEmpty() ? backend : storeBackend;
     }

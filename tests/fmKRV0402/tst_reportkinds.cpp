@@ -53,7 +53,6 @@ struct Fixture : test::HeadOfficeSite {
         inputs.stores = QStringList{"A01"};
         inputs.departments = {{"D1", "飯類", true}, {"D2", "麵類", true}, {"D3", "飲料", true}};
     }
-    ~Fixture() { gStoreCn.reset(); }
     ReportOutcome run(const ReportKind &kind) {
         return kind.run(inputs, targets, platform::noFeedback(), ReportHost{[this] { ++begun; }});
     }
@@ -145,7 +144,6 @@ private Q_SLOTS:
         QVERIFY(f.recorder.boxes.isEmpty());
         QCOMPARE(f.begun, begun);
         QCOMPARE(f.document.vsp().pageCount(), 0);
-        QVERIFY(!gStoreCn);
     }
 
     // A failure on the way is reported once with the report's tag; what was filled before it

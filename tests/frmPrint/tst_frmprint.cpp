@@ -1,4 +1,5 @@
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/frmPrint.h"
@@ -150,7 +151,7 @@ private:
 void TestFrmPrint::init() {
     m_site = std::make_unique<krv::test::TempSite>();
     m_ui = std::make_unique<krv::test::RecordingUi>();
-    krv::g.gErrFile = m_site->log() + QStringLiteral("/KRV0402.ERR");
+    krv::setLogFiles({krv::logFiles().log, m_site->log() + QStringLiteral("/KRV0402.ERR")});
     krv::g.gCustName = QStringLiteral("美味餐飲");
 }
 
@@ -478,8 +479,8 @@ void TestFrmPrint::csvExportFailure() {
     window.cmdSaveDoc()->click();
     QCOMPARE(m_ui->boxes.size(), 1);
     QVERIFY(m_ui->boxes[0].text.contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
-    QVERIFY(
-        m_site->readAnsi(krv::g.gErrFile).contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
+    QVERIFY(m_site->readAnsi(krv::logFiles().err)
+                .contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
 }
 
 void TestFrmPrint::xlsHook() {

@@ -1,4 +1,5 @@
 #include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Fonts.h"
@@ -278,12 +279,12 @@ void TestReportDocument::logo() {
 void TestReportDocument::resetFailureIsRecordedSilently() {
     krv::test::TempSite site;
     krv::test::RecordingUi ui;
-    krv::g.gErrFile = site.log() + QStringLiteral("/KRV0402.ERR");
+    krv::setLogFiles({krv::logFiles().log, site.log() + QStringLiteral("/KRV0402.ERR")});
     ReportDocument report;
     composeReport(report, 3);
     report.ResetPage(-1);
     QVERIFY(ui.boxes.isEmpty());
-    QVERIFY(site.readAnsi(krv::g.gErrFile).contains(QStringLiteral("frmPrint_ResetPage")));
+    QVERIFY(site.readAnsi(krv::logFiles().err).contains(QStringLiteral("frmPrint_ResetPage")));
     // The rest of the reset is skipped: the export grid keeps the lines.
     QCOMPARE(report.fgList().rows(), 6);
 }
