@@ -57,8 +57,8 @@ qint64 readLines(const QStringList &stores, const QString &dateB, const QString 
         {
             Recordset rs = store->query(
                 SqlText() << "Select checkno from ocheck where (delmark <> 'X' or delmark is null)"
-                          << " and opdate >=" << QuotDate(dateB)
-                          << " and opdate <=" << QuotDate(dateE) << " order by checkno ");
+                          << " and opdate >=" << store->quoteDate(dateB)
+                          << " and opdate <=" << store->quoteDate(dateE) << " order by checkno ");
             for (; !rs.eof(); rs.moveNext())
                 checks << rs.text(0);
         }
