@@ -22,19 +22,16 @@ namespace {
 QStringList pickedItems(const QStringList &names, QString &unknown) {
     platform::Grid grid;
     const QStringList listed = MenuList(grid).readItemNames();
-    QList<bool> chosen(listed.size(), false);
     for (const QString &name : names) {
-        const qsizetype row = listed.indexOf(name);
-        if (row < 0) {
+        if (!listed.contains(name)) {
             unknown = name;
             return {};
         }
-        chosen[row] = true;
     }
     QStringList picked;
-    for (qsizetype row = 0; row < listed.size(); ++row)
-        if (chosen.at(row))
-            picked.append(listed.at(row));
+    for (const QString &name : listed)
+        if (names.contains(name) && !picked.contains(name))
+            picked.append(name);
     return picked;
 }
 

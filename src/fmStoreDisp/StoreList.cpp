@@ -73,18 +73,12 @@ void StoreList::readListing(
     const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
     for (const QString &zone : zones) {
         onZone(zone);
-        if (!m_hasStoreRight) {
-            for (const QString &storeId :
-                 readColumn(openQuery(storesQuery(zone)), QStringLiteral("StoreID")))
-                onStore(zone, storeId);
-            continue;
-        }
         // A store whose right row for the user's group flags it "Y" is hidden. The stores are
         // read to their end before the callbacks run: one open result per connection.
         QList<std::pair<QString, bool>> stores;
-        Recordset rs = openQuery(visibleStoresQuery(zone));
+        Recordset rs = openQuery(m_hasStoreRight ? visibleStoresQuery(zone) : storesQuery(zone));
         for (; !rs.eof(); rs.moveNext())
-            stores.append({rs.text(0), rs.text(1) == u"Y"});
+            stores.append({rs.text(0), m_hasStoreRight && rs.text(1) == u"Y"});
         rs.close();
         for (const auto &[storeId, hidden] : stores)
             if (!hidden)
