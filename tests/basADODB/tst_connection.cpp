@@ -138,6 +138,32 @@ private Q_SLOTS:
         QVERIFY(!cn->query(SqlText("Select StoreID From store")).eof());
     }
 
+    // Without its main connection a session fails what needs it with error 91, as the suite's
+    // code does, and knows no dialect beyond the plain date quote; once the connection is open
+    // the session speaks its dialect, and a connection that closed counts as none again.
+    void sessionFollowsItsMainConnection() {
+        test::TempSite site;
+        test::TestDatabase db(QStringLiteral("sqlite"), site.root());
+        Session session;
+        long long number = 0;
+        try {
+            session.main();
+        } catch (const KrvError &error) {
+            number = error.info().number;
+        }
+        QCOMPARE(number, 91LL);
+        QCOMPARE(session.dialect().dbType, QString());
+        QCOMPARE(session.dialect().nowFunc, QString());
+        QCOMPARE(session.dialect().dateQuote, QStringLiteral("'"));
+
+        test::openMainConnection(session, db.connectionString());
+        QCOMPARE(&session.main(), session.connection.get());
+        QCOMPARE(session.dialect().dbType, QStringLiteral("SQLITE"));
+        QCOMPARE(session.dialect().nowFunc, QStringLiteral("datetime('now','localtime')"));
+        session.main().close();
+        QCOMPARE(session.dialect().dbType, QString());
+    }
+
     void keyOverridesDetection() {
         const AdoConnection cn(QStringLiteral("Provider=SQLite;Data Source=x.db"));
         QCOMPARE(basADODB_SetDBType(cn, QStringLiteral("MICROSO")).dbType,
