@@ -14,9 +14,9 @@
 // reached through the store system's template, as the program reaches them.
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
-#include "basBase/Globals.h"
 #include "fdKRV/fdKRV.h"
 #include "fmKRV0402/ReportE.h"
 #include "frmPrint/ReportDocument.h"
@@ -45,12 +45,12 @@ QString value(const QStringList &args, const QString &option, const QString &fal
 }
 
 // The order lines of every check read in one of two ways; returns the number of lines.
-qint64 readLines(const QStringList &stores, const QString &dateB, const QString &dateE,
-                 bool prepared) {
+qint64 readLines(const Session &session, const QStringList &stores, const QString &dateB,
+                 const QString &dateE, bool prepared) {
     qint64 count = 0;
     for (const QString &storeId : stores) {
         QString message;
-        const std::unique_ptr<AdoConnection> store = fdKRV_ConnetStoreDB(storeId, message);
+        const std::unique_ptr<AdoConnection> store = fdKRV_ConnetStoreDB(session, storeId, message);
         if (!store)
             continue;
         QStringList checks;
@@ -105,51 +105,55 @@ int main(int argc, char **argv) {
     const QString bin = QFileInfo(site + QStringLiteral("/bin")).absoluteFilePath();
     QDir::setCurrent(bin);
     platform::setProgramIdentity(bin, QStringLiteral("KRV0402"));
-    InitGlobal();
+    // Goes before the application object, with its connection.
+    Session session;
+    InitGlobal(session);
     const QString hq = value(args, QStringLiteral("--hq"),
                              QStringLiteral("Provider=SQLite;Data Source=../DAT/KRVHQ.DB"));
-    if (!ConnectADO(hq, gCn)) {
-        std::fprintf(stderr, "cannot open the head office: %s\n", qPrintable(gCn->lastError()));
+    if (!ConnectADO(hq, session.connection)) {
+        std::fprintf(stderr, "cannot open the head office: %s\n",
+                     qPrintable(session.connection->lastError()));
         return 1;
     }
-    basADODB_SetDBType();
+    AdoConnection &hqConnection = session.main();
 
     DeptReportInputs inputs;
+    inputs.session = &session;
     const bool composeOnly = args.contains(QStringLiteral("--compose-only"));
     if (const QString chosen = value(args, QStringLiteral("--stores")); !chosen.isEmpty()) {
         inputs.stores = chosen.split(QLatin1Char(','));
     } else {
-        Recordset rs = gCn->query(SqlText("select StoreID from store where ZoneNo <> 'XXX' "
-                                          "order by ZoneNo, listno, StoreID"));
+        Recordset rs = hqConnection.query(SqlText("select StoreID from store where ZoneNo <> 'XXX' "
+                                                  "order by ZoneNo, listno, StoreID"));
         for (; !rs.eof(); rs.moveNext())
             inputs.stores << rs.text(0);
     }
     {
-        Recordset rs = gCn->query(SqlText("select min(OPDate), max(OPDate) from ordersum"));
-        inputs.dateBText = value(args, QStringLiteral("--from"), DBDateDisp(rs.value(0)));
-        inputs.dateEText = value(args, QStringLiteral("--to"), DBDateDisp(rs.value(1)));
+        Recordset rs = hqConnection.query(SqlText("select min(OPDate), max(OPDate) from ordersum"));
+        const DateStyle style = session.dateStyle();
+        inputs.dateBText = value(args, QStringLiteral("--from"), DBDateDisp(rs.value(0), style));
+        inputs.dateEText = value(args, QStringLiteral("--to"), DBDateDisp(rs.value(1), style));
     }
-    const QString dateB = DBDateSave(inputs.dateBText);
-    const QString dateE = DBDateSave(inputs.dateEText);
+    const QString dateB = DBDateSave(inputs.dateBText, session.dateStyle());
+    const QString dateE = DBDateSave(inputs.dateEText, session.dateStyle());
     std::printf("%lld stores, %s - %s\n", static_cast<long long>(inputs.stores.size()),
                 qPrintable(inputs.dateBText), qPrintable(inputs.dateEText));
 
     QElapsedTimer timer;
     timer.start();
     if (composeOnly) {
-        ReportDocument document;
+        ReportDocument document(session.letterhead());
         const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
         const double report = ms(timer);
         std::printf("preview document: %d lines, %d pages | %8.1f ms | resident %.0f MB\n",
                     outcome == ReportOutcome::Composed ? document.fgList().rows() - 4 : -1,
                     document.vsp().pageCount(), report, residentMegabytes());
-        gCn.reset();
         return outcome == ReportOutcome::Composed ? 0 : 1;
     }
-    const qint64 fresh = readLines(inputs.stores, dateB, dateE, false);
+    const qint64 fresh = readLines(session, inputs.stores, dateB, dateE, false);
     const double freshTime = ms(timer);
     timer.restart();
-    const qint64 prepared = readLines(inputs.stores, dateB, dateE, true);
+    const qint64 prepared = readLines(session, inputs.stores, dateB, dateE, true);
     const double preparedTime = ms(timer);
     std::printf("reading only: %lld lines | statement per check %8.1f ms | prepared once per "
                 "store %8.1f ms\n",
@@ -158,7 +162,7 @@ int main(int argc, char **argv) {
         std::printf("  (the two ways read %lld and %lld lines!)\n", static_cast<long long>(fresh),
                     static_cast<long long>(prepared));
 
-    ReportDocument document;
+    ReportDocument document(session.letterhead());
     const double before = residentMegabytes();
     timer.restart();
     const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
@@ -196,6 +200,5 @@ int main(int argc, char **argv) {
         QFile::remove(csv);
         QFile::remove(xls);
     }
-    gCn.reset();
     return 0;
 }

@@ -160,7 +160,6 @@ void routeServerNotices(const QSqlDatabase &db) {
 void releaseProcessConnections() {
     releaseRegistered.storeRelease(0);
     closeMsgDB();
-    gCn.reset();
 }
 
 AdoConnection::AdoConnection(QString connectionString)
@@ -168,12 +167,6 @@ AdoConnection::AdoConnection(QString connectionString)
       m_setup(driverSetupFor(m_connectionString)),
       m_dialect(dialectForKey(providerKey(m_connectionString, m_setup.providerName))) {
     registerRelease();
-}
-
-AdoConnection &mainConnection() {
-    if (!gCn)
-        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-    return *gCn;
 }
 
 QString AdoConnection::quoteDate(const QVariant &value) const {

@@ -101,15 +101,10 @@ private:
 bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
                 std::optional<int> commandTimeout = std::nullopt);
 
-// The shared main connection.
-inline std::unique_ptr<AdoConnection> gCn;
-
-// The main connection; without one, what uses it fails as the suite's code does (error 91).
-AdoConnection &mainConnection();
-
-// Closes the process-wide connections (main, catalogue). Runs by itself when the
-// application object goes: left to the static destructors, they would outlive Qt's registry
-// of database connections and crash the process on its way out.
+// Closes the process-wide connection of the message catalogue. Runs by itself when the
+// application object goes: left to the static destructors, it would outlive Qt's registry of
+// database connections and crash the process on its way out. (The main connection belongs to
+// the Session, whose owner lets it go before the application object.)
 void releaseProcessConnections();
 
 } // namespace krv

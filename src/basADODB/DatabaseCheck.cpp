@@ -1,8 +1,8 @@
 #include "basADODB/DatabaseCheck.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "platform/UserInterface.h"
@@ -97,10 +97,11 @@ DatabaseCheck checkHeadOfficeDatabase(AdoConnection &connection, const QString &
     return check;
 }
 
-void CheckMainDatabase() {
-    if (!gCn || !gCn->isOpen())
+void CheckMainDatabase(const Session &session) {
+    if (!session.connection || !session.connection->isOpen())
         return;
-    const DatabaseCheck check = checkHeadOfficeDatabase(*gCn, g.gDBType);
+    const DatabaseCheck check =
+        checkHeadOfficeDatabase(*session.connection, session.connection->dialect().dbType);
     if (check.ok())
         return;
     const QString reason = !check.damage.isEmpty() ? check.damage
@@ -108,8 +109,8 @@ void CheckMainDatabase() {
                                                          check.missing.join(QStringLiteral(", "));
     WriteErrLogSilent(QStringLiteral("CheckMainDatabase"),
                       ErrInfo{errnum::kProviderFailure, reason});
-    const QString message =
-        QStringLiteral("總部資料庫無法使用!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf + reason;
+    const QString message = QStringLiteral("總部資料庫無法使用!") + kCrLf +
+                            maskPasswords(session.gcnt) + kCrLf + reason;
     ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
     throw ProgramEnd{3};
 }

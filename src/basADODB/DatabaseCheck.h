@@ -5,6 +5,8 @@
 
 namespace krv {
 
+struct Session;
+
 class AdoConnection;
 
 // Whether the head-office database can serve the program: a file that is no database or is
@@ -20,8 +22,8 @@ struct DatabaseCheck {
 };
 
 // The head-office tables the program uses on the main connection for the given dialect
-// (gDBType): xxNO only where the program draws running numbers from it itself. StoreRight is
-// optional and not among them.
+// (its database type): xxNO only where the program draws running numbers from it itself. StoreRight
+// is optional and not among them.
 QStringList requiredHeadOfficeTables(const QString &dbType);
 
 DatabaseCheck checkHeadOfficeDatabase(AdoConnection &connection, const QString &dbType);
@@ -29,6 +31,6 @@ DatabaseCheck checkHeadOfficeDatabase(AdoConnection &connection, const QString &
 // The start-up step after the main connection opened: a damaged or incomplete head-office
 // database shows its reason and ends the program (ProgramEnd with status 3), as a failed
 // connection does. Without an open main connection it does nothing.
-void CheckMainDatabase();
+void CheckMainDatabase(const Session &session);
 
 } // namespace krv

@@ -1,11 +1,11 @@
 #include "basADODB/Dialect.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basADODB/SqlText.h"
 #include "basBase/Config.h"
 #include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Secrets.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemInfo.h"
@@ -51,61 +51,52 @@ SqlDialect dialectForKey(const QString &key) {
     return {QLatin1String(row.dbType), QLatin1String(row.nowFunc), QLatin1String(row.dateQuote)};
 }
 
-void basADODB_SetDBType(const AdoConnection *connection, const QString &key) {
-    guarded(QStringLiteral("basADODB_SetDBType"), ErrWriter::Box, [&] {
-        const AdoConnection *cn = connection ? connection : gCn.get();
-        if (!cn)
-            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
-        QString detected = providerKey(cn->connectionString(), cn->provider());
-        if (!key.isEmpty())
-            detected = key;
-        const SqlDialect dialect = dialectForKey(detected);
-        g.gNowFunc = dialect.nowFunc;
-        g.gDateQuote = dialect.dateQuote;
-        g.gDBType = dialect.dbType;
-    });
+SqlDialect basADODB_SetDBType(const AdoConnection &connection, const QString &key) {
+    return dialectForKey(
+        key.isEmpty() ? providerKey(connection.connectionString(), connection.provider()) : key);
 }
 
-bool basADODB_InitGCNT(const QString &applicationId, const QVariant &commandTimeout) {
+bool basADODB_InitGCNT(Session &session, const QString &applicationId,
+                       const QVariant &commandTimeout) {
     bool result = false;
     guarded(QStringLiteral("basADODB_InitGCNT"), ErrWriter::Box, [&] {
         if (ChkDevEnv()) {
-            g.gGCNT = ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
-            if (!ConnectADO(g.gGCNT, gCn)) {
-                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT),
+            session.gcnt =
+                ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+            if (!ConnectADO(session.gcnt, session.connection)) {
+                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(session.gcnt),
                                 kAppTitle, BoxIcon::None, BoxButtons::Ok);
                 endProgram();
             }
-            basADODB_SetDBType();
             result = true;
-            g.gAPID = QStringLiteral("QX");
+            session.apID = QStringLiteral("QX");
             return;
         }
         const QString appId = applicationId.isEmpty() ? platform::GetSetting(QStringLiteral("SYS"),
                                                                              QStringLiteral("YG"),
                                                                              QStringLiteral("APID"))
                                                       : applicationId;
-        g.gAPID = appId;
-        g.gGCNT =
+        session.apID = appId;
+        session.gcnt =
             platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("ADOCntStr"), appId);
-        g.gDBPWD = platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("DBPWD"), appId);
-        g.gDBPWD = Encrypt(g.gDBPWD, g.gScrambleKey);
-        if (g.gGCNT.isEmpty()) {
+        session.dbPwd =
+            platform::GetSetting(QStringLiteral("YG_KIT"), QStringLiteral("DBPWD"), appId);
+        session.dbPwd = Encrypt(session.dbPwd, session.scrambleKey);
+        if (session.gcnt.isEmpty()) {
             const QString message = QStringLiteral("未設定連線字串!") + kCrLf +
                                     QStringLiteral("請系統管理人員檢查主選單系統設定");
             ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             endProgram();
         }
-        g.gGCNT = withPassword(g.gGCNT, g.gDBPWD);
+        session.gcnt = withPassword(session.gcnt, session.dbPwd);
         const int timeout = commandTimeout.isValid() ? commandTimeout.toInt() : 0;
-        if (ConnectADO(g.gGCNT, gCn, timeout)) {
-            basADODB_SetDBType();
+        if (ConnectADO(session.gcnt, session.connection, timeout)) {
             result = true;
             return;
         }
         if (platform::networkAlive()) {
             const QString message =
-                QStringLiteral("連線失敗!") + kCrLf + maskPasswords(g.gGCNT) + kCrLf;
+                QStringLiteral("連線失敗!") + kCrLf + maskPasswords(session.gcnt) + kCrLf;
             ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
         } else {
             SureRequest request;

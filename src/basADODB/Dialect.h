@@ -8,18 +8,23 @@
 namespace krv {
 
 class AdoConnection;
+struct Session;
 
-// Builds the main connection string, opens gCn and fixes the dialect. A failure that stops
-// the program shows its message and ends the program (ProgramEnd with status 3).
-bool basADODB_InitGCNT(const QString &applicationId = {}, const QVariant &commandTimeout = {});
-// Sets gDBType, gNowFunc and gDateQuote from the connection (default gCn) or the given key.
-void basADODB_SetDBType(const AdoConnection *connection = nullptr, const QString &key = {});
-// A row of the dialect table: what gDBType, gNowFunc and gDateQuote hold for a provider key.
+// A row of the dialect table: the database type, its current-time function and how a date
+// literal is quoted, for a provider key.
 struct SqlDialect {
     QString dbType;
     QString nowFunc;
     QString dateQuote;
 };
+
+// Builds the main connection string and opens the session's main connection, whose dialect
+// then follows from it; also sets the application ID. A failure that stops the program shows
+// its message and ends the program (ProgramEnd with status 3).
+bool basADODB_InitGCNT(Session &session, const QString &applicationId = {},
+                       const QVariant &commandTimeout = {});
+// The dialect of a connection, or of the given provider key instead.
+SqlDialect basADODB_SetDBType(const AdoConnection &connection, const QString &key = {});
 // The row for a provider key ("SQL_DB" with the SQL Server functions for a key not listed).
 SqlDialect dialectForKey(const QString &key);
 // The provider key of the dialect table for a connection string and its provider name.

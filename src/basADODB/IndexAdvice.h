@@ -23,7 +23,7 @@ struct AdvisedIndex {
 QList<AdvisedIndex> advisedIndexes();
 
 // The columns of every index of a table, each in key order; none when the catalogue of the
-// dialect (gDBType) is not one this program reads.
+// dialect (its database type) is not one this program reads.
 std::optional<QList<QStringList>> tableIndexes(AdoConnection &cn, const QString &dbType,
                                                const QString &table);
 

@@ -1,9 +1,9 @@
 #include "basADODB/MsgCatalogue.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
@@ -61,12 +61,12 @@ QString lookUp(const QString &tag, const QString &msgId, const QString &p1, cons
 }
 } // namespace
 
-bool InitMsgDB() {
+bool InitMsgDB(const Session &session) {
     bool result = false;
     Catalogue &cat = catalogue();
     cat.command.reset();
     cat.connection.reset();
-    QString fileName = ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("YGMSG"));
+    QString fileName = ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("YGMSG"));
     if (fileName.isEmpty())
         fileName = QStringLiteral("YGMSG.MDB");
     cat.path = platform::joinPath(platform::programFolder(), QStringLiteral("\\") + fileName);

@@ -4,8 +4,10 @@
 
 namespace krv {
 
+struct Session;
+
 // Opens the message catalogue beside the program ("YGMSG.MDB" or the "YGMSG" key).
-bool InitMsgDB();
+bool InitMsgDB(const Session &session);
 // The text of an identifier with up to three placeholders filled ("%%1" ... "%%3"); the
 // identifier itself when it is not in the catalogue; "" when the catalogue cannot answer.
 QString LocalMsg(const QString &msgId, const QString &p1 = {}, const QString &p2 = {},

@@ -2,9 +2,9 @@
 
 #include "basADODB/Connection.h"
 #include "basADODB/MsgCatalogue.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Secrets.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInterface.h"
@@ -33,20 +33,20 @@ struct ButtonRule {
 };
 } // namespace
 
-bool SetRight(const QString &programId, QString &message, RightsTarget *window) {
+bool SetRight(Session &session, const QString &programId, QString &message, RightsTarget *window) {
     bool result = false;
     message.clear();
     guarded(QStringLiteral("SetRight"), ErrWriter::Box, [&] {
-        g.gMenuCntStr = handOff("YGMENUCNTSTR");
+        session.menuCntStr = handOff("YGMENUCNTSTR");
         if (ChkDevEnv()) {
-            g.gGrpID = QStringLiteral("YGKIT");
-            g.gUserID = QStringLiteral("YGKIT");
-            g.gMenuCntStr = g.gDevMenuCntStr;
+            session.grpID = QStringLiteral("YGKIT");
+            session.userID = QStringLiteral("YGKIT");
+            session.menuCntStr = session.devMenuCntStr;
             result = true;
             return;
         }
-        g.gGrpID = handOff("GrpID");
-        g.gUserID = handOff("UserID");
+        session.grpID = handOff("GrpID");
+        session.userID = handOff("UserID");
         // The hand-off serves one start only, whatever the check finds. A hand-off that cannot
         // be wiped would let the next start in without the main menu: no start at all then.
         if (!consumeHandOff()) {
@@ -56,23 +56,23 @@ bool SetRight(const QString &programId, QString &message, RightsTarget *window) 
         }
 
         std::unique_ptr<AdoConnection> menu;
-        if (!ConnectADO(g.gMenuCntStr, menu)) {
+        if (!ConnectADO(session.menuCntStr, menu)) {
             message = YGMSG(QStringLiteral("Connect_YGMENU_Fail")) + QStringLiteral("\r\n") +
-                      maskPasswords(g.gMenuCntStr);
+                      maskPasswords(session.menuCntStr);
             ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             return;
         }
         {
             Recordset user = menu->query(SqlText() << "Select * from YG_User "
-                                                   << " Where UserID = " << quoted(g.gUserID));
+                                                   << " Where UserID = " << quoted(session.userID));
             if (user.eof()) {
                 message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
                 return;
             }
         }
         Recordset right = menu->query(SqlText() << "Select * from YG_Right "
-                                                << " Where GrpID = " << quoted(g.gGrpID)
-                                                << " And APID = " << quoted(g.gAPID)
+                                                << " Where GrpID = " << quoted(session.grpID)
+                                                << " And APID = " << quoted(session.apID)
                                                 << " And ProgID = " << quotedUpper(programId));
         if (right.eof()) {
             message = LocalMsg(QStringLiteral("ErrorNoRightRec"));

@@ -4,6 +4,8 @@
 
 namespace krv {
 
+struct Session;
+
 // A window whose command buttons the rights may hide, looked up by name.
 class RightsTarget {
 public:
@@ -12,9 +14,10 @@ public:
     virtual void hideButton(const QString &name) = 0;
 };
 
-// Takes the user handed over by the main menu (and wipes the hand-off), checks the user and
-// the group's rights in the main-menu database and hides the buttons whose right is missing.
-// False with the reason in message when the program may not run.
-bool SetRight(const QString &programId, QString &message, RightsTarget *window = nullptr);
+// Takes the user handed over by the main menu into the session (and wipes the hand-off), checks
+// the user and the group's rights in the main-menu database and hides the buttons whose right
+// is missing. False with the reason in message when the program may not run.
+bool SetRight(Session &session, const QString &programId, QString &message,
+              RightsTarget *window = nullptr);
 
 } // namespace krv

@@ -2,7 +2,8 @@
 
 namespace krv {
 namespace {
-// Dates are ISO text on SQLite (the form QuotDate writes there) and timestamps elsewhere.
+// Dates are ISO text on SQLite (the form a connection's quoteDate writes there) and timestamps
+// elsewhere.
 QString dateType(SchemaDialect d) {
     return d == SchemaDialect::SQLite ? QStringLiteral("TEXT") : QStringLiteral("timestamp");
 }

@@ -1,9 +1,9 @@
 #include "basADODB/SerialNumbers.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "platform/ProgramInfo.h"
 
@@ -23,10 +23,10 @@ QString pairText(const QString &code, const QString &key) {
 }
 
 // A failed draw: one row of the application log; returns its message.
-QString logFailedDraw(const QString &prefix, const QString &actionId, const QString &code,
-                      const QString &key) {
+QString logFailedDraw(const Session &session, const QString &prefix, const QString &actionId,
+                      const QString &code, const QString &key) {
     const QString message = prefix + pairText(code, key);
-    WriteAPLog(platform::programNumber(), actionId, message);
+    WriteAPLog(session, platform::programNumber(), actionId, message);
     return message;
 }
 
@@ -107,7 +107,7 @@ public:
     }
 
 private:
-    static bool sqlite() { return g.gDBType == u"SQLITE"; }
+    bool sqlite() const { return m_cn.dialect().dbType == u"SQLITE"; }
     AdoConnection &m_cn;
     bool m_open = false;
 };
@@ -119,7 +119,7 @@ struct ProcedureParameter {
 };
 
 QList<ProcedureParameter> procedureParameters(AdoConnection &cn) {
-    const bool oracle = g.gDBType == u"ORACLE";
+    const bool oracle = cn.dialect().dbType == u"ORACLE";
     const SqlText sql =
         oracle ? SqlText("SELECT argument_name, in_out FROM user_arguments "
                          " WHERE object_name = 'GETNONEXT' AND argument_name IS NOT NULL "
@@ -151,16 +151,16 @@ int indexOfParameter(const QList<ProcedureParameter> &parameters, const QString 
                          name);
 }
 
-bool drawFromFunction(const QString &code, const QString &key, long long &number,
-                      QString &numberText, DrawTrace &draw) {
+bool drawFromFunction(const Session &session, const QString &code, const QString &key,
+                      long long &number, QString &numberText, DrawTrace &draw) {
     SqlText sql;
     sql << "Select * From getnonext( " << quoted(code) << ", " << quoted(key) << " )";
     draw.statement = sql.text();
-    Recordset rs = mainConnection().query(sql);
+    Recordset rs = session.main().query(sql);
     // A row without a number is no number drawn either.
     if (rs.eof() || rs.value(QStringLiteral("pnonext")).isNull()) {
-        draw.failure = logFailedDraw(QStringLiteral("編號程序錯誤-"), QStringLiteral("getNo_PGSQL"),
-                                     code, key);
+        draw.failure = logFailedDraw(session, QStringLiteral("編號程序錯誤-"),
+                                     QStringLiteral("getNo_PGSQL"), code, key);
         return false;
     }
     number = static_cast<long long>(rs.number(QStringLiteral("pnonext")));
@@ -175,30 +175,31 @@ QString serialNumberText(const QString &key, long long number) {
     return key + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
-bool basADODB_getXXNo(const QString &code, const QString &key, long long &number,
-                      QString &numberText, DrawTrace *draw) {
+bool basADODB_getXXNo(const Session &session, const QString &code, const QString &key,
+                      long long &number, QString &numberText, DrawTrace *draw) {
     bool result = false;
     DrawTrace trace;
     guarded(QStringLiteral("basADODB_getXXNo"), ErrWriter::Silent, [&] {
         // Our SQLite dialect has no stored routines: it keeps its numbers in xxNO like Access,
         // although its current-time function is not "now()".
-        const bool sqlite = g.gDBType == u"SQLITE";
-        if (!sqlite && g.gNowFunc != u"now()") {
-            if (!getNoNext(code, key, numberText, &number)) {
-                trace.failure = logFailedDraw(QStringLiteral("SQL編號程序錯誤-"),
+        const SqlDialect dialect = session.dialect();
+        const bool sqlite = dialect.dbType == u"SQLITE";
+        if (!sqlite && dialect.nowFunc != u"now()") {
+            if (!getNoNext(session, code, key, numberText, &number)) {
+                trace.failure = logFailedDraw(session, QStringLiteral("SQL編號程序錯誤-"),
                                               QStringLiteral("getNoNext"), code, key);
                 return;
             }
             result = true;
-        } else if (sqlite || g.gDateQuote != u"'") {
-            if (!getNoMDB(code, key, number, &numberText, &trace.statement)) {
-                trace.failure = logFailedDraw(QStringLiteral("編號程序錯誤-"),
+        } else if (sqlite || dialect.dateQuote != u"'") {
+            if (!getNoMDB(session, code, key, number, &numberText, &trace.statement)) {
+                trace.failure = logFailedDraw(session, QStringLiteral("編號程序錯誤-"),
                                               QStringLiteral("getNoMDB"), code, key);
                 return;
             }
             result = true;
         } else {
-            result = drawFromFunction(code, key, number, numberText, trace);
+            result = drawFromFunction(session, code, key, number, numberText, trace);
         }
     });
     if (draw)
@@ -206,10 +207,11 @@ bool basADODB_getXXNo(const QString &code, const QString &key, long long &number
     return result;
 }
 
-bool getNoNext(const QString &code, const QString &key, QString &numberText, long long *number) {
+bool getNoNext(const Session &session, const QString &code, const QString &key, QString &numberText,
+               long long *number) {
     bool result = false;
     guarded(QStringLiteral("getNoNext"), ErrWriter::Silent, [&] {
-        AdoConnection &cn = mainConnection();
+        AdoConnection &cn = session.main();
         const QList<ProcedureParameter> parameters = procedureParameters(cn);
         const int textAt = indexOfParameter(parameters, QStringLiteral("pNoStr"));
         const int numberAt = indexOfParameter(parameters, QStringLiteral("pNoNext"));
@@ -243,11 +245,11 @@ bool getNoNext(const QString &code, const QString &key, QString &numberText, lon
     return result;
 }
 
-bool getNoMDB(const QString &code, const QString &key, long long &number, QString *numberText,
-              QString *statement) {
+bool getNoMDB(const Session &session, const QString &code, const QString &key, long long &number,
+              QString *numberText, QString *statement) {
     bool result = false;
     guarded(QStringLiteral("getNoMDB"), ErrWriter::Silent, [&] {
-        AdoConnection &cn = mainConnection();
+        AdoConnection &cn = session.main();
         SqlText select;
         select << "Select * From xxNO"
                << " Where NoCode = " << quoted(code) << "   And NoBy = " << quoted(key);
@@ -286,9 +288,11 @@ bool getNoMDB(const QString &code, const QString &key, long long &number, QStrin
     return result;
 }
 
-void WriteAPLog(const QString &progId, const QString &actionId, const QString &message) {
+void WriteAPLog(const Session &session, const QString &progId, const QString &actionId,
+                const QString &message) {
     guarded(QStringLiteral("WriteAPLog"), ErrWriter::Silent, [&] {
-        const QString workstation = g.gLoginWS.left(20);
+        AdoConnection &cn = session.main();
+        const QString workstation = session.loginWS.left(20);
         SqlText sql;
         sql << "INSERT INTO xxAPLOG ( "
             << " UserID, "
@@ -297,10 +301,10 @@ void WriteAPLog(const QString &progId, const QString &actionId, const QString &m
             << " ActionID, "
             << " LogMsg, "
             << " FileDate "
-            << " ) VALUES ( " << quoted(g.gUserID) << ", " << quoted(workstation) << ", "
+            << " ) VALUES ( " << quoted(session.userID) << ", " << quoted(workstation) << ", "
             << quoted(progId) << ", " << quoted(actionId) << ", " << quoted(message) << ", "
-            << g.gNowFunc << ") ";
-        executeWhenFree(mainConnection(), sql);
+            << cn.dialect().nowFunc << ") ";
+        executeWhenFree(cn, sql);
     });
 }
 

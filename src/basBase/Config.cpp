@@ -1,7 +1,7 @@
 #include "basBase/Config.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/IniFile.h"
 #include "basBase/Log.h"
 #include "platform/ProgramInfo.h"
@@ -45,20 +45,21 @@ QString workbookFormatSetting(const QString &value) {
 }
 } // namespace
 
-void InitGlobal(const QString &fileName, const QString &folder) {
+void InitGlobal(Session &session, const QString &fileName, const QString &folder) {
     guarded(QStringLiteral("InitGlobal"), ErrWriter::Box, [&] {
         const QString programFolder = platform::programFolder();
         QDir::setCurrent(programFolder);
         const QString file = fileName.isEmpty() ? QStringLiteral("YGPARAM.INI") : fileName;
         const QString number = platform::programNumber();
         if (folder.isEmpty()) {
-            g.gIniFile = platform::joinPath(programFolder, QStringLiteral("\\..\\DAT\\") + file);
+            session.iniFile =
+                platform::joinPath(programFolder, QStringLiteral("\\..\\DAT\\") + file);
             setLogFiles({platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
                                                                QStringLiteral(".LOG")),
                          platform::joinPath(programFolder, QStringLiteral("\\..\\LOG\\") + number +
                                                                QStringLiteral(".ERR"))});
         } else {
-            g.gIniFile = platform::joinPath(folder, QStringLiteral("\\") + file);
+            session.iniFile = platform::joinPath(folder, QStringLiteral("\\") + file);
             setLogFiles(
                 {platform::joinPath(folder, QStringLiteral("\\") + number + QStringLiteral(".LOG")),
                  platform::joinPath(folder,
@@ -67,24 +68,26 @@ void InitGlobal(const QString &fileName, const QString &folder) {
         ChkLogSize(1000);
         ChkErrSize(1000);
 
-        g.gCustName = ReadINI(g.gIniFile, kParam, QStringLiteral("CustName"));
-        g.gCalendar = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("Calendar")),
-                                QStringLiteral("YYYY/MM/DD"));
-        g.gDateSep =
-            orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DateSep")), QStringLiteral("/"));
-        g.gLogoFile = ReadINI(g.gIniFile, kParam, QStringLiteral("LogoFile"));
-        const QString defUser = ReadINI(g.gIniFile, kParam, QStringLiteral("DefUserID"));
-        g.gUserID = defUser.isEmpty() ? GetWinUserName().left(20) : defUser;
-        g.gLoginWS = GetWinComputerName();
-        g.gAmtFmt = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("AmtFmt")),
-                              QStringLiteral("#,##0"));
-        g.gWorkbookFormat = workbookFormatSetting(ReadINI(g.gIniFile, kParam, kWorkbookFormat));
+        session.custName = ReadINI(session.iniFile, kParam, QStringLiteral("CustName"));
+        session.calendar = orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("Calendar")),
+                                     QStringLiteral("YYYY/MM/DD"));
+        session.dateSep = orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("DateSep")),
+                                    QStringLiteral("/"));
+        session.logoFile = ReadINI(session.iniFile, kParam, QStringLiteral("LogoFile"));
+        const QString defUser = ReadINI(session.iniFile, kParam, QStringLiteral("DefUserID"));
+        session.userID = defUser.isEmpty() ? GetWinUserName().left(20) : defUser;
+        session.loginWS = GetWinComputerName();
+        session.amtFmt = orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("AmtFmt")),
+                                   QStringLiteral("#,##0"));
+        session.workbookFormat =
+            workbookFormatSetting(ReadINI(session.iniFile, kParam, kWorkbookFormat));
         // Formerly built into the program; now settings whose defaults are those values.
-        g.gScrambleKey = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("ScrambleKey")),
-                                   Globals{}.gScrambleKey);
-        g.gDevMenuCntStr = orDefault(ReadINI(g.gIniFile, kParam, QStringLiteral("DevMenuCntStr")),
-                                     Globals{}.gDevMenuCntStr);
-        g.gDateQuote = QStringLiteral("'");
+        session.scrambleKey =
+            orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("ScrambleKey")),
+                      Session::defaultScrambleKey());
+        session.devMenuCntStr =
+            orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("DevMenuCntStr")),
+                      Session::defaultDevMenuCntStr());
     });
 }
 
@@ -129,11 +132,6 @@ void ChkLogSize(int limit) {
 
 void ChkErrSize(int limit) {
     deleteWhenLarger(logFiles().err, limit);
-}
-
-void resetGlobals() {
-    g = Globals{};
-    setLogFiles({});
 }
 
 bool ChkDevEnv() {

@@ -4,10 +4,12 @@
 
 namespace krv {
 
-// Fixes the file paths, checks the log sizes and reads the configuration into the globals.
+struct Session;
+
+// Fixes the file paths, checks the log sizes and reads the configuration into the session.
 // fileName defaults to "YGPARAM.INI"; without a folder the file lies in "\..\DAT\" beside the
 // program folder, the log and error files in "\..\LOG\".
-void InitGlobal(const QString &fileName = {}, const QString &folder = {});
+void InitGlobal(Session &session, const QString &fileName = {}, const QString &folder = {});
 
 QString ReadINI(const QString &iniFile, const QString &section, const QString &key);
 // The directory part of a path; a path without separator is reported and gives "".

@@ -1,7 +1,6 @@
 #include "basBase/Dates.h"
 
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 
 #include <QRegularExpression>
 
@@ -92,15 +91,15 @@ bool IsDate(const QVariant &value) {
     return toDateValue(value).has_value();
 }
 
-QString DBDateDisp(const QVariant &value, const QString &format) {
+QString DBDateDisp(const QVariant &value, const DateStyle &style, const QString &format) {
     QString result;
     guarded(QStringLiteral("DBDateDisp"), ErrWriter::Box, [&] {
         const auto when = toDateValue(value);
         if (!when)
             return;
         const QDate date = when->date();
-        const QString name = format.isEmpty() ? g.gCalendar : format;
-        const QString &sep = g.gDateSep;
+        const QString name = format.isEmpty() ? style.calendar : format;
+        const QString &sep = style.separator;
         if (name == u"CCMMDD")
             result = rocYear(date.year()) + twoDigits(date.month()) + twoDigits(date.day());
         else if (name == u"YYYY/MM")
@@ -123,10 +122,10 @@ QString DBDateDisp(const QVariant &value, const QString &format) {
     return result;
 }
 
-QString dateAddSep(const QString &text) {
+QString dateAddSep(const QString &text, const DateStyle &style) {
     QString result;
     guarded(QStringLiteral("dateAddSep"), ErrWriter::Box, [&] {
-        const QString &sep = g.gDateSep;
+        const QString &sep = style.separator;
         if (!sep.isEmpty() && text.contains(sep)) {
             result = text;
             return;
@@ -137,7 +136,7 @@ QString dateAddSep(const QString &text) {
             break;
         case 7:
             // Three-digit ROC years (every date since 2011) typed without separators.
-            if (g.gCalendar.startsWith(QLatin1String("CC")))
+            if (style.calendar.startsWith(QLatin1String("CC")))
                 result = text.mid(0, 3) + sep + text.mid(3, 2) + sep + text.mid(5, 2);
             break;
         case 8:
@@ -150,12 +149,12 @@ QString dateAddSep(const QString &text) {
     return result;
 }
 
-QString DBDateSave(const QString &text) {
+QString DBDateSave(const QString &text, const DateStyle &style) {
     QString result;
     guarded(QStringLiteral("DBDateSave"), ErrWriter::Box, [&] {
         const QString trimmed = text.trimmed();
         QString candidate;
-        if (g.gCalendar == u"CC/MM/DD") {
+        if (style.calendar == u"CC/MM/DD") {
             // Two-digit ROC years in 8 characters, three-digit ones (since 2011) in 9.
             const qsizetype yearDigits = text.size() == 8 ? 2 : text.size() == 9 ? 3 : 0;
             if (yearDigits == 0)
@@ -163,7 +162,7 @@ QString DBDateSave(const QString &text) {
             const int year = leadingInteger(trimmed.left(yearDigits)) + kRocOffset;
             candidate = QString::number(year) + QLatin1Char('/') + trimmed.mid(yearDigits + 1, 2) +
                         QLatin1Char('/') + trimmed.right(2);
-        } else if (g.gCalendar != u"YYYY/MM/DD") {
+        } else if (style.calendar != u"YYYY/MM/DD") {
             candidate = QStringLiteral("20") + trimmed;
         } else {
             if (text.size() != 10)
@@ -174,10 +173,6 @@ QString DBDateSave(const QString &text) {
             result = candidate;
     });
     return result;
-}
-
-QString QuotDate(const QVariant &value, const QString &provider) {
-    return quoteDateIn(value, g.gDBType, g.gDateQuote, provider);
 }
 
 QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,

@@ -15,16 +15,24 @@ namespace krv {
 std::optional<QDateTime> toDateValue(const QVariant &value);
 bool IsDate(const QVariant &value);
 
-// Date value to display form in the given format name (default gCalendar); "" when no date.
-QString DBDateDisp(const QVariant &value, const QString &format = {});
-// Digits as typed to display form with gDateSep inserted; unchanged when a separator is there.
-QString dateAddSep(const QString &text);
-// Display form to storage form (Gregorian "YYYY/MM/DD"); "" when the text is no date.
-QString DBDateSave(const QString &text);
-// Date value or storage form to the SQL literal of the dialect; "NULL" when no date.
-QString QuotDate(const QVariant &value, const QString &provider = {});
-// The same literal in a given dialect (its gDBType and gDateQuote values): for a statement
-// that runs on a connection other than the main one, whose dialect may differ.
+// How the site writes dates on screen and paper: the calendar format name ("YYYY/MM/DD",
+// "CC/MM/DD" for ROC years, ...) and the separator that goes between the parts.
+struct DateStyle {
+    QString calendar = QStringLiteral("YYYY/MM/DD");
+    QString separator = QStringLiteral("/");
+};
+
+// Date value to display form in the given format name (default: the style's calendar); ""
+// when no date.
+QString DBDateDisp(const QVariant &value, const DateStyle &style, const QString &format = {});
+// Digits as typed to display form with the style's separator inserted; unchanged when a
+// separator is there.
+QString dateAddSep(const QString &text, const DateStyle &style);
+// Display form of the style's calendar to storage form (Gregorian "YYYY/MM/DD"); "" when the
+// text is no date.
+QString DBDateSave(const QString &text, const DateStyle &style);
+// Date value or storage form to the SQL literal of a dialect (its type and date quote, as a
+// connection's dialect holds them); "NULL" when no date.
 QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,
                     const QString &provider = {});
 

@@ -4,7 +4,7 @@
 #include "basADODB/DatabaseCheck.h"
 #include "basADODB/IndexAdvice.h"
 #include "basADODB/MsgCatalogue.h"
-#include "basBase/Globals.h"
+#include "basADODB/Session.h"
 #include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "bmKRV0402/CommandSupport.h"
@@ -54,22 +54,24 @@ QString usage() {
 }
 
 // The head-office tables as the start-up check finds them on the main connection.
-QString headOfficeTables() {
-    if (!gCn)
+QString headOfficeTables(const Session &session) {
+    if (!session.connection)
         return DatabaseCheck{}.summary();
-    return checkHeadOfficeDatabase(*gCn, g.gDBType).summary();
+    return checkHeadOfficeDatabase(*session.connection, session.dialect().dbType).summary();
 }
 
 // Whether the head office has the indexes the reports read fast with; never creates one.
-QString indexStatus() {
-    if (!gCn || !gCn->isOpen())
+QString indexStatus(const Session &session) {
+    if (!session.connection || !session.connection->isOpen())
         return QStringLiteral("not checked (no connection)");
-    return indexAdvice(*gCn, g.gDBType);
+    return indexAdvice(*session.connection, session.dialect().dbType);
 }
 
 int doctor() {
     WindowlessHost host;
-    const StartupOutcome started = Main(host);
+    Session session;
+    const StartupOutcome started = Main(host, session);
+    const SqlDialect dialect = session.dialect();
     QString rights;
     if (host.shown)
         rights = QStringLiteral("ok");
@@ -81,26 +83,26 @@ int doctor() {
         {QStringLiteral("program"), platform::programNumber()},
         {QStringLiteral("version"), platform::versionText()},
         {QStringLiteral("program_dir"), platform::programFolder()},
-        {QStringLiteral("ini_file"), g.gIniFile},
+        {QStringLiteral("ini_file"), session.iniFile},
         {QStringLiteral("log_file"), logFiles().log},
         {QStringLiteral("err_file"), logFiles().err},
-        {QStringLiteral("calendar"), g.gCalendar},
-        {QStringLiteral("date_sep"), g.gDateSep},
-        {QStringLiteral("amt_fmt"), g.gAmtFmt},
-        {QStringLiteral("cust_name"), g.gCustName},
-        {QStringLiteral("logo_file"), g.gLogoFile},
-        {QStringLiteral("business_date"), g.gYesterday},
-        {QStringLiteral("user"), g.gUserID},
-        {QStringLiteral("group"), g.gGrpID},
-        {QStringLiteral("apid"), g.gAPID},
-        {QStringLiteral("connection"), maskPasswords(g.gGCNT)},
-        {QStringLiteral("db_type"), g.gDBType},
-        {QStringLiteral("now_func"), g.gNowFunc},
-        {QStringLiteral("date_quote"), g.gDateQuote},
-        {QStringLiteral("tables"), headOfficeTables()},
+        {QStringLiteral("calendar"), session.calendar},
+        {QStringLiteral("date_sep"), session.dateSep},
+        {QStringLiteral("amt_fmt"), session.amtFmt},
+        {QStringLiteral("cust_name"), session.custName},
+        {QStringLiteral("logo_file"), session.logoFile},
+        {QStringLiteral("business_date"), session.yesterday},
+        {QStringLiteral("user"), session.userID},
+        {QStringLiteral("group"), session.grpID},
+        {QStringLiteral("apid"), session.apID},
+        {QStringLiteral("connection"), maskPasswords(session.gcnt)},
+        {QStringLiteral("db_type"), dialect.dbType},
+        {QStringLiteral("now_func"), dialect.nowFunc},
+        {QStringLiteral("date_quote"), dialect.dateQuote},
+        {QStringLiteral("tables"), headOfficeTables(session)},
         {QStringLiteral("catalogue"), catalogueStatus()},
         {QStringLiteral("rights"), rights},
-        {QStringLiteral("indexes"), indexStatus()},
+        {QStringLiteral("indexes"), indexStatus(session)},
     };
     QString out;
     for (const auto &[key, value] : facts)
@@ -118,9 +120,9 @@ bool isCommandLine(const QStringList &arguments) {
     return !arguments.isEmpty();
 }
 
-int windowlessStartup() {
+int windowlessStartup(Session &session) {
     WindowlessHost host;
-    return exitStatusOf(Main(host).result);
+    return exitStatusOf(Main(host, session).result);
 }
 
 int runCommandLine(int argc, char *argv[]) {

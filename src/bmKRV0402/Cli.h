@@ -6,6 +6,8 @@
 
 namespace krv {
 
+struct Session;
+
 // A command of the command line beyond "doctor": given its arguments (after the command
 // word), it runs after the windowless start-up and returns the exit status.
 using CliCommand = std::function<int(const QStringList &arguments)>;
@@ -19,7 +21,8 @@ int runCommandLine(const QStringList &arguments);
 // is refused as a wrong command line.
 int runCommandLine(int argc, char *argv[]);
 
-// Start-up without windows, as the commands use it; returns 0 or the exit status of a refusal.
-int windowlessStartup();
+// Start-up without windows into the session, as the commands use it; returns 0 or the exit
+// status of a refusal. The command keeps the session (and its connection) while it works.
+int windowlessStartup(Session &session);
 
 } // namespace krv

@@ -77,27 +77,28 @@ QStringList splitList(const QString &text) {
     return items;
 }
 
-QStringList listedStores() {
+QStringList listedStores(const Session &session) {
     platform::Grid grid;
-    StoreList list(grid);
+    StoreList list(grid, session);
     list.probeStoreRight();
     return list.readStoreIDs();
 }
 
-int refuseUnlistedStores(const QStringList &stores) {
+int refuseUnlistedStores(const Session &session, const QStringList &stores) {
     // The picker holds each store once: a store named twice would count twice in the totals.
     for (qsizetype i = 0; i < stores.size(); ++i)
         if (stores.indexOf(stores.at(i), i + 1) > 0)
             return wrongCommandLine(QStringLiteral("分店重複: ") + stores.at(i));
-    const QStringList listed = listedStores();
+    const QStringList listed = listedStores(session);
     for (const QString &store : stores)
         if (!listed.contains(store))
             return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
     return 0;
 }
 
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &)) {
-    const DateCheck check = fieldCheck(text);
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
+                       const DateStyle &style) {
+    const DateCheck check = fieldCheck(text, style);
     if (!check.accepted) {
         DispElaMsg(check.message);
         return false;

@@ -9,6 +9,8 @@
 namespace krv {
 
 struct DateCheck;
+struct DateStyle;
+struct Session;
 
 // Pieces the commands of the command line share.
 
@@ -22,13 +24,14 @@ bool parseOptions(QCommandLineParser &parser, const QList<QCommandLineOption> &o
 // "A01,B02" as a list; empty items dropped.
 QStringList splitList(const QString &text);
 // The stores the store picker would list for the signed-in user, in list order.
-QStringList listedStores();
+QStringList listedStores(const Session &session);
 // 0 when the store picker would list every one of the stores and none is named twice; else
 // says which store is wrong and answers the exit status of a wrong command line.
-int refuseUnlistedStores(const QStringList &stores);
+int refuseUnlistedStores(const Session &session, const QStringList &stores);
 // A date given on the command line passes the check of its window field; the text then is
 // what the field would hold. A refusal is reported as the field would.
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &));
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
+                       const DateStyle &style);
 // Text on standard output, as it is.
 void writeOut(const QString &text);
 

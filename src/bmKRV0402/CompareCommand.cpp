@@ -1,5 +1,6 @@
 #include "bmKRV0402/CompareCommand.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Log.h"
 #include "bmKRV0402/Cli.h"
 #include "bmKRV0402/CommandSupport.h"
@@ -19,9 +20,9 @@ namespace {
 
 // The items chosen as the menu item picker would hand them over: the first list row of each
 // name, in list order. A name the picker does not list comes back in unknown.
-QStringList pickedItems(const QStringList &names, QString &unknown) {
+QStringList pickedItems(const Session &session, const QStringList &names, QString &unknown) {
     platform::Grid grid;
-    const QStringList listed = MenuList(grid).readItemNames();
+    const QStringList listed = MenuList(grid, session).readItemNames();
     for (const QString &name : names) {
         if (!listed.contains(name)) {
             unknown = name;
@@ -109,20 +110,21 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
     if (!parseCompareArguments(arguments, request, error))
         return wrongCommandLine(error + QStringLiteral("\n") + compareUsage());
 
-    const int started = windowlessStartup();
+    Session session;
+    const int started = windowlessStartup(session);
     if (started != 0)
         return started;
 
-    if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
+    if (const int refused = refuseUnlistedStores(session, request.stores); refused != 0)
         return refused;
     QString unknown;
-    const QStringList items = pickedItems(request.items, unknown);
+    const QStringList items = pickedItems(session, request.items, unknown);
     if (!unknown.isEmpty())
         return wrongCommandLine(QStringLiteral("菜單中沒有這個單品: ") + unknown);
     for (QString *date : {&request.baseFrom, &request.baseTo, &request.cmpFrom, &request.cmpTo})
-        if (!checkDateArgument(*date, &comparisonDateCheck))
+        if (!checkDateArgument(*date, &comparisonDateCheck, session.dateStyle()))
             return 1;
-    if (!checkComparisonBaseDate(request.baseFrom))
+    if (!checkComparisonBaseDate(request.baseFrom, session.dateStyle()))
         return 1;
 
     ComparisonInputs inputs;
@@ -138,16 +140,16 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
         picked = items;
         return true;
     };
-    if (!fmKRV0402_QryData(inputs, picker, fgList, feedback))
+    if (!fmKRV0402_QryData(session, inputs, picker, fgList, feedback))
         return 1;
 
     ComparisonWorkbookOptions options;
-    options.format = request.format.value_or(configuredWorkbookFormat());
+    options.format = request.format.value_or(configuredWorkbookFormat(session));
     options.dateB = inputs.dateB;
     options.oneFile = request.oneFile;
     options.open = request.open;
     QString saved;
-    if (!fmKRV0301_PrintToExcel(fgList, options, saved, {}, feedback))
+    if (!fmKRV0301_PrintToExcel(session, fgList, options, saved, {}, feedback))
         return 1;
     writeOut(saved + QLatin1Char('\n'));
     return 0;

@@ -1,6 +1,7 @@
 #include "bmKRV0402/ReportCommand.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Log.h"
 #include "basMS_Excel/XlsExport.h"
 #include "bmKRV0402/Cli.h"
@@ -126,7 +127,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
 int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs,
                       platform::Feedback &feedback) {
     platform::OutputFiles outputs;
-    ReportEFiles files(outputs);
+    ReportEFiles files(outputs, sessionOf(inputs).letterhead());
     if (!request.csv.isEmpty())
         files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
     if (!request.xls.isEmpty())
@@ -251,21 +252,23 @@ int runReportCommand(const QStringList &arguments) {
     if (!parseReportArguments(arguments, request, error))
         return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
 
-    const int started = windowlessStartup();
+    Session session;
+    const int started = windowlessStartup(session);
     if (started != 0)
         return started;
     platform::ConsoleFeedback progress;
-    return runReportRequest(request, progress.feedback());
+    return runReportRequest(session, request, progress.feedback());
 }
 
 namespace {
 // The command's work after start-up; a cancel leaves it with Canceled.
-int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
-    if (const int refused = refuseUnlistedStores(request.stores); refused != 0)
+int composeAndWrite(const Session &session, ReportRequest &request, platform::Feedback &feedback) {
+    if (const int refused = refuseUnlistedStores(session, request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
+    inputs.session = &session;
     platform::Grid departmentGrid;
-    loadDepartmentGrid(departmentGrid);
+    loadDepartmentGrid(session, departmentGrid);
     inputs.departments = departmentsOf(departmentGrid);
     inputs.selectAllDepts = request.allDepartments;
     for (const QString &code : request.departments) {
@@ -278,8 +281,9 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
     inputs.stores = request.stores;
     inputs.byAmount = request.byAmount;
     inputs.zeroItems = request.zeroItems;
-    if (!checkDateArgument(request.from, &departmentDateCheck) ||
-        !checkDateArgument(request.to, &departmentDateCheck))
+    const DateStyle style = session.dateStyle();
+    if (!checkDateArgument(request.from, &departmentDateCheck, style) ||
+        !checkDateArgument(request.to, &departmentDateCheck, style))
         return 1;
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;
@@ -289,7 +293,7 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
 
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document;
+    ReportDocument document(session.letterhead());
     ReportTargets targets{fgList, fgSum, document, {}};
     const ReportKind &kind = *findReportKind(request.letter.at(0));
     if (kind.run(inputs, targets, feedback, {}) != ReportOutcome::Composed)
@@ -304,9 +308,9 @@ int composeAndWrite(ReportRequest &request, platform::Feedback &feedback) {
 }
 } // namespace
 
-int runReportRequest(ReportRequest request, platform::Feedback &feedback) {
+int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback) {
     try {
-        return composeAndWrite(request, feedback);
+        return composeAndWrite(session, request, feedback);
     } catch (const platform::Canceled &) {
         DispElaMsg(platform::canceledMessage());
         return 1;

@@ -9,6 +9,8 @@
 
 namespace krv {
 
+struct Session;
+
 namespace platform {
 class Feedback;
 }
@@ -40,10 +42,10 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
 // exit status. Its progress shows on standard error when that is a terminal; Ctrl+C cancels.
 int runReportCommand(const QStringList &arguments);
 
-// The command after start-up: the checks of the windows, the report and the files, reporting
-// to the feedback. A cancel (the feedback cancelled) is told and answers 1, with no file
-// written and every earlier file as it was.
-int runReportRequest(ReportRequest request, platform::Feedback &feedback);
+// The command after start-up (into the session): the checks of the windows, the report and the
+// files, reporting to the feedback. A cancel (the feedback cancelled) is told and answers 1,
+// with no file written and every earlier file as it was.
+int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback);
 
 // Printing on the default printer, as "列印" does; the executable provides it (it needs the
 // printing library). A failure with the reason.

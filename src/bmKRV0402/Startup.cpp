@@ -3,10 +3,10 @@
 #include "basADODB/DatabaseCheck.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
+#include "basADODB/Session.h"
 #include "basADODB/StoreParams.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserInterface.h"
 
@@ -14,7 +14,7 @@
 
 namespace krv {
 
-StartupOutcome Main(StartupHost &host) {
+StartupOutcome Main(StartupHost &host, Session &session) {
     StartupResult result = StartupResult::Failed;
     QString refusal;
     try {
@@ -24,13 +24,13 @@ StartupOutcome Main(StartupHost &host) {
                 return;
             }
             QDir::setCurrent(platform::programFolder());
-            InitGlobal(QStringLiteral("YGPARAM.INI"));
-            InitMsgDB();
-            basADODB_InitGCNT();
-            CheckMainDatabase();
-            InitKRV();
+            InitGlobal(session, QStringLiteral("YGPARAM.INI"));
+            InitMsgDB(session);
+            basADODB_InitGCNT(session);
+            CheckMainDatabase(session);
+            InitKRV(session);
             host.createMainWindow();
-            if (!SetRight(platform::programNumber(), refusal, &host)) {
+            if (!SetRight(session, platform::programNumber(), refusal, &host)) {
                 refusal += QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
                 ui().messageBox(refusal, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
                 result = StartupResult::Refused;

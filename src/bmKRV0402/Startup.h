@@ -4,6 +4,8 @@
 
 namespace krv {
 
+struct Session;
+
 // What start-up needs from whoever runs it: the windowed program creates and places the real
 // main window, the command line a stand-in.
 class StartupHost : public RightsTarget {
@@ -31,8 +33,9 @@ struct StartupOutcome {
 };
 
 // The start-up sequence: instance check, program folder, configuration, catalogue, main
-// connection and the check of its tables, business date, main window, rights, placement.
-StartupOutcome Main(StartupHost &host);
+// connection and the check of its tables, business date, main window, rights, placement. What
+// it finds goes into the session, which the caller keeps for the rest of the run.
+StartupOutcome Main(StartupHost &host, Session &session);
 
 // Exit status of a command-line run whose start-up ended this way.
 int exitStatusOf(StartupResult result);

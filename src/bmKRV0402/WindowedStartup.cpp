@@ -1,5 +1,6 @@
 #include "bmKRV0402/WindowedStartup.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/FormPlacement.h"
 #include "fmKRV0402/MainWindow.h"
@@ -13,7 +14,7 @@
 
 namespace krv {
 
-WindowedStartup::WindowedStartup() = default;
+WindowedStartup::WindowedStartup(const Session &session) : m_session(session) {}
 WindowedStartup::~WindowedStartup() = default;
 
 bool WindowedStartup::claimSingleInstance() {
@@ -23,7 +24,7 @@ bool WindowedStartup::claimSingleInstance() {
 }
 
 void WindowedStartup::createMainWindow() {
-    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow = std::make_unique<MainWindow>(m_session);
 }
 
 void WindowedStartup::cornerAndShowMainWindow() {
@@ -43,15 +44,20 @@ int runWindowed() {
     // The confirmation dialog is made at its first use and then only hidden and shown again;
     // it must go before the application object does.
     std::unique_ptr<frmSure> sure;
+    // The run's session outlives its windows and goes (with the main connection) before the
+    // application object does.
+    Session session;
     platform::WidgetUserInterface widgetUi;
     widgetUi.sureDialog = [&sure](const SureRequest &request) {
         if (!sure)
             sure = std::make_unique<frmSure>();
         return sure->SHOWMSG(request);
     };
-    widgetUi.popupDialog = [](const QString &text, int seconds) { frmMsg::SHOWMSG(text, seconds); };
+    widgetUi.popupDialog = [&session](const QString &text, int seconds) {
+        frmMsg::SHOWMSG(text, seconds, session.letterhead());
+    };
     setUserInterface(&widgetUi);
-    WindowedStartup startup;
+    WindowedStartup startup(session);
     // The status line exists as soon as the main window does (its load writes to it).
     widgetUi.statusText = [&startup](const QString &text) {
         if (MainWindow *window = startup.mainWindow())
@@ -62,7 +68,7 @@ int runWindowed() {
             window->setStatusFlood(percent);
     };
     int status = 0;
-    const StartupResult result = Main(startup).result;
+    const StartupResult result = Main(startup, session).result;
     if (result == StartupResult::Running) {
         status = QApplication::exec();
     } else {

@@ -8,11 +8,13 @@
 namespace krv {
 
 class MainWindow;
+struct Session;
 
 // The windowed program's start-up host: one instance per user, the real main window.
 class WindowedStartup : public StartupHost {
 public:
-    WindowedStartup();
+    // The main window works for the session start-up fills.
+    explicit WindowedStartup(const Session &session);
     ~WindowedStartup() override;
 
     bool claimSingleInstance() override;
@@ -23,6 +25,7 @@ public:
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
 
 private:
+    const Session &m_session;
     std::unique_ptr<platform::SingleInstance> m_instance;
     std::unique_ptr<MainWindow> m_mainWindow; // gMainForm
 };

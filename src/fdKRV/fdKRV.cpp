@@ -2,10 +2,10 @@
 
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 
 #include <optional>
@@ -28,11 +28,11 @@ bool preferred(const StoreSystem &a, const StoreSystem &b) {
 }
 
 // Each look-up hands back its statement: one that finds nothing is written to the log.
-std::optional<StoreSystem> readStoreSystem(QString &statement) {
+std::optional<StoreSystem> readStoreSystem(const Session &session, QString &statement) {
     SqlText sql;
     sql << "select apid , adocntstr , dbpwd from yg_apsys where apid = 'QX' or apid like 'AP%' ";
     statement = sql.text();
-    Recordset rs = mainConnection().query(sql);
+    Recordset rs = session.main().query(sql);
     std::optional<StoreSystem> chosen;
     for (; !rs.eof(); rs.moveNext()) {
         StoreSystem row{rs.text(QStringLiteral("apid")).trimmed(),
@@ -44,12 +44,13 @@ std::optional<StoreSystem> readStoreSystem(QString &statement) {
     return chosen;
 }
 
-std::optional<QString> readCompNo(const QString &storeId, QString &statement) {
+std::optional<QString> readCompNo(const Session &session, const QString &storeId,
+                                  QString &statement) {
     SqlText sql;
     sql << "Select CompNo From Store "
         << " Where StoreID = " << quoted(storeId);
     statement = sql.text();
-    Recordset rs = mainConnection().query(sql);
+    Recordset rs = session.main().query(sql);
     if (rs.eof())
         return std::nullopt;
     QString compNo = rs.text(QStringLiteral("CompNo"));
@@ -57,48 +58,50 @@ std::optional<QString> readCompNo(const QString &storeId, QString &statement) {
     return compNo;
 }
 
-QString storeConnectionString(const StoreSystem &system, const QString &compNo) {
+QString storeConnectionString(const StoreSystem &system, const QString &compNo,
+                              const QString &scrambleKey) {
     QString text = system.connectionTemplate;
     text.replace(QStringLiteral("[DBNAME]"), compNo);
     if (!text.endsWith(QLatin1Char(';')))
         text += QLatin1Char(';');
     return text +
-           connectionPair(QStringLiteral("PWD"), Encrypt(system.scrambledPassword, g.gScrambleKey));
+           connectionPair(QStringLiteral("PWD"), Encrypt(system.scrambledPassword, scrambleKey));
 }
 
-QString testModeConnectionString(const QString &compNo) {
-    QString text = g.gMenuCntStr;
+QString testModeConnectionString(const QString &menuConnectionString, const QString &compNo) {
+    QString text = menuConnectionString;
     text.replace(QStringLiteral("=KRV"), QStringLiteral("=") + compNo, Qt::CaseSensitive);
     return text;
 }
 } // namespace
 
-StoreDatabase findStoreDatabase(const QString &storeId, const QString &compNo) {
+StoreDatabase findStoreDatabase(const Session &session, const QString &storeId,
+                                const QString &compNo) {
     QString statement;
     QString company = compNo;
     if (company.isEmpty()) {
-        const std::optional<QString> found = readCompNo(storeId, statement);
+        const std::optional<QString> found = readCompNo(session, storeId, statement);
         if (!found) {
             WriteLog(statement);
             return {QString(), QStringLiteral("該分店未建檔")};
         }
         company = *found;
     }
-    if (!ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
-        return {testModeConnectionString(company), QString()};
-    const std::optional<StoreSystem> system = readStoreSystem(statement);
+    if (!ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
+        return {testModeConnectionString(session.menuCntStr, company), QString()};
+    const std::optional<StoreSystem> system = readStoreSystem(session, statement);
     if (!system) {
         WriteLog(statement);
         return {QString(), QStringLiteral("未定義分店系統別")};
     }
-    return {storeConnectionString(*system, company), QString()};
+    return {storeConnectionString(*system, company, session.scrambleKey), QString()};
 }
 
-std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const QString &storeId, QString &message,
-                                                   const QString &compNo) {
+std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const Session &session, const QString &storeId,
+                                                   QString &message, const QString &compNo) {
     std::unique_ptr<AdoConnection> result;
     guarded(kTag, ErrWriter::Silent, [&] {
-        const StoreDatabase database = findStoreDatabase(storeId, compNo);
+        const StoreDatabase database = findStoreDatabase(session, storeId, compNo);
         if (!database.reason.isEmpty()) {
             message = database.reason;
             return;

@@ -3,10 +3,10 @@
 #include "basADODB/Connection.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basADODB/SerialNumbers.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/XlsxWriter.h"
@@ -51,7 +51,7 @@ void labelBlock(const ComparisonInputs &inputs, const QString &item, int b,
 // The figures of one item's block: per store the two periods' values and the percentage, then
 // the sums and their percentage.
 void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const PeriodSales &base,
-               const PeriodSales &comparison, platform::Grid &fgList) {
+               const PeriodSales &comparison, const QString &amountFormat, platform::Grid &fgList) {
     const int n = static_cast<int>(inputs.stores.size());
     const int total = n + 1;
     for (int c = 1; c <= n; ++c) {
@@ -71,7 +71,7 @@ void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const
     if (!inputs.byQuantity) {
         for (const int row : {b + 3, b + 4})
             for (int c = 1; c <= total; ++c)
-                fgList.setTextMatrix(row, c, formatCell(fgList.cell(row, c), g.gAmtFmt));
+                fgList.setTextMatrix(row, c, formatCell(fgList.cell(row, c), amountFormat));
     }
     ui().processEvents();
 }
@@ -84,15 +84,16 @@ QString comparisonPercent(double base, double comparison) {
     return numberText(percent) + QLatin1Char('%');
 }
 
-bool checkComparisonBaseDate(const QString &dateB) {
-    if (toDateValue(DBDateSave(dateB)))
+bool checkComparisonBaseDate(const QString &dateB, const DateStyle &style) {
+    if (toDateValue(DBDateSave(dateB, style)))
         return true;
     DispElaMsg(LocalMsg(QStringLiteral("ErrorDate")));
     return false;
 }
 
-bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList, platform::Feedback &feedback) {
+bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
+                       const ItemPicker &pickItems, platform::Grid &fgList,
+                       platform::Feedback &feedback) {
     bool result = false;
     guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
         const int n = static_cast<int>(inputs.stores.size());
@@ -118,13 +119,17 @@ bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickIte
         for (qsizetype k = 0; k < items.size(); ++k)
             labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
         // Each period's figures of every item in every store, with one statement.
-        const PeriodSales base = readPeriodSales(items, inputs.stores, DBDateSave(inputs.dateB),
-                                                 DBDateSave(inputs.dateE), feedback);
-        const PeriodSales comparison = readPeriodSales(
-            items, inputs.stores, DBDateSave(inputs.dateBB), DBDateSave(inputs.dateEE), feedback);
+        AdoConnection &cn = session.main();
+        const DateStyle style = session.dateStyle();
+        const PeriodSales base =
+            readPeriodSales(cn, items, inputs.stores, DBDateSave(inputs.dateB, style),
+                            DBDateSave(inputs.dateE, style), feedback);
+        const PeriodSales comparison =
+            readPeriodSales(cn, items, inputs.stores, DBDateSave(inputs.dateBB, style),
+                            DBDateSave(inputs.dateEE, style), feedback);
         for (qsizetype k = 0; k < items.size(); ++k)
             fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
-                      fgList);
+                      session.amtFmt, fgList);
         if (inputs.sizeColumns)
             fgList.autoSize(0, n + 1);
         result = true;
@@ -142,8 +147,8 @@ ShellOpener &shellOpener() {
 }
 
 // The running numbers of a day's workbooks count per base period: its first day as YYMMDD.
-QString numberKey(const QString &dateB) {
-    const auto date = toDateValue(DBDateSave(dateB));
+QString numberKey(const QString &dateB, const DateStyle &style) {
+    const auto date = toDateValue(DBDateSave(dateB, style));
     if (!date)
         raiseError(13, QStringLiteral("Type mismatch"));
     return date->toString(QStringLiteral("yyMMdd"));
@@ -280,17 +285,17 @@ std::optional<WorkbookFormat> workbookFormatNamed(const QString &name) {
     return std::nullopt;
 }
 
-WorkbookFormat configuredWorkbookFormat() {
-    return workbookFormatNamed(g.gWorkbookFormat).value_or(WorkbookFormat::Xls);
+WorkbookFormat configuredWorkbookFormat(const Session &session) {
+    return workbookFormatNamed(session.workbookFormat).value_or(WorkbookFormat::Xls);
 }
 
 QString comparisonReportFolder() {
     return platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\Report\\"));
 }
 
-bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host,
-                            platform::Feedback &feedback) {
+bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList,
+                            const ComparisonWorkbookOptions &options, QString &savedPath,
+                            const ComparisonWorkbookHost &host, platform::Feedback &feedback) {
     bool result = false;
     // However the export ends, a cancel included, the spreadsheet instance ends and the window
     // is given back.
@@ -315,8 +320,9 @@ bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbo
                 folder, baseName, extension, [&]() -> std::optional<long long> {
                     long long number = 0;
                     QString numberText;
-                    if (!basADODB_getXXNo(platform::programNumber() + QStringLiteral("A"),
-                                          numberKey(options.dateB), number, numberText))
+                    if (!basADODB_getXXNo(session, platform::programNumber() + QStringLiteral("A"),
+                                          numberKey(options.dateB, session.dateStyle()), number,
+                                          numberText))
                         return std::nullopt;
                     return number;
                 });

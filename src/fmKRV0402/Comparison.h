@@ -14,6 +14,8 @@ namespace krv {
 namespace platform {
 class Grid;
 }
+struct DateStyle;
+struct Session;
 
 // What the period comparison reads from the main window when its button is pressed.
 struct ComparisonInputs {
@@ -35,15 +37,16 @@ using ItemPicker = std::function<bool(QStringList &items)>;
 // The base period's first day keys the running numbers of the day's workbooks: a comparison
 // whose base date is no date (an empty field) is refused at once with the date fields' message
 // ("ErrorDate") on the status line, before any work and whatever workbooks the day has.
-bool checkComparisonBaseDate(const QString &dateB);
+bool checkComparisonBaseDate(const QString &dateB, const DateStyle &style);
 
 // The comparison into fgList: for each picked item a block of six rows (type label, item,
 // store IDs, base period, comparison period, percentages), one column per store and a total
 // column. False when the picker was cancelled, a message was shown or a failure was reported;
 // the grid then keeps what was written so far.
+// The session's main connection is read, its date style and amount format apply.
 // The reading reports its progress to the feedback; a cancel ends it with Canceled.
-bool fmKRV0402_QryData(const ComparisonInputs &inputs, const ItemPicker &pickItems,
-                       platform::Grid &fgList,
+bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
+                       const ItemPicker &pickItems, platform::Grid &fgList,
                        platform::Feedback &feedback = platform::noFeedback());
 
 // The base as a percentage of the comparison, rounded to two decimals: "33.33%", "150%";
@@ -55,7 +58,7 @@ QString comparisonPercent(double base, double comparison);
 enum class WorkbookFormat { Xls, Xlsx };
 
 // The format the setting WorkbookFormat of the configuration file names.
-WorkbookFormat configuredWorkbookFormat();
+WorkbookFormat configuredWorkbookFormat(const Session &session);
 // "xls" or "xlsx" (any case) as a format; nothing for another text.
 std::optional<WorkbookFormat> workbookFormatNamed(const QString &name);
 
@@ -88,8 +91,10 @@ QString comparisonReportFolder();
 // workbook. False when it was refused or failed (reported). The cells written are counted in the
 // feedback; a cancel ends it with Canceled before the workbook is saved (no file written, the
 // host's end work done).
-bool fmKRV0301_PrintToExcel(const platform::Grid &fgList, const ComparisonWorkbookOptions &options,
-                            QString &savedPath, const ComparisonWorkbookHost &host = {},
+// The running numbers are drawn on the session's main connection.
+bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList,
+                            const ComparisonWorkbookOptions &options, QString &savedPath,
+                            const ComparisonWorkbookHost &host = {},
                             platform::Feedback &feedback = platform::noFeedback());
 
 // Asks the desktop to open the file with its application, as the shell's "Open" verb does;

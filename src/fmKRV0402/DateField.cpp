@@ -1,5 +1,6 @@
 #include "fmKRV0402/DateField.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DateRules.h"
@@ -74,8 +75,9 @@ void installGuard() {
 }
 } // namespace
 
-DateField::DateField(const QString &name, Rule rule, const QString &validateTag, QWidget *parent)
-    : QLineEdit(parent), m_rule(rule), m_validateTag(validateTag) {
+DateField::DateField(const QString &name, Rule rule, const QString &validateTag,
+                     const Session &session, QWidget *parent)
+    : QLineEdit(parent), m_rule(rule), m_validateTag(validateTag), m_session(session) {
     setObjectName(name);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(QStringLiteral("89/12/12"));
@@ -89,8 +91,9 @@ void DateField::setCausesValidation(QWidget *widget, bool causes) {
 bool DateField::validate() {
     bool accepted = true;
     guarded(m_validateTag, ErrWriter::Box, [&] {
-        const DateCheck check =
-            m_rule == Rule::Comparison ? comparisonDateCheck(text()) : departmentDateCheck(text());
+        const DateStyle style = m_session.dateStyle();
+        const DateCheck check = m_rule == Rule::Comparison ? comparisonDateCheck(text(), style)
+                                                           : departmentDateCheck(text(), style);
         if (check.text != text())
             setText(check.text);
         if (check.accepted) {

@@ -4,6 +4,8 @@
 
 namespace krv {
 
+struct Session;
+
 // One of the main window's date fields: right-aligned, text selected on entry, Enter and Down
 // move to the next control, Up to the previous one, a double-click (and F8 where enabled)
 // opens the calendar, and a check runs before the focus leaves for a control that causes
@@ -13,7 +15,8 @@ class DateField : public QLineEdit {
 public:
     enum class Rule { Comparison, Department };
 
-    DateField(const QString &name, Rule rule, const QString &validateTag,
+    // The check reads the text in the session's date style.
+    DateField(const QString &name, Rule rule, const QString &validateTag, const Session &session,
               QWidget *parent = nullptr);
 
     // F8 opens the calendar like a double-click.
@@ -40,6 +43,7 @@ protected:
 private:
     Rule m_rule;
     QString m_validateTag;
+    const Session &m_session;
     bool m_calendarKey = false;
     // The message of the last refusal, until the check passes again.
     QString m_message;

@@ -5,25 +5,25 @@
 
 namespace krv {
 namespace {
-bool storesAsDate(const QString &separated) {
-    return IsDate(DBDateSave(separated));
+bool storesAsDate(const QString &separated, const DateStyle &style) {
+    return IsDate(DBDateSave(separated, style));
 }
 } // namespace
 
-DateCheck comparisonDateCheck(const QString &text) {
+DateCheck comparisonDateCheck(const QString &text, const DateStyle &style) {
     if (text.trimmed().isEmpty())
         return {true, text, {}};
-    const QString separated = dateAddSep(text);
-    if (storesAsDate(separated))
+    const QString separated = dateAddSep(text, style);
+    if (storesAsDate(separated, style))
         return {true, separated, {}};
     return {false, separated, LocalMsg(QStringLiteral("ErrorDate"))};
 }
 
-DateCheck departmentDateCheck(const QString &text) {
+DateCheck departmentDateCheck(const QString &text, const DateStyle &style) {
     if (text.trimmed().isEmpty())
         return {true, text, {}};
-    const QString separated = dateAddSep(text);
-    if (storesAsDate(separated))
+    const QString separated = dateAddSep(text, style);
+    if (storesAsDate(separated, style))
         return {true, separated, {}};
     return {false, text, QStringLiteral("日期格式錯誤")};
 }

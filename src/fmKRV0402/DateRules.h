@@ -5,6 +5,8 @@
 
 namespace krv {
 
+struct DateStyle;
+
 // What a date field's check decides when the focus is about to leave it.
 struct DateCheck {
     bool accepted = true;
@@ -12,12 +14,13 @@ struct DateCheck {
     QString message; // for the status line when refused
 };
 
+// The checks read the text in the site's date style.
 // The four comparison fields: the separated form is written back whether or not it is a date;
 // a refusal shows the catalogue's "ErrorDate" text.
-DateCheck comparisonDateCheck(const QString &text);
+DateCheck comparisonDateCheck(const QString &text, const DateStyle &style);
 // The two department fields: the separated form is written back only when it is a date; a
 // refusal shows "日期格式錯誤" and leaves the text as typed.
-DateCheck departmentDateCheck(const QString &text);
+DateCheck departmentDateCheck(const QString &text, const DateStyle &style);
 
 // The period the date fields start with: from the first day of yesterday's month to yesterday
 // (on the first of a month, the whole previous month).

@@ -2,6 +2,7 @@
 
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
@@ -17,14 +18,21 @@
 
 namespace krv {
 
-void loadDepartmentGrid(platform::Grid &grid) {
+const Session &sessionOf(const DeptReportInputs &inputs) {
+    if (!inputs.session)
+        raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *inputs.session;
+}
+
+void loadDepartmentGrid(const Session &session, platform::Grid &grid) {
     grid.setRows(1);
     grid.setFixedRows(1);
     grid.setCols(2);
     grid.setFormatString(QStringLiteral("代碼|部門"));
-    LoadFG(grid, SqlText() << "Select Code ,Dscp from xxCode "
-                           << " Where codeType = 'KPTYPE' "
-                           << " Order by code ");
+    LoadFG(session, grid,
+           SqlText() << "Select Code ,Dscp from xxCode "
+                     << " Where codeType = 'KPTYPE' "
+                     << " Order by code ");
 }
 
 QList<Department> departmentsOf(const platform::Grid &grid) {
@@ -75,8 +83,9 @@ QList<Department> chosenDepartments(const DeptReportInputs &inputs) {
 }
 
 bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &dateE) {
-    dateB = DBDateSave(inputs.dateBText);
-    dateE = DBDateSave(inputs.dateEText);
+    const DateStyle style = sessionOf(inputs).dateStyle();
+    dateB = DBDateSave(inputs.dateBText, style);
+    dateE = DBDateSave(inputs.dateEText, style);
     if (dateB.isEmpty() || dateE.isEmpty()) {
         DispElaMsg(QStringLiteral("請輸入統計日期"));
         return false;

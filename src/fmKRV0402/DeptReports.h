@@ -19,6 +19,7 @@ class Grid;
 class AdoConnection;
 class ReportDocument;
 struct ReportKind;
+struct Session;
 
 // A row of the department list fgDept.
 struct Department {
@@ -36,7 +37,13 @@ struct DeptReportInputs {
     bool selectAllDepts = false;   // chkSelectAllDept
     bool byAmount = true;          // optByAmt (else optByQty)
     bool zeroItems = false;        // chkRptBDispQty0
+    // The run the report belongs to: its main connection, date style, amount format and
+    // letterhead. Whoever asks for a report sets it.
+    const Session *session = nullptr;
 };
+
+// The inputs' session; without one, what uses it fails as the suite's code does (error 91).
+const Session &sessionOf(const DeptReportInputs &inputs);
 
 // Where a report's run ended.
 enum class ReportOutcome {
@@ -52,8 +59,8 @@ struct ReportHost {
 };
 
 // The department list of the main window: the heading "代碼|部門" and one row per 'KPTYPE' code
-// with its description, in code order.
-void loadDepartmentGrid(platform::Grid &grid);
+// with its description, in code order (read on the session's main connection).
+void loadDepartmentGrid(const Session &session, platform::Grid &grid);
 // The departments of such a list, with the rows the user selected.
 QList<Department> departmentsOf(const platform::Grid &grid);
 

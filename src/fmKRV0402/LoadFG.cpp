@@ -1,17 +1,18 @@
 #include "fmKRV0402/LoadFG.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "platform/Grid.h"
 
 namespace krv {
 
-bool LoadFG(platform::Grid &grid, const SqlText &sql, bool keepRows) {
+bool LoadFG(const Session &session, platform::Grid &grid, const SqlText &sql, bool keepRows) {
     bool loaded = false;
     Recordset rs;
     guarded(QStringLiteral("LoadFG\r\npvSQL:") + sql.text(), ErrWriter::Box, [&] {
-        rs = mainConnection().query(sql);
+        rs = session.main().query(sql);
         grid.setRedraw(false);
         if (!keepRows)
             grid.setRows(grid.fixedRows());
@@ -19,6 +20,7 @@ bool LoadFG(platform::Grid &grid, const SqlText &sql, bool keepRows) {
             return;
         const int fields = rs.fieldCount();
         grid.setCols(fields);
+        const DateStyle style = session.dateStyle();
         QList<bool> keepsStoredText;
         for (int f = 0; f < fields; ++f) {
             const QString name = rs.fieldName(f).toUpper();
@@ -29,7 +31,8 @@ bool LoadFG(platform::Grid &grid, const SqlText &sql, bool keepRows) {
             grid.setRows(row + 1);
             for (int f = 0; f < fields; ++f) {
                 const QVariant value = rs.value(f);
-                grid.setTextMatrix(row, f, keepsStoredText[f] ? rs.text(f) : DBDateDisp(value));
+                grid.setTextMatrix(row, f,
+                                   keepsStoredText[f] ? rs.text(f) : DBDateDisp(value, style));
             }
         }
         loaded = true;

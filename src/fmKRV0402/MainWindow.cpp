@@ -1,11 +1,11 @@
 #include "fmKRV0402/MainWindow.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/FormPlacement.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
@@ -105,7 +105,8 @@ template <class Widget> Widget *inFrame(Widget *widget) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
+MainWindow::MainWindow(const Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("fmKRV0402"));
     setWindowTitle(QStringLiteral("fmKRV0402"));
     setFont(mingFont(11.25));
@@ -143,10 +144,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
         preview.showModal();
     };
     selectStores = [this](platform::Grid &stores) {
-        return fmStoreDisp::instance(this).SelectStoreToGrid(stores);
+        return fmStoreDisp::instance(m_session, this).SelectStoreToGrid(stores);
     };
     selectMenuItems = [this](QStringList &items) {
-        fmMenuDisp &picker = fmMenuDisp::instance(this);
+        fmMenuDisp &picker = fmMenuDisp::instance(m_session, this);
         if (!picker.SelectItem())
             return false;
         items = picker.chosenItemNames();
@@ -154,6 +155,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     };
     pickDate = [this](QString &picked) {
         frmFgDate &calendar = frmFgDate::instance(this);
+        calendar.setDateStyle(m_session.dateStyle());
         if (!calendar.PickDate())
             return false;
         picked = calendar.DATEPICKED;
@@ -203,9 +205,9 @@ QWidget *MainWindow::buildDeptPage() {
     page->setObjectName(QStringLiteral("vsElastic1"));
     auto *grid = new QGridLayout(page);
     txtDeptDateB = new DateField(QStringLiteral("txtDeptDateB"), DateField::Rule::Department,
-                                 QStringLiteral("txtDeptDateB_Validate"), page);
+                                 QStringLiteral("txtDeptDateB_Validate"), m_session, page);
     txtDeptDateE = new DateField(QStringLiteral("txtDeptDateE"), DateField::Rule::Department,
-                                 QStringLiteral("txtDeptDateE_Validate"), page);
+                                 QStringLiteral("txtDeptDateE_Validate"), m_session, page);
     for (DateField *f : {txtDeptDateB, txtDeptDateE}) {
         setBackground(f, kLightYellow);
         f->setCalendarKey(true);
@@ -270,8 +272,8 @@ QWidget *MainWindow::buildPeriodPage() {
         QGroupBox *box = frame(name, caption, color, page);
         box->setFont(mingFont(12));
         auto *row = new QHBoxLayout(box);
-        begin = new DateField(beginName, DateField::Rule::Comparison, beginTag, box);
-        end = new DateField(endName, DateField::Rule::Comparison, endTag, box);
+        begin = new DateField(beginName, DateField::Rule::Comparison, beginTag, m_session, box);
+        end = new DateField(endName, DateField::Rule::Comparison, endTag, m_session, box);
         for (DateField *f : {begin, end}) {
             setBackground(f, background);
             f->setCalendarKey(true);
@@ -387,10 +389,10 @@ void MainWindow::Form_Load() {
                 QStringLiteral("檔案日期:") +
                 ReportDocument::generalDateTime(QFileInfo(programFile).lastModified()));
         lblHead1->setToolTip(QStringLiteral("V") + platform::versionText());
-        lblHead2->setText(DBDateDisp(QDate::currentDate()));
-        lblStatus->setText(g.gUserID);
-        if (gCn)
-            lblStatus->setToolTip(gCn->property(QStringLiteral("Data Source")));
+        lblHead2->setText(DBDateDisp(QDate::currentDate(), m_session.dateStyle()));
+        lblStatus->setText(m_session.userID);
+        if (m_session.connection)
+            lblStatus->setToolTip(m_session.connection->property(QStringLiteral("Data Source")));
         setStatusText(QStringLiteral("V.") + platform::versionText());
         show();
         QApplication::processEvents();
@@ -411,10 +413,10 @@ void MainWindow::InitForm() {
     guarded(QStringLiteral("InitForm"), ErrWriter::Box, [&] {
         ClearForm(this);
         tabPage->setCurrentIndex(0);
-        lblHead2->setText(QStringLiteral("營業日:") + g.gYesterday);
+        lblHead2->setText(QStringLiteral("營業日:") + m_session.yesterday);
         const ReportPeriod period = defaultReportPeriod(QDate::currentDate());
-        const QString first = DBDateDisp(period.first);
-        const QString last = DBDateDisp(period.last);
+        const QString first = DBDateDisp(period.first, m_session.dateStyle());
+        const QString last = DBDateDisp(period.last, m_session.dateStyle());
         txtDateB->setText(first);
         txtDateBB->setText(first);
         txtDateE->setText(last);
@@ -423,7 +425,7 @@ void MainWindow::InitForm() {
         txtDeptDateE->setText(txtDateE->text());
 
         platform::Grid &dept = fgDept->grid();
-        loadDepartmentGrid(dept);
+        loadDepartmentGrid(m_session, dept);
         dept.autoSize(0, 1);
         fgDept->setMultiRowListSelection(true);
         if (dept.rows() == 1) {
@@ -512,6 +514,7 @@ DeptReportInputs MainWindow::deptReportInputs() const {
     inputs.selectAllDepts = chkSelectAllDept->isChecked();
     inputs.byAmount = optByAmt->isChecked();
     inputs.zeroItems = chkRptBDispQty0->isChecked();
+    inputs.session = &m_session;
     return inputs;
 }
 
@@ -546,7 +549,7 @@ void MainWindow::runDeptReport(
 
 void MainWindow::printReport(const ReportKind &kind) {
     // Each run composes a document of its own, on the printer's paper, for the preview to show.
-    ReportDocument document;
+    ReportDocument document(m_session.letterhead());
     usePrinterPaper(document.vsp());
     runDeptReport(document,
                   [this, &kind, &document](const DeptReportInputs &inputs,
@@ -593,13 +596,13 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
     };
     guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
         setEnabled(false);
-        if (!checkComparisonBaseDate(txtDateB->text()))
+        if (!checkComparisonBaseDate(txtDateB->text(), m_session.dateStyle()))
             return;
-        if (!fmKRV0402_QryData(comparisonInputs(), pickThenShowProgress, fgList->grid(),
+        if (!fmKRV0402_QryData(m_session, comparisonInputs(), pickThenShowProgress, fgList->grid(),
                                progress.feedback()))
             return;
         ComparisonWorkbookOptions options;
-        options.format = configuredWorkbookFormat();
+        options.format = configuredWorkbookFormat(m_session);
         options.dateB = txtDateB->text();
         options.oneFile = chkAutoSave->isChecked();
         std::optional<BusyPointer> busy;
@@ -614,7 +617,8 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
             raise();
         };
         QString saved;
-        fmKRV0301_PrintToExcel(fgList->grid(), options, saved, host, progress.feedback());
+        fmKRV0301_PrintToExcel(m_session, fgList->grid(), options, saved, host,
+                               progress.feedback());
     });
 }
 

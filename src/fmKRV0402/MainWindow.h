@@ -24,13 +24,15 @@ class StatusPanel;
 class WindowProgress;
 } // namespace platform
 class DateField;
+struct Session;
 
 // fmKRV0402, "區間產品銷售比較表": the program's main window. It gathers the inputs of every
 // report (dates, stores, departments, options), starts the reports, and keeps the result grids.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The window works for the session: its user, connection, date style and letterhead.
+    explicit MainWindow(const Session &session, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The load processing runs once, the first time start-up touches the window: it shows
@@ -111,6 +113,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    const Session &m_session;
     void buildHeader(QWidget *band);
     QWidget *buildStorePanel();
     QWidget *buildDeptPage();

@@ -1,6 +1,7 @@
 #include "fmKRV0402/ReportB.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
@@ -65,7 +66,7 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
         stores << fgList.cell(0, c);
 
     const QList<Department> departments = chosenDepartments(inputs);
-    ItemReportSource source(departments, dateB, dateE, stores, feedback);
+    ItemReportSource source(sessionOf(inputs), departments, dateB, dateE, stores, feedback);
     const StoreColumns storeColumns(fgList);
     for (const Department &dept : departments)
         fillDepartment(inputs, dept, source, storeColumns, fgList);

@@ -1,6 +1,7 @@
 #include "fmKRV0402/ReportC.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
@@ -40,8 +41,8 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
         deptCodes << departments.at(i).code;
     }
     if (!departments.isEmpty()) {
-        const DepartmentAmounts amounts =
-            readDepartmentAmounts(deptCodes, dateB, dateE, captions, feedback);
+        const DepartmentAmounts amounts = readDepartmentAmounts(sessionOf(inputs).main(), deptCodes,
+                                                                dateB, dateE, captions, feedback);
         const StoreColumns storeColumns(fgList);
         for (qsizetype i = 0; i < departments.size(); ++i) {
             const int row = firstRow + static_cast<int>(i);

@@ -1,9 +1,9 @@
 #include "fmKRV0402/ReportD.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/DeptCharts.h"
@@ -58,8 +58,8 @@ double columnSum(const platform::Grid &grid, int col, int firstRow, int lastRow)
     return sum;
 }
 
-QString amountText(double value) {
-    return formatNumber(value, g.gAmtFmt);
+QString amountText(double value, const QString &amountFormat) {
+    return formatNumber(value, amountFormat);
 }
 
 // The stores' numbers (from 1) among the chosen stores, looked up by ID as given.
@@ -119,6 +119,7 @@ void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
 // The item rows ordered largest first, then the two total rows, the shares and the amounts in
 // the amount format.
 void finishTables(const DeptReportInputs &inputs, platform::Grid &fgList, platform::Grid &fgSum) {
+    const QString &amountFormat = sessionOf(inputs).amtFmt;
     const int n = static_cast<int>(inputs.stores.size());
     const int overall = firstCol(n + 1);
     const int lastCol = overall + 1;
@@ -142,14 +143,14 @@ void finishTables(const DeptReportInputs &inputs, platform::Grid &fgList, platfo
         for (int r = 0; r <= lastDept; ++r) {
             const double amount = leadingNumber(fgSum.cell(r, c));
             fgSum.setTextMatrix(r, c + 1, shareText(amount, total));
-            fgSum.setTextMatrix(r, c, amountText(amount));
+            fgSum.setTextMatrix(r, c, amountText(amount, amountFormat));
         }
-        fgSum.setTextMatrix(sumTotal, c, amountText(total));
+        fgSum.setTextMatrix(sumTotal, c, amountText(total, amountFormat));
     }
 
     for (int r = 0; r <= itemTotal; ++r)
         for (int c = 3; c <= lastCol; c += 2)
-            fgList.setTextMatrix(r, c, amountText(leadingNumber(fgList.cell(r, c))));
+            fgList.setTextMatrix(r, c, amountText(leadingNumber(fgList.cell(r, c)), amountFormat));
 }
 
 QStringList rowCells(const platform::Grid &grid, int row, int firstCol) {
@@ -258,7 +259,8 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         const QList<Department> departments = chosenDepartments(inputs);
         for (const Department &dept : departments)
             appendRow(fgSum, dept.code, dept.code + QStringLiteral(" - ") + dept.name);
-        ItemReportSource source(departments, dateB, dateE, inputs.stores, feedback);
+        ItemReportSource source(sessionOf(inputs), departments, dateB, dateE, inputs.stores,
+                                feedback);
         const StoreNumbers storeNumbers(inputs.stores);
         for (const Department &dept : departments)
             fillDepartment(inputs, dept, source, storeNumbers, fgList, fgSum);

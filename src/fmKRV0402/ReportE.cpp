@@ -1,10 +1,10 @@
 #include "fmKRV0402/ReportE.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "fdKRV/fdKRV.h"
 #include "fmKRV0402/ReportKinds.h"
@@ -289,10 +289,11 @@ void ReportELines::linesRead(platform::Feedback &feedback, long long lines) {
     feedback.setNote(QStringLiteral("已讀 %1 筆").arg(lines));
 }
 
-int storeReaderCount() {
+int storeReaderCount(const Session &session) {
     bool ok = false;
     const int value =
-        ReadINI(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("StoreReaders")).toInt(&ok);
+        ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("StoreReaders"))
+            .toInt(&ok);
     return ok && value >= 1 ? std::min(value, 16) : 4;
 }
 
@@ -300,6 +301,7 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
                          platform::Feedback &feedback, const ReportHost &host,
                          std::vector<PassedOverStore> *passedOver) {
     const auto work = [&](const QString &dateB, const QString &dateE) {
+        const Session &session = sessionOf(inputs);
         // The header names the stores as chosen, unquoted.
         const QString storeText = inputs.stores.join(QLatin1Char(','));
         DispElaMsg(QStringLiteral("開始列印..."));
@@ -310,13 +312,13 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         // read: a head office that cannot answer fails the report.
         std::vector<StoreTask> tasks;
         for (const QString &storeId : inputs.stores) {
-            const StoreDatabase database = findStoreDatabase(storeId);
+            const StoreDatabase database = findStoreDatabase(session, storeId);
             tasks.push_back({storeId, database.connectionString, database.reason});
         }
         const auto stores = static_cast<long long>(tasks.size());
         feedback.setStage(kStage, stores, QStringLiteral("家分店"));
         // No pending window events run from here to the preview: the window stays as it was.
-        StoreReaders readers(tasks, dateB, dateE, storeReaderCount());
+        StoreReaders readers(tasks, dateB, dateE, storeReaderCount(session));
         long long count = 0;
         LineBatch batch;
         for (size_t i = 0; i < tasks.size(); ++i) {
@@ -372,8 +374,10 @@ void tellPassedOverStores(const std::vector<PassedOverStore> &stores) {
 // Straight into files
 
 struct ReportEFiles::State {
-    explicit State(platform::OutputFiles &files) : outputs(files) {}
+    State(platform::OutputFiles &files, Letterhead head)
+        : outputs(files), letterhead(std::move(head)) {}
     platform::OutputFiles &outputs;
+    Letterhead letterhead;
     std::vector<std::unique_ptr<ExportLineWriter>> writers;
     QString pdfTarget;
     QString dateLine;
@@ -392,8 +396,8 @@ struct ReportEFiles::State {
     }
 };
 
-ReportEFiles::ReportEFiles(platform::OutputFiles &outputs)
-    : m_state(std::make_unique<State>(outputs)) {}
+ReportEFiles::ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead)
+    : m_state(std::make_unique<State>(outputs, std::move(letterhead))) {}
 
 ReportEFiles::~ReportEFiles() = default;
 
@@ -418,7 +422,7 @@ void ReportEFiles::begin(const QString &dateLine, const QString &storeLine) {
         raiseError(errnum::kPathNotFound,
                    QStringLiteral("Temporary file cannot be created: ") + s.spool->fileName());
     s.spooled = std::make_unique<QDataStream>(s.spool.get());
-    s.counting = std::make_unique<ReportDocument>();
+    s.counting = std::make_unique<ReportDocument>(s.letterhead);
     s.counting->streamPages(0, {});
     startDocument(*s.counting, dateLine, storeLine, false);
 }
@@ -454,7 +458,7 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
     QIODevice *device = s.outputs.open(s.pdfTarget);
     if (!device)
         return true; // the set tells why
-    ReportDocument document;
+    ReportDocument document(s.letterhead);
     platform::PdfPageWriter pdf(document.vsp(), *device, kind().title);
     startWriting(feedback, ReportFile::Pdf, s.pages);
     document.streamPages(s.pages, [&](int page) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fmKRV0402/DeptReports.h"
+#include "frmPrint/ReportDocument.h"
 
 #include <QString>
 
@@ -57,7 +58,8 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &documen
 // soon as it is complete. Memory does not grow with the lines.
 class ReportEFiles : public ReportELines {
 public:
-    explicit ReportEFiles(platform::OutputFiles &outputs);
+    // The PDF's pages carry the letterhead.
+    explicit ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead = {});
     ~ReportEFiles() override;
 
     void addWriter(std::unique_ptr<ExportLineWriter> writer);
@@ -78,8 +80,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// The number of stores read at once.
-int storeReaderCount();
+// The number of stores read at once (the setting of the session's configuration file).
+int storeReaderCount(const Session &session);
 
 // "略過分店A01：連接A01資料庫失敗": a passed-over store as the status line names it.
 QString passedOverText(const PassedOverStore &store);

@@ -1,6 +1,7 @@
 #include "fmKRV0402/SalesReading.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "fmKRV0402/DeptReports.h"
 
@@ -103,12 +104,12 @@ SqlText menuItemsSql(const QStringList &deptCodes) {
                      << " order by itemname ";
 }
 
-DepartmentMenus readMenuItems(const QStringList &deptCodes, platform::Feedback &feedback) {
+DepartmentMenus readMenuItems(AdoConnection &cn, const QStringList &deptCodes,
+                              platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentMenus menus;
     startReading(feedback);
-    for (Recordset rs = mainConnection().query(menuItemsSql(depts.bound())); !rs.eof();
-         rs.moveNext()) {
+    for (Recordset rs = cn.query(menuItemsSql(depts.bound())); !rs.eof(); rs.moveNext()) {
         rowRead(feedback);
         if (const auto dept = depts.selecting(rs.text(0)))
             menus[*dept] << rs.text(1);
@@ -132,13 +133,12 @@ SqlText itemSalesSql(const AdoConnection &cn, const QStringList &deptCodes, cons
                      << " Order by ItemName , StoreID ";
 }
 
-DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
-                                  const QString &dateE, const QStringList &stores,
-                                  platform::Feedback &feedback) {
+DepartmentItemSales readItemSales(AdoConnection &cn, const QStringList &deptCodes,
+                                  const QString &dateB, const QString &dateE,
+                                  const QStringList &stores, platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentItemSales sales;
     startReading(feedback);
-    AdoConnection &cn = mainConnection();
     for (Recordset rs = cn.query(itemSalesSql(cn, depts.bound(), dateB, dateE, stores)); !rs.eof();
          rs.moveNext()) {
         rowRead(feedback);
@@ -160,13 +160,12 @@ SqlText departmentAmountsSql(const AdoConnection &cn, const QStringList &deptCod
                      << " group by KPType , storeid ";
 }
 
-DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
-                                        const QString &dateE, const QStringList &stores,
-                                        platform::Feedback &feedback) {
+DepartmentAmounts readDepartmentAmounts(AdoConnection &cn, const QStringList &deptCodes,
+                                        const QString &dateB, const QString &dateE,
+                                        const QStringList &stores, platform::Feedback &feedback) {
     const SelectedValues depts(deptCodes);
     DepartmentAmounts amounts;
     startReading(feedback);
-    AdoConnection &cn = mainConnection();
     for (Recordset rs = cn.query(departmentAmountsSql(cn, depts.bound(), dateB, dateE, stores));
          !rs.eof(); rs.moveNext()) {
         rowRead(feedback);
@@ -187,14 +186,13 @@ SqlText periodSalesSql(const AdoConnection &cn, const QStringList &items, const 
                      << " And OPDate <= " << cn.quoteDate(dateE) << " Group by ItemName , StoreID ";
 }
 
-PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
+PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const QStringList &stores,
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback) {
     const SelectedValues itemValues(items);
     const SelectedValues storeValues(stores);
     PeriodSales sales;
     startReading(feedback);
-    AdoConnection &cn = mainConnection();
     for (Recordset rs =
              cn.query(periodSalesSql(cn, itemValues.bound(), storeValues.bound(), dateB, dateE));
          !rs.eof(); rs.moveNext()) {
@@ -208,10 +206,11 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
     return sales;
 }
 
-ItemReportSource::ItemReportSource(const QList<Department> &departments, QString dateB,
-                                   QString dateE, QStringList stores, platform::Feedback &feedback)
-    : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)),
-      m_feedback(feedback) {
+ItemReportSource::ItemReportSource(const Session &session, const QList<Department> &departments,
+                                   QString dateB, QString dateE, QStringList stores,
+                                   platform::Feedback &feedback)
+    : m_session(session), m_dateB(std::move(dateB)), m_dateE(std::move(dateE)),
+      m_stores(std::move(stores)), m_feedback(feedback) {
     for (const Department &dept : departments)
         m_deptCodes << dept.code;
 }
@@ -219,14 +218,15 @@ ItemReportSource::ItemReportSource(const QList<Department> &departments, QString
 const QStringList &ItemReportSource::menuOf(const Department &dept) {
     static const QStringList none;
     if (!m_menus)
-        m_menus = readMenuItems(m_deptCodes, m_feedback);
+        m_menus = readMenuItems(m_session.main(), m_deptCodes, m_feedback);
     const auto found = m_menus->constFind(boundText(dept.code));
     return found == m_menus->cend() ? none : found.value();
 }
 
 const QList<SoldItem> &ItemReportSource::soldBy(const Department &dept) {
     if (!m_sales)
-        m_sales = readItemSales(m_deptCodes, m_dateB, m_dateE, m_stores, m_feedback);
+        m_sales =
+            readItemSales(m_session.main(), m_deptCodes, m_dateB, m_dateE, m_stores, m_feedback);
     return m_sales->soldBy(boundText(dept.code));
 }
 

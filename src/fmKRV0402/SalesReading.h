@@ -14,6 +14,8 @@
 
 namespace krv {
 
+struct Session;
+
 // What the reading of the figures is called in the progress the user sees.
 QString readingStage();
 
@@ -84,7 +86,7 @@ private:
 
 // The menu items of the departments.
 SqlText menuItemsSql(const QStringList &deptCodes);
-DepartmentMenus readMenuItems(const QStringList &deptCodes,
+DepartmentMenus readMenuItems(AdoConnection &cn, const QStringList &deptCodes,
                               platform::Feedback &feedback = platform::noFeedback());
 
 // The statements below quote their dates in the dialect of the connection they run on.
@@ -92,21 +94,23 @@ DepartmentMenus readMenuItems(const QStringList &deptCodes,
 // Quantity (TQty) and amount (TAmt) per department, item and store over the dates.
 SqlText itemSalesSql(const AdoConnection &cn, const QStringList &deptCodes, const QString &dateB,
                      const QString &dateE, const QStringList &stores);
-DepartmentItemSales readItemSales(const QStringList &deptCodes, const QString &dateB,
-                                  const QString &dateE, const QStringList &stores,
+DepartmentItemSales readItemSales(AdoConnection &cn, const QStringList &deptCodes,
+                                  const QString &dateB, const QString &dateE,
+                                  const QStringList &stores,
                                   platform::Feedback &feedback = platform::noFeedback());
 
 // Amount (SumAmt) per department and store over the dates (Report C).
 SqlText departmentAmountsSql(const AdoConnection &cn, const QStringList &deptCodes,
                              const QString &dateB, const QString &dateE, const QStringList &stores);
-DepartmentAmounts readDepartmentAmounts(const QStringList &deptCodes, const QString &dateB,
-                                        const QString &dateE, const QStringList &stores,
+DepartmentAmounts readDepartmentAmounts(AdoConnection &cn, const QStringList &deptCodes,
+                                        const QString &dateB, const QString &dateE,
+                                        const QStringList &stores,
                                         platform::Feedback &feedback = platform::noFeedback());
 
 // Quantity (TQty) and amount (TAmt) per item and store over one period (the comparison).
 SqlText periodSalesSql(const AdoConnection &cn, const QStringList &items, const QStringList &stores,
                        const QString &dateB, const QString &dateE);
-PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
+PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const QStringList &stores,
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback = platform::noFeedback());
 
@@ -115,12 +119,15 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
 // (what was filled before a failing statement stays in the grids).
 class ItemReportSource {
 public:
-    ItemReportSource(const QList<Department> &departments, QString dateB, QString dateE,
-                     QStringList stores, platform::Feedback &feedback = platform::noFeedback());
+    // The statements run on the session's main connection.
+    ItemReportSource(const Session &session, const QList<Department> &departments, QString dateB,
+                     QString dateE, QStringList stores,
+                     platform::Feedback &feedback = platform::noFeedback());
     const QStringList &menuOf(const Department &dept);
     const QList<SoldItem> &soldBy(const Department &dept);
 
 private:
+    const Session &m_session;
     QStringList m_deptCodes;
     QString m_dateB;
     QString m_dateE;

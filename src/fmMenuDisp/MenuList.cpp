@@ -24,7 +24,8 @@ QString tabbed(const QStringList &cells) {
 
 } // namespace
 
-MenuList::MenuList(platform::Grid &grid) : PickerList(grid, QStringLiteral("fmMenuDisp"), kMode) {}
+MenuList::MenuList(platform::Grid &grid, const Session &session)
+    : PickerList(grid, session, QStringLiteral("fmMenuDisp"), kMode) {}
 
 void MenuList::setupGrid() {
     grid().setFormatString(QStringLiteral("No|Menu類別|品項名稱|"));

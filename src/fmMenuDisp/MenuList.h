@@ -16,7 +16,8 @@ public:
     static inline const QString kMode = QStringLiteral("SelectItem");
     static constexpr int kItemNameCol = 2;
 
-    explicit MenuList(platform::Grid &grid);
+    // Lists the menu read on the session's main connection.
+    MenuList(platform::Grid &grid, const Session &session);
 
     // Four columns under the heading "No|Menu類別|品項名稱|".
     void setupGrid();

@@ -19,7 +19,8 @@ QPointer<fmMenuDisp> theInstance;
 
 } // namespace
 
-fmMenuDisp::fmMenuDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list(fgList()->grid()) {
+fmMenuDisp::fmMenuDisp(const Session &session, QWidget *parent)
+    : PickerWindow(kSizes, parent), m_list(fgList()->grid(), session) {
     setObjectName(QStringLiteral("fmMenuDisp"));
     setWindowTitle(QStringLiteral("Menu"));
     m_elaMsg = new QLabel(elaSBar());
@@ -30,9 +31,11 @@ fmMenuDisp::fmMenuDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list(f
     guarded(QStringLiteral("fmMenuDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
 }
 
-fmMenuDisp &fmMenuDisp::instance(QWidget *owner) {
+fmMenuDisp &fmMenuDisp::instance(const Session &session, QWidget *owner) {
+    if (theInstance && &theInstance->m_list.session() != &session)
+        delete theInstance.data();
     if (!theInstance)
-        theInstance = new fmMenuDisp(owner);
+        theInstance = new fmMenuDisp(session, owner);
     return *theInstance;
 }
 

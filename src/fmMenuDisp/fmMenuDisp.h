@@ -11,16 +11,20 @@ class Grid;
 
 namespace krv {
 
+struct Session;
+
 // The menu item picker: menu types with their items; the user marks items, and the marks
 // stay in the list for the caller to read until the next opening.
 class fmMenuDisp : public PickerWindow {
     Q_OBJECT
 public:
-    explicit fmMenuDisp(QWidget *parent = nullptr);
+    // The list is read on the session's main connection, for its user.
+    explicit fmMenuDisp(const Session &session, QWidget *parent = nullptr);
 
     // The program's one menu item picker, made at its first use (a child of owner, which
     // then owns it) and afterwards only hidden and shown again.
-    static fmMenuDisp &instance(QWidget *owner = nullptr);
+    // A picker of another session is replaced.
+    static fmMenuDisp &instance(const Session &session, QWidget *owner = nullptr);
 
     // Fills the list and shows the window modally: true when it closed other than by Cancel
     // and the user clicked at least one item row.

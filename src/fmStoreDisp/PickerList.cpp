@@ -1,8 +1,8 @@
 #include "fmStoreDisp/PickerList.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/Colors.h"
 #include "platform/Grid.h"
 
@@ -14,8 +14,10 @@ QColor PickerList::chosenColor() {
     return platform::oleColor(0x00FFFF80);
 }
 
-PickerList::PickerList(platform::Grid &grid, QString formName, QString modeWord)
-    : m_grid(grid), m_formName(std::move(formName)), m_modeWord(std::move(modeWord)) {}
+PickerList::PickerList(platform::Grid &grid, const Session &session, QString formName,
+                       QString modeWord)
+    : m_grid(grid), m_session(session), m_formName(std::move(formName)),
+      m_modeWord(std::move(modeWord)) {}
 
 PickerList::~PickerList() = default;
 
@@ -110,8 +112,8 @@ int PickerList::addItemRow(const QString &cells) {
     return row;
 }
 
-Recordset PickerList::openQuery(const SqlText &sql) {
-    return mainConnection().query(sql);
+Recordset PickerList::openQuery(const SqlText &sql) const {
+    return m_session.main().query(sql);
 }
 
 SuspendedDrawing::SuspendedDrawing(platform::Grid &grid) : m_grid(grid), m_was(grid.redraw()) {

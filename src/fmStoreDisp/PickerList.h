@@ -12,6 +12,7 @@ namespace krv {
 
 class Recordset;
 class SqlText;
+struct Session;
 
 // The list of a picker window (stores by zone, menu items by type): group rows are outline
 // nodes marked "X" with the selectable rows marked "I" beneath them; a selectable row is
@@ -25,13 +26,15 @@ public:
     static QColor chosenColor();
 
     // formName prefixes the failure tags of the list's events ("fmStoreDisp_fgList_Click");
-    // modeWord is the window's mode in which a click chooses ("SelectStore").
-    PickerList(platform::Grid &grid, QString formName, QString modeWord);
+    // modeWord is the window's mode in which a click chooses ("SelectStore"). The list is read
+    // on the session's main connection, for its user.
+    PickerList(platform::Grid &grid, const Session &session, QString formName, QString modeWord);
     virtual ~PickerList();
     PickerList(const PickerList &) = delete;
     PickerList &operator=(const PickerList &) = delete;
 
     platform::Grid &grid() const { return m_grid; }
+    const Session &session() const { return m_session; }
 
     // The window's mode word (its tag); a click chooses only in the picker's own mode.
     const QString &mode() const { return m_mode; }
@@ -71,11 +74,12 @@ protected:
     // OK at a current row of 1 or more on a selectable row closes; below 1 the picker decides.
     virtual bool okClosesWithoutRow(bool selectAllTicked) const = 0;
     const QString &formName() const { return m_formName; }
-    // Runs a query of the list on the main connection.
-    static Recordset openQuery(const SqlText &sql);
+    // Runs a query of the list on the session's main connection.
+    Recordset openQuery(const SqlText &sql) const;
 
 private:
     platform::Grid &m_grid;
+    const Session &m_session;
     QString m_formName;
     QString m_modeWord;
     QString m_mode;

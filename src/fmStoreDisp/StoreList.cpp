@@ -1,8 +1,8 @@
 #include "fmStoreDisp/StoreList.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/Grid.h"
 
 #include <QStringList>
@@ -22,8 +22,8 @@ QStringList readColumn(Recordset rs, const QString &field) {
 }
 } // namespace
 
-StoreList::StoreList(platform::Grid &grid)
-    : PickerList(grid, QStringLiteral("fmStoreDisp"), kMode) {}
+StoreList::StoreList(platform::Grid &grid, const Session &session)
+    : PickerList(grid, session, QStringLiteral("fmStoreDisp"), kMode) {}
 
 void StoreList::setupGrid() {
     grid().setFormatString(QStringLiteral("區域別|店代號"));
@@ -53,18 +53,19 @@ SqlText StoreList::storeRightProbe() {
     return sql;
 }
 
-SqlText StoreList::visibleStoresQuery(const QString &zoneNo) {
+SqlText StoreList::visibleStoresQuery(const QString &zoneNo, const QString &apID,
+                                      const QString &grpID) {
     SqlText sql;
     sql << "SELECT StoreID, (select max(CFlag) from StoreRight "
-        << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(g.gAPID)
-        << "   and StoreRight.GrpID = " << quoted(g.gGrpID) << ") as CFlag "
+        << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(apID)
+        << "   and StoreRight.GrpID = " << quoted(grpID) << ") as CFlag "
         << " From store"
         << "  WHERE ZoneNo = " << quoted(zoneNo) << "    ORDER BY ZoneNo, listno , storeid ";
     return sql;
 }
 
 void StoreList::probeStoreRight() {
-    m_hasStoreRight = gCn && gCn->tryExecute(storeRightProbe());
+    m_hasStoreRight = session().connection && session().connection->tryExecute(storeRightProbe());
 }
 
 void StoreList::readListing(
@@ -76,7 +77,9 @@ void StoreList::readListing(
         // A store whose right row for the user's group flags it "Y" is hidden. The stores are
         // read to their end before the callbacks run: one open result per connection.
         QList<std::pair<QString, bool>> stores;
-        Recordset rs = openQuery(m_hasStoreRight ? visibleStoresQuery(zone) : storesQuery(zone));
+        Recordset rs =
+            openQuery(m_hasStoreRight ? visibleStoresQuery(zone, session().apID, session().grpID)
+                                      : storesQuery(zone));
         for (; !rs.eof(); rs.moveNext())
             stores.append({rs.text(0), m_hasStoreRight && rs.text(1) == u"Y"});
         rs.close();

@@ -15,7 +15,8 @@ class StoreList : public PickerList {
 public:
     static inline const QString kMode = QStringLiteral("SelectStore");
 
-    explicit StoreList(platform::Grid &grid);
+    // Lists the stores the session's user (application and group) may see.
+    StoreList(platform::Grid &grid, const Session &session);
 
     // Two columns under the heading "區域別|店代號".
     void setupGrid();
@@ -43,9 +44,10 @@ public:
     static SqlText zonesQuery();
     static SqlText storesQuery(const QString &zoneNo);
     static SqlText storeRightProbe();
-    // A zone's stores, each with the user's right flag (CFlag) for this application: one
+    // A zone's stores, each with the right flag (CFlag) of the group for the application: one
     // statement per zone however many stores it holds.
-    static SqlText visibleStoresQuery(const QString &zoneNo);
+    static SqlText visibleStoresQuery(const QString &zoneNo, const QString &apID,
+                                      const QString &grpID);
 
 protected:
     bool okClosesWithoutRow(bool selectAllTicked) const override { return selectAllTicked; }

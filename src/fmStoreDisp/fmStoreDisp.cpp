@@ -21,7 +21,8 @@ QPointer<fmStoreDisp> theInstance;
 
 } // namespace
 
-fmStoreDisp::fmStoreDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list(fgList()->grid()) {
+fmStoreDisp::fmStoreDisp(const Session &session, QWidget *parent)
+    : PickerWindow(kSizes, parent), m_list(fgList()->grid(), session) {
     setObjectName(QStringLiteral("fmStoreDisp"));
     m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"), elaSBar());
     m_chkSelectStoreAll->setObjectName(QStringLiteral("chkSelectStoreAll"));
@@ -31,9 +32,11 @@ fmStoreDisp::fmStoreDisp(QWidget *parent) : PickerWindow(kSizes, parent), m_list
     guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
 }
 
-fmStoreDisp &fmStoreDisp::instance(QWidget *owner) {
+fmStoreDisp &fmStoreDisp::instance(const Session &session, QWidget *owner) {
+    if (theInstance && &theInstance->m_list.session() != &session)
+        delete theInstance.data();
     if (!theInstance)
-        theInstance = new fmStoreDisp(owner);
+        theInstance = new fmStoreDisp(session, owner);
     return *theInstance;
 }
 

@@ -11,16 +11,20 @@ class Grid;
 
 namespace krv {
 
+struct Session;
+
 // The store picker: the stores of the sales database by zone, less those the user's group
 // may not see; the user marks stores one by one or all at once.
 class fmStoreDisp : public PickerWindow {
     Q_OBJECT
 public:
-    explicit fmStoreDisp(QWidget *parent = nullptr);
+    // The list is read on the session's main connection, for its user.
+    explicit fmStoreDisp(const Session &session, QWidget *parent = nullptr);
 
     // The program's one store picker, made at its first use (a child of owner, which then
     // owns it) and afterwards only hidden and shown again.
-    static fmStoreDisp &instance(QWidget *owner = nullptr);
+    // A picker of another session is replaced.
+    static fmStoreDisp &instance(const Session &session, QWidget *owner = nullptr);
 
     // Fills the list and shows the window modally: true when it closed other than by Cancel
     // and the user chose (a store row clicked or the select-all box ticked last).

@@ -2,7 +2,6 @@
 
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "frmFgDate/CalendarMonth.h"
 #include "platform/Colors.h"
 #include "platform/Grid.h"
@@ -212,7 +211,7 @@ bool frmFgDate::PickDate(const QVariant &startDate) {
         const auto pickedDate = toDateValue(m_tag);
         if (!pickedDate)
             raiseError(13, QStringLiteral("Type mismatch"));
-        DATEPICKED = DBDateDisp(pickedDate->date());
+        DATEPICKED = DBDateDisp(pickedDate->date(), m_dateStyle);
         picked = true;
     });
     return picked;
@@ -222,7 +221,7 @@ void frmFgDate::DoCalendar(const QDate &date) {
     guarded(QStringLiteral("DoCalendar"), ErrWriter::Box, [&] {
         const int day = date.day();
         showLblDate(date);
-        const CalendarMonth month = calendarMonth(date, g.gCalendar);
+        const CalendarMonth month = calendarMonth(date, m_dateStyle.calendar);
         platform::Grid &grid = m_fgCal->grid();
         grid.clear();
         grid.setFormatString(kHeading);
@@ -306,7 +305,7 @@ void frmFgDate::stepMonths(int months) {
 // Republic of China year beside a Republic of China heading).
 void frmFgDate::showLblDate(const QDate &date) {
     m_lblDateValue = date;
-    m_lblDate->setText(DBDateDisp(date));
+    m_lblDate->setText(DBDateDisp(date, m_dateStyle));
 }
 
 void frmFgDate::cmdExit_Click() {

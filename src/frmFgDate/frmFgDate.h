@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basBase/Dates.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -33,6 +35,9 @@ public:
     bool PickDate(const QVariant &startDate = QVariant());
     // Draws the month of the date and makes the date's day the current cell.
     void DoCalendar(const QDate &date);
+    // The site's date style: the month heading, the date shown and DATEPICKED follow it.
+    void setDateStyle(const DateStyle &style) { m_dateStyle = style; }
+    const DateStyle &dateStyle() const { return m_dateStyle; }
 
     // The last picked date in display form.
     QString DATEPICKED;
@@ -70,6 +75,7 @@ private:
     QLabel *m_lblDate = nullptr;
     QPushButton *m_cmdExit = nullptr;
     platform::GridView *m_fgCal = nullptr;
+    DateStyle m_dateStyle;
     QString m_tag;
     QString m_gridTag;
     QDate m_lblDateValue;

@@ -2,7 +2,6 @@
 
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
 
@@ -81,14 +80,15 @@ int frmMsg::tickInterval() {
     return g_tickMilliseconds;
 }
 
-void frmMsg::SHOWMSG(const QString &pvMsg, int pvSeconds) {
+void frmMsg::SHOWMSG(const QString &pvMsg, int pvSeconds, const Letterhead &letterhead) {
     guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::Box, [&] {
-        frmMsg form;
+        frmMsg form(letterhead);
         form.showMsg(pvMsg, pvSeconds);
     });
 }
 
-frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+frmMsg::frmMsg(const Letterhead &letterhead, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_letterhead(letterhead) {
     setObjectName(QStringLiteral("frmMsg"));
     setFixedSize(tw(7065), tw(4320));
     paintBackground(this, kDarkBlue);
@@ -114,8 +114,8 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setGeometry(tw(180), tw(750), tw(615), tw(585));
     imgLogo->setScaledContents(true);
-    if (IsFileExist(g.gLogoFile))
-        imgLogo->setPixmap(QPixmap(g.gLogoFile));
+    if (IsFileExist(m_letterhead.logoFile))
+        imgLogo->setPixmap(QPixmap(m_letterhead.logoFile));
 
     auto *lblCustName = new QLabel(m_frame1);
     lblCustName->setObjectName(QStringLiteral("lblCustName"));
@@ -147,7 +147,7 @@ frmMsg::frmMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
 
 void frmMsg::Form_Load() {
     auto *lblCustName = findChild<QLabel *>(QStringLiteral("lblCustName"));
-    lblCustName->setText(g.gCustName);
+    lblCustName->setText(m_letterhead.custName);
     showWhole(lblCustName, m_frame1->width() - lblCustName->x() - tw(kNameRightMargin));
     // The program carries no file description in its version information.
     auto *lblMsg = findChild<QLabel *>(QStringLiteral("lblMsg"));

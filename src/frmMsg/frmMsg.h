@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basADODB/Session.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -13,8 +15,9 @@ namespace krv {
 class frmMsg : public QDialog {
     Q_OBJECT
 public:
-    // Modal: returns when the popup has closed. Each call builds a fresh popup.
-    static void SHOWMSG(const QString &pvMsg, int pvSeconds = 3);
+    // Modal: returns when the popup has closed. Each call builds a fresh popup, headed by the
+    // letterhead's customer name and logo.
+    static void SHOWMSG(const QString &pvMsg, int pvSeconds = 3, const Letterhead &letterhead = {});
 
     // Length of one tick: one second in the program; tests shorten it.
     static void setTickInterval(int milliseconds);
@@ -24,13 +27,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmMsg(QWidget *parent = nullptr);
+    explicit frmMsg(const Letterhead &letterhead, QWidget *parent = nullptr);
     void Form_Load();
     void showMsg(const QString &pvMsg, int pvSeconds);
     void Timer1_Timer();
     void unload();
     int tw(double twips) const;
 
+    Letterhead m_letterhead;
     QFrame *m_frame1 = nullptr;
     QPlainTextEdit *m_txtMsg = nullptr;
     QTimer *m_timer1 = nullptr;

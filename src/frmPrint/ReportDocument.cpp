@@ -2,7 +2,6 @@
 
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "platform/PageRenderer.h"
 #include "platform/ProgramInfo.h"
 
@@ -22,7 +21,10 @@ const QString kStampFont = QStringLiteral("標楷體");
 
 } // namespace
 
-ReportDocument::ReportDocument(QObject *parent) : QObject(parent), m_logo(builtInLogo()) {
+ReportDocument::ReportDocument(QObject *parent) : ReportDocument(Letterhead{}, parent) {}
+
+ReportDocument::ReportDocument(Letterhead letterhead, QObject *parent)
+    : QObject(parent), m_letterhead(std::move(letterhead)), m_logo(builtInLogo()) {
     connect(&m_vsp, &platform::PrintDocument::endDocument, this, &ReportDocument::vsp_EndDoc);
     load();
 }
@@ -68,9 +70,9 @@ QSize ReportDocument::pictureTwips(const QImage &picture) {
 
 void ReportDocument::load() {
     guarded(QStringLiteral("frmPrint_Form_Load"), ErrWriter::Box, [&] {
-        if (IsFileExist(g.gLogoFile)) {
+        if (IsFileExist(m_letterhead.logoFile)) {
             // An unreadable picture leaves the built-in one, without a word.
-            QImageReader reader(g.gLogoFile);
+            QImageReader reader(m_letterhead.logoFile);
             reader.setAutoTransform(true);
             const QImage picture = reader.read();
             if (!picture.isNull())
@@ -172,7 +174,7 @@ void ReportDocument::stampPage(int page, int pages, const QString &printTime) {
     m_vsp.setFontBold(false);
     m_vsp.setTextAlign(platform::kAlignCenterTop);
     m_vsp.setCurrentY(400);
-    m_vsp.paragraph(g.gCustName);
+    m_vsp.paragraph(m_letterhead.custName);
 
     m_vsp.setFontSize(15);
     m_vsp.setFontBold(true);
@@ -194,7 +196,7 @@ void ReportDocument::stampPage(int page, int pages, const QString &printTime) {
     m_vsp.paragraph(QStringLiteral("程式編號:") + fvProgID);
     m_vsp.setTextAlign(platform::kAlignCenter);
     m_vsp.setCurrentY(footer);
-    m_vsp.paragraph(g.gCustName);
+    m_vsp.paragraph(m_letterhead.custName);
     m_vsp.setTextAlign(platform::kAlignRight);
     m_vsp.setCurrentY(footer);
     m_vsp.paragraph(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basADODB/Session.h"
 #include "frmPrint/ReportCharts.h"
 #include "platform/Grid.h"
 #include "platform/Outcome.h"
@@ -22,6 +23,8 @@ class ReportDocument : public QObject {
     Q_OBJECT
 public:
     explicit ReportDocument(QObject *parent = nullptr);
+    // The pages carry the letterhead's customer name (top and foot of every page) and logo.
+    explicit ReportDocument(Letterhead letterhead, QObject *parent = nullptr);
     ~ReportDocument() override;
 
     platform::PrintDocument &vsp() { return m_vsp; }
@@ -34,7 +37,7 @@ public:
     QString fvHeader;
     QString fvProgID;
 
-    // The set-up of a fresh preview: the logo from gLogoFile when that is an existing file
+    // The set-up of a fresh preview: the letterhead's logo file when that is an existing file
     // (the built-in picture otherwise, or when the file cannot be read), then the default
     // page set-up. Done once by the constructor.
     void load();
@@ -59,6 +62,7 @@ public:
     // The first chart page, 0 while there is none.
     int firstChartPage() const { return m_firstChartPage; }
 
+    const Letterhead &letterhead() const { return m_letterhead; }
     QImage logo() const { return m_logo; }
     void setLogo(const QImage &picture) { m_logo = picture; }
     static QImage builtInLogo();
@@ -101,6 +105,7 @@ private:
 
     platform::PrintDocument m_vsp;
     platform::Grid m_fgList;
+    Letterhead m_letterhead;
     QImage m_logo;
     bool m_exportReady = false;
     std::vector<charts::ColumnChart> m_charts;

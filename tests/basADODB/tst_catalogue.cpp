@@ -1,6 +1,5 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 
@@ -49,8 +48,9 @@ private Q_SLOTS:
             QSqlQuery(db).exec("INSERT INTO Msg VALUES ('Null', NULL)");
         }
         QSqlDatabase::removeDatabase("null-text-setup");
-        InitGlobal();
-        QVERIFY(InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(InitMsgDB(session));
         placeholders.resize(3);
         QCOMPARE(LocalMsg(id, placeholders[0], placeholders[1], placeholders[2]),
                  id == u"Null" ? QString() : expected);
@@ -62,8 +62,9 @@ private Q_SLOTS:
     void missingFile() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
-        QVERIFY(!InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(!InitMsgDB(session));
         QCOMPARE(recorder.boxes.size(), 1);
         QCOMPARE(recorder.boxes.first().text,
                  QStringLiteral("Error Open MSGDB:") +
@@ -85,8 +86,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is not a database at all");
         file.close();
-        InitGlobal();
-        QVERIFY(!InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(!InitMsgDB(session));
         QCOMPARE(recorder.boxes.size(), 1);
         QVERIFY(recorder.boxes.first().text.startsWith(QStringLiteral("處理程序: (InitMsgDB)")));
         QCOMPARE(recorder.boxes.first().icon, BoxIcon::Warning);
@@ -98,8 +100,9 @@ private Q_SLOTS:
         test::RecordingUi recorder;
         test::writeCatalogue(site.bin() + "/OTHER.MDB", {{"ErrorDate", "另一個目錄"}});
         site.writeIni({QStringLiteral("YGMSG=OTHER.MDB")});
-        InitGlobal();
-        QVERIFY(InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(InitMsgDB(session));
         QCOMPARE(LocalMsg(QStringLiteral("ErrorDate")), QStringLiteral("另一個目錄"));
     }
 
@@ -107,8 +110,9 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::writeCatalogue(site.bin() + "/YGMSG.MDB", {});
-        InitGlobal();
-        QVERIFY(InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(InitMsgDB(session));
         QCOMPARE(LocalMsg(QString(31, QLatin1Char('A'))), QString());
         QCOMPARE(LocalMsg(QString(30, QLatin1Char('A'))), QString(30, QLatin1Char('A')));
         QVERIFY(recorder.boxes.isEmpty());

@@ -2,7 +2,6 @@
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 
@@ -23,7 +22,6 @@ class TestConnection : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { gCn.reset(); }
 
     // Each row of the dialect table, detected from the connection string as ADO would.
     void dialects_data() {
@@ -91,13 +89,14 @@ private Q_SLOTS:
         QFETCH(QString, dbType);
         QFETCH(QString, nowFunc);
         QFETCH(QString, dateQuote);
-        resetGlobals();
         const AdoConnection cn(connectionString);
         QCOMPARE(cn.provider(), provider);
-        basADODB_SetDBType(&cn);
-        QCOMPARE(g.gDBType, dbType);
-        QCOMPARE(g.gNowFunc, nowFunc);
-        QCOMPARE(g.gDateQuote, dateQuote);
+        // The dialect table's answer and the connection's own dialect are the same.
+        for (const SqlDialect &dialect : {basADODB_SetDBType(cn), cn.dialect()}) {
+            QCOMPARE(dialect.dbType, dbType);
+            QCOMPARE(dialect.nowFunc, nowFunc);
+            QCOMPARE(dialect.dateQuote, dateQuote);
+        }
     }
 
     // What an ODBC driver is given keeps a password with ";", quotes or braces as one value
@@ -139,11 +138,36 @@ private Q_SLOTS:
         QVERIFY(!cn->query(SqlText("Select StoreID From store")).eof());
     }
 
+    // Without its main connection a session fails what needs it with error 91, as the suite's
+    // code does, and knows no dialect beyond the plain date quote; once the connection is open
+    // the session speaks its dialect, and a connection that closed counts as none again.
+    void sessionFollowsItsMainConnection() {
+        test::TempSite site;
+        test::TestDatabase db(QStringLiteral("sqlite"), site.root());
+        Session session;
+        long long number = 0;
+        try {
+            session.main();
+        } catch (const KrvError &error) {
+            number = error.info().number;
+        }
+        QCOMPARE(number, 91LL);
+        QCOMPARE(session.dialect().dbType, QString());
+        QCOMPARE(session.dialect().nowFunc, QString());
+        QCOMPARE(session.dialect().dateQuote, QStringLiteral("'"));
+
+        test::openMainConnection(session, db.connectionString());
+        QCOMPARE(&session.main(), session.connection.get());
+        QCOMPARE(session.dialect().dbType, QStringLiteral("SQLITE"));
+        QCOMPARE(session.dialect().nowFunc, QStringLiteral("datetime('now','localtime')"));
+        session.main().close();
+        QCOMPARE(session.dialect().dbType, QString());
+    }
+
     void keyOverridesDetection() {
-        resetGlobals();
         const AdoConnection cn(QStringLiteral("Provider=SQLite;Data Source=x.db"));
-        basADODB_SetDBType(&cn, QStringLiteral("MICROSO"));
-        QCOMPARE(g.gDBType, QStringLiteral("ACCESS"));
+        QCOMPARE(basADODB_SetDBType(cn, QStringLiteral("MICROSO")).dbType,
+                 QStringLiteral("ACCESS"));
         // "PostgreSQL" at the very first character does not count.
         QCOMPARE(providerKey(QStringLiteral("PostgreSQL=x"), QStringLiteral("MSDASQL.1")),
                  QStringLiteral("MSDASQL"));
@@ -243,7 +267,8 @@ private Q_SLOTS:
     void missingSqliteFileIsNotCreated() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         const QString file = site.dat() + QStringLiteral("/nothere.db");
         std::unique_ptr<AdoConnection> cn;
         QVERIFY(!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + file, cn));
@@ -255,7 +280,8 @@ private Q_SLOTS:
     void deadServerFourAttempts() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         std::unique_ptr<AdoConnection> cn;
         QVERIFY(!ConnectADO(deadPostgres(), cn));
         const QString log = site.readAnsi(logFiles().log);
@@ -278,7 +304,8 @@ private Q_SLOTS:
             QSKIP("needs the PostgreSQL test server (scripts/test starts one)");
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         test::TestDatabase db(QStringLiteral("qpsql"), site.root());
         std::unique_ptr<AdoConnection> cn;
         QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));

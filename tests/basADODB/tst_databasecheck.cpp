@@ -1,7 +1,6 @@
 #include "basADODB/Connection.h"
 #include "basADODB/DatabaseCheck.h"
 #include "basADODB/Dialect.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -25,8 +24,7 @@ DatabaseCheck checkOf(const QString &connectionString) {
     std::unique_ptr<AdoConnection> cn;
     if (!ConnectADO(connectionString, cn))
         return {};
-    basADODB_SetDBType(cn.get());
-    return checkHeadOfficeDatabase(*cn, g.gDBType);
+    return checkHeadOfficeDatabase(*cn, cn->dialect().dbType);
 }
 } // namespace
 

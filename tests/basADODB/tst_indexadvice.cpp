@@ -1,6 +1,5 @@
 #include "basADODB/Connection.h"
 #include "basADODB/IndexAdvice.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 
 #include <QTest>
@@ -11,7 +10,6 @@ class TestIndexAdvice : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { gCn.reset(); }
 
     // An index serves when it starts with the advised columns in their order; its name and the
     // letter case of the column names do not matter.
@@ -45,29 +43,31 @@ private Q_SLOTS:
         const test::TempSite site;
         const test::TestDatabase db(backend, site.root());
         db.createHeadOffice();
-        test::openMainConnection(db.connectionString());
-        QCOMPARE(indexAdvice(*gCn, g.gDBType), QStringLiteral("ok"));
+        Session session;
+        test::openMainConnection(session, db.connectionString());
+        QCOMPARE(indexAdvice(session.main(), session.dialect().dbType), QStringLiteral("ok"));
 
         db.exec({"DROP INDEX ix_ordersum_dept_item",
                  "CREATE INDEX ix_ordersum_dept_item ON ordersum (KPType, StoreID, ItemName, "
                  "OPDate, Qty, Amt)",
                  "CREATE INDEX ix_expression ON ordersum (lower(KPType), StoreID, OPDate, "
                  "ItemName, Qty, Amt)"});
-        const QString advice = indexAdvice(*gCn, g.gDBType);
+        const QString advice = indexAdvice(session.main(), session.dialect().dbType);
         const AdvisedIndex advised = advisedIndexes().value(0);
         QCOMPARE(advice, QStringLiteral("missing ix_ordersum_dept_item (%1): %2")
                              .arg(advised.purpose, createIndexSql(advised)));
 
         db.exec({"DROP INDEX ix_ordersum_dept_item", createIndexSql(advised)});
-        QCOMPARE(indexAdvice(*gCn, g.gDBType), QStringLiteral("ok"));
+        QCOMPARE(indexAdvice(session.main(), session.dialect().dbType), QStringLiteral("ok"));
     }
 
     void otherDialectsAreNotChecked() {
         const test::TempSite site;
         const test::TestDatabase db(QStringLiteral("sqlite"), site.root());
         db.createHeadOffice();
-        test::openMainConnection(db.connectionString());
-        QCOMPARE(indexAdvice(*gCn, QStringLiteral("MS_SQL")),
+        Session session;
+        test::openMainConnection(session, db.connectionString());
+        QCOMPARE(indexAdvice(session.main(), QStringLiteral("MS_SQL")),
                  QStringLiteral("not checked on MS_SQL; the reports read faster with: ") +
                      createIndexSql(advisedIndexes().value(0)));
     }

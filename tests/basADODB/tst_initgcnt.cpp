@@ -2,7 +2,6 @@
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Errors.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "common/TestSupport.h"
@@ -21,9 +20,9 @@ void handOver(const QString &appId, const QString &connectionString, const QStri
 }
 
 // Runs the start-up step; true when it ended the program.
-bool initEndsProgram() {
+bool initEndsProgram(Session &session) {
     try {
-        basADODB_InitGCNT();
+        basADODB_InitGCNT(session);
     } catch (const ProgramEnd &end) {
         return end.status == 3;
     }
@@ -35,8 +34,6 @@ class TestInitGcnt : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { gCn.reset(); }
-
     void passwordAppending_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected");
@@ -104,14 +101,15 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::TestDatabase db(backend, site.root());
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         handOver(QStringLiteral("KRV"), db.connectionString(), QStringLiteral("secret"));
-        QVERIFY(basADODB_InitGCNT());
-        QVERIFY(gCn && gCn->isOpen());
-        QCOMPARE(g.gAPID, QStringLiteral("KRV"));
-        QCOMPARE(g.gDBPWD, QStringLiteral("secret"));
-        QCOMPARE(g.gGCNT, db.connectionString() + QStringLiteral(";Password=secret;"));
-        QCOMPARE(g.gDBType,
+        QVERIFY(basADODB_InitGCNT(session));
+        QVERIFY(session.connection && session.connection->isOpen());
+        QCOMPARE(session.apID, QStringLiteral("KRV"));
+        QCOMPARE(session.dbPwd, QStringLiteral("secret"));
+        QCOMPARE(session.gcnt, db.connectionString() + QStringLiteral(";Password=secret;"));
+        QCOMPARE(session.dialect().dbType,
                  backend == u"sqlite" ? QStringLiteral("SQLITE") : QStringLiteral("PG_SQL"));
         QVERIFY(recorder.boxes.isEmpty());
         // The hand-off of the connection is not consumed: only the rights check wipes its values.
@@ -121,13 +119,14 @@ private Q_SLOTS:
     void noConnectionString() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
-        QVERIFY(initEndsProgram());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(initEndsProgram(session));
         QCOMPARE(recorder.boxes.size(), 1);
         QCOMPARE(recorder.boxes.first().text,
                  QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
         QCOMPARE(recorder.boxes.first().icon, BoxIcon::Critical);
-        QVERIFY(!gCn || !gCn->isOpen());
+        QVERIFY(!session.connection || !session.connection->isOpen());
     }
 
     // Not a piece of the password in the box, the error file or the log, however it is made.
@@ -146,11 +145,12 @@ private Q_SLOTS:
         QFETCH(QString, piece);
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         handOver(QStringLiteral("KRV"),
                  QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u"),
                  password);
-        QVERIFY(initEndsProgram());
+        QVERIFY(initEndsProgram(session));
         QCOMPARE(site.readAnsi(logFiles().log).count(QStringLiteral("Retry count = ")), 3);
         if (platform::networkAlive()) {
             QCOMPARE(recorder.boxes.size(), 1);
@@ -176,13 +176,14 @@ private Q_SLOTS:
         test::RecordingUi recorder;
         test::TestDatabase db(QStringLiteral("sqlite"), site.root());
         site.writeIni({QStringLiteral("GCNT=\"") + db.connectionString() + QStringLiteral("\"")});
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         testing::forceDevEnv(true);
-        const bool opened = basADODB_InitGCNT();
+        const bool opened = basADODB_InitGCNT(session);
         testing::forceDevEnv(false);
         QVERIFY(opened);
-        QCOMPARE(g.gAPID, QStringLiteral("QX"));
-        QCOMPARE(g.gDBType, QStringLiteral("SQLITE"));
+        QCOMPARE(session.apID, QStringLiteral("QX"));
+        QCOMPARE(session.dialect().dbType, QStringLiteral("SQLITE"));
     }
 };
 

@@ -2,7 +2,6 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basADODB/Rights.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "platform/SettingsStore.h"
 
@@ -33,9 +32,9 @@ struct Fixture {
                               {"ErrorNoRightRec", "無此程式的權限"},
                               {"ErrorNoRunRight", "沒有執行權限"},
                               {"Connect_YGMENU_Fail", "無法連接主選單資料庫"}});
-        InitGlobal();
-        InitMsgDB();
-        g.gAPID = QStringLiteral("KRV");
+        InitGlobal(session);
+        InitMsgDB(session);
+        session.apID = QStringLiteral("KRV");
     }
     ~Fixture() { closeMsgDB(); }
     void handOver(const QString &user, const QString &group) const {
@@ -46,6 +45,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
 };
 
 bool handOffEmpty() {
@@ -111,11 +111,11 @@ private Q_SLOTS:
         f.handOver(user, group);
         FakeWindow window;
         QString message = QStringLiteral("stale");
-        QCOMPARE(SetRight(programId, message, &window), runs);
+        QCOMPARE(SetRight(f.session, programId, message, &window), runs);
         QCOMPARE(message, reason);
         QCOMPARE(window.hidden, hidden);
-        QCOMPARE(g.gUserID, user);
-        QCOMPARE(g.gGrpID, group);
+        QCOMPARE(f.session.userID, user);
+        QCOMPARE(f.session.grpID, group);
         QVERIFY(f.recorder.boxes.isEmpty());
         QVERIFY(handOffEmpty());
     }
@@ -127,7 +127,7 @@ private Q_SLOTS:
                                   "/missing.db;Password=pw");
         platform::SaveSetting("SYS", "YG", "UserID", "U01");
         QString message;
-        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message));
+        QVERIFY(!SetRight(f.session, QStringLiteral("KRV0402"), message));
         QCOMPARE(f.recorder.boxes.size(), 1);
         QCOMPARE(f.recorder.boxes.first().text,
                  QStringLiteral("無法連接主選單資料庫\r\nProvider=SQLite;Data Source=") +
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void emptyHandOffFails() {
         Fixture f(QStringLiteral("sqlite"));
         QString message;
-        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message));
+        QVERIFY(!SetRight(f.session, QStringLiteral("KRV0402"), message));
         QCOMPARE(f.recorder.boxes.size(), 1);
         QVERIFY(
             f.recorder.boxes.first().text.startsWith(QStringLiteral("無法連接主選單資料庫\r\n")));
@@ -157,7 +157,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(readOnly.why()));
         FakeWindow window;
         QString message;
-        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message, &window));
+        QVERIFY(!SetRight(f.session, QStringLiteral("KRV0402"), message, &window));
         QCOMPARE(message, QStringLiteral("無法清除主選單交付的使用者資料 (設定無法寫入): ") +
                               f.site.settings() + QStringLiteral("/SYS.ini"));
         QVERIFY(window.hidden.isEmpty());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         f.db.exec("DROP TABLE YG_Right");
         f.handOver("U01", "G1");
         QString message;
-        QVERIFY(!SetRight(QStringLiteral("KRV0402"), message));
+        QVERIFY(!SetRight(f.session, QStringLiteral("KRV0402"), message));
         QCOMPARE(message, QString());
         QCOMPARE(f.recorder.boxes.size(), 1);
         QVERIFY(f.recorder.boxes.first().text.startsWith(QStringLiteral("處理程序: (SetRight)")));
@@ -184,12 +184,12 @@ private Q_SLOTS:
         testing::forceDevEnv(true);
         QString message;
         FakeWindow window;
-        const bool runs = SetRight(QStringLiteral("KRV0402"), message, &window);
+        const bool runs = SetRight(f.session, QStringLiteral("KRV0402"), message, &window);
         testing::forceDevEnv(false);
         QVERIFY(runs);
-        QCOMPARE(g.gGrpID, QStringLiteral("YGKIT"));
-        QCOMPARE(g.gUserID, QStringLiteral("YGKIT"));
-        QCOMPARE(g.gMenuCntStr, g.gDevMenuCntStr);
+        QCOMPARE(f.session.grpID, QStringLiteral("YGKIT"));
+        QCOMPARE(f.session.userID, QStringLiteral("YGKIT"));
+        QCOMPARE(f.session.menuCntStr, f.session.devMenuCntStr);
         QVERIFY(window.hidden.isEmpty());
     }
 };

@@ -3,7 +3,6 @@
 #include "basADODB/SerialNumbers.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 
@@ -24,28 +23,27 @@ const QString kKey = QStringLiteral("240501");
 struct Fixture {
     explicit Fixture(const QString &backend) : db(backend, site.root()) {
         db.createHeadOffice();
-        InitGlobal();
-        g.gUserID = QStringLiteral("U01");
-        g.gLoginWS = QStringLiteral("POS1");
-        test::openMainConnection(db.connectionString());
+        InitGlobal(session);
+        session.userID = QStringLiteral("U01");
+        session.loginWS = QStringLiteral("POS1");
+        test::openMainConnection(session, db.connectionString());
     }
-    ~Fixture() { gCn.reset(); }
 
     struct Draw {
         bool ok;
         long long number;
         QString text;
     };
-    static Draw draw(const QString &code = kCode, const QString &key = kKey,
-                     DrawTrace *trace = nullptr) {
+    Draw draw(const QString &code = kCode, const QString &key = kKey,
+              DrawTrace *trace = nullptr) const {
         Draw d{false, -1, QStringLiteral("unset")};
-        d.ok = basADODB_getXXNo(code, key, d.number, d.text, trace);
+        d.ok = basADODB_getXXNo(session, code, key, d.number, d.text, trace);
         return d;
     }
     // Rows of a query as "a|b|c" texts.
-    static QStringList rows(const QString &sql) {
+    QStringList rows(const QString &sql) const {
         QStringList result;
-        for (Recordset rs = gCn->query(SqlText(sql)); !rs.eof(); rs.moveNext()) {
+        for (Recordset rs = session.main().query(SqlText(sql)); !rs.eof(); rs.moveNext()) {
             QStringList cells;
             for (int i = 0; i < rs.fieldCount(); ++i)
                 cells << rs.text(i);
@@ -58,6 +56,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
 };
 } // namespace
 
@@ -84,32 +83,32 @@ private Q_SLOTS:
     void firstRequestCreatesTheSequence() {
         QFETCH(QString, backend);
         Fixture f(backend);
-        const Fixture::Draw d = Fixture::draw();
+        const Fixture::Draw d = f.draw();
         QVERIFY(d.ok);
         QCOMPARE(d.number, 1LL);
         QCOMPARE(d.text, QStringLiteral("240501-001"));
-        QCOMPARE(Fixture::rows("Select NoCode, NoBy, NoNext From xxNO"),
+        QCOMPARE(f.rows("Select NoCode, NoBy, NoNext From xxNO"),
                  QStringList{QStringLiteral("KRV0402A|240501|2")});
-        QCOMPARE(Fixture::rows("Select count(*) From xxNO Where FileDate Is Not Null And UpdDate "
-                               "Is Not Null"),
+        QCOMPARE(f.rows("Select count(*) From xxNO Where FileDate Is Not Null And UpdDate "
+                        "Is Not Null"),
                  QStringList{QStringLiteral("1")});
-        QVERIFY(Fixture::rows("Select * From xxAPLOG").isEmpty());
+        QVERIFY(f.rows("Select * From xxAPLOG").isEmpty());
     }
 
     void consecutiveRequests_data() { KRV_ADD_BACKEND_ROWS(); }
     void consecutiveRequests() {
         QFETCH(QString, backend);
         Fixture f(backend);
-        QCOMPARE(Fixture::draw().number, 1LL);
-        QCOMPARE(Fixture::draw().number, 2LL);
-        const Fixture::Draw third = Fixture::draw();
+        QCOMPARE(f.draw().number, 1LL);
+        QCOMPARE(f.draw().number, 2LL);
+        const Fixture::Draw third = f.draw();
         QCOMPARE(third.number, 3LL);
         QCOMPARE(third.text, QStringLiteral("240501-003"));
         // Each pair of code and key counts on its own.
-        QCOMPARE(Fixture::draw(kCode, QStringLiteral("240502")).number, 1LL);
-        QCOMPARE(Fixture::draw(QStringLiteral("KRV0402B"), kKey).number, 1LL);
-        QCOMPARE(Fixture::rows("Select NoNext From xxNO Where NoCode = 'KRV0402A' And NoBy = "
-                               "'240501'"),
+        QCOMPARE(f.draw(kCode, QStringLiteral("240502")).number, 1LL);
+        QCOMPARE(f.draw(QStringLiteral("KRV0402B"), kKey).number, 1LL);
+        QCOMPARE(f.rows("Select NoNext From xxNO Where NoCode = 'KRV0402A' And NoBy = "
+                        "'240501'"),
                  QStringList{QStringLiteral("4")});
     }
 
@@ -118,10 +117,10 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         Fixture f(backend);
         f.db.exec("INSERT INTO xxNO VALUES ('KRV0402A', '240501', 999, NULL, NULL)");
-        const Fixture::Draw d999 = Fixture::draw();
+        const Fixture::Draw d999 = f.draw();
         QCOMPARE(d999.number, 999LL);
         QCOMPARE(d999.text, QStringLiteral("240501-999"));
-        const Fixture::Draw d1000 = Fixture::draw();
+        const Fixture::Draw d1000 = f.draw();
         QCOMPARE(d1000.number, 1000LL);
         QCOMPARE(d1000.text, QStringLiteral("2405011000"));
     }
@@ -130,14 +129,13 @@ private Q_SLOTS:
     void quotesInCodeAndKey() {
         QFETCH(QString, backend);
         Fixture f(backend);
-        const Fixture::Draw d = Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"));
+        const Fixture::Draw d = f.draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"));
         QVERIFY(d.ok);
         QCOMPARE(d.number, 1LL);
         QCOMPARE(d.text, QStringLiteral("24'05-001"));
         DrawTrace trace;
-        QCOMPARE(Fixture::draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"), &trace).number,
-                 2LL);
-        QCOMPARE(Fixture::rows("Select NoCode, NoBy From xxNO"),
+        QCOMPARE(f.draw(QStringLiteral("KRV'A"), QStringLiteral("24'05"), &trace).number, 2LL);
+        QCOMPARE(f.rows("Select NoCode, NoBy From xxNO"),
                  QStringList{QStringLiteral("KRV'A|24'05")});
         // The statement as logs show it has the quotes doubled.
         QVERIFY2(trace.statement.contains(QStringLiteral("'KRV''A'")) &&
@@ -157,15 +155,15 @@ private Q_SLOTS:
                    "integer, pnonextstr varchar) AS $$ SELECT 1, 'x'::varchar WHERE false $$ "
                    "LANGUAGE sql"});
         DrawTrace trace;
-        const Fixture::Draw d = Fixture::draw(kCode, QStringLiteral("24'05"), &trace);
+        const Fixture::Draw d = f.draw(kCode, QStringLiteral("24'05"), &trace);
         QVERIFY(!d.ok);
         QCOMPARE(trace.statement,
                  QStringLiteral("Select * From getnonext( 'KRV0402A', '24''05' )"));
         QCOMPARE(trace.failure, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:24'05"));
-        QCOMPARE(Fixture::rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
+        QCOMPARE(f.rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral(
                      "U01|POS1|KRV0402|getNo_PGSQL|編號程序錯誤-NoCode:KRV0402A/NoBy:24'05")});
-        QCOMPARE(Fixture::rows("Select count(*) From xxAPLOG Where FileDate Is Not Null"),
+        QCOMPARE(f.rows("Select count(*) From xxAPLOG Where FileDate Is Not Null"),
                  QStringList{QStringLiteral("1")});
     }
 
@@ -173,16 +171,16 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("sqlite"));
         f.db.exec("DROP TABLE xxNO");
         DrawTrace trace;
-        const Fixture::Draw d = Fixture::draw(kCode, kKey, &trace);
+        const Fixture::Draw d = f.draw(kCode, kKey, &trace);
         QVERIFY(!d.ok);
         QCOMPARE(
             trace.statement,
             QStringLiteral("Select * From xxNO Where NoCode = 'KRV0402A'   And NoBy = '240501'"));
         QCOMPARE(trace.failure, QStringLiteral("編號程序錯誤-NoCode:KRV0402A/NoBy:240501"));
-        QCOMPARE(Fixture::rows("Select ActionID, LogMsg From xxAPLOG"),
+        QCOMPARE(f.rows("Select ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral("getNoMDB|編號程序錯誤-NoCode:KRV0402A/NoBy:240501")});
         // The server's clock in the dialect's own date form.
-        const QStringList stamp = Fixture::rows("Select FileDate From xxAPLOG");
+        const QStringList stamp = f.rows("Select FileDate From xxAPLOG");
         QVERIFY2(toDateValue(stamp.value(0)).has_value(), qPrintable(stamp.value(0)));
         QVERIFY(f.errors().contains(QStringLiteral("(getNoMDB)")));
         QVERIFY(f.recorder.boxes.isEmpty());
@@ -192,8 +190,8 @@ private Q_SLOTS:
     // draw waits for it and gets the number after the other's, never the same one.
     void drawWaitsForAnotherWorkstation() {
         Fixture f(QStringLiteral("sqlite"));
-        QCOMPARE(Fixture::draw().number, 1LL);
-        const QString file = gCn->database().databaseName();
+        QCOMPARE(f.draw().number, 1LL);
+        const QString file = f.session.main().database().databaseName();
         std::promise<void> locked;
         std::thread other([&] {
             {
@@ -213,11 +211,11 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
         });
         locked.get_future().wait();
-        const Fixture::Draw d = Fixture::draw();
+        const Fixture::Draw d = f.draw();
         other.join();
         QVERIFY(d.ok);
         QCOMPARE(d.number, 3LL);
-        QCOMPARE(Fixture::rows("Select NoNext From xxNO"), QStringList{QStringLiteral("4")});
+        QCOMPARE(f.rows("Select NoNext From xxNO"), QStringList{QStringLiteral("4")});
     }
 
     // The database stays locked longer than a statement waits for it (the draw that failed on
@@ -225,7 +223,7 @@ private Q_SLOTS:
     // the lock goes, not lost.
     void applicationLogWaitsOutABusyDatabase() {
         Fixture f(QStringLiteral("sqlite"));
-        const QString file = gCn->database().databaseName();
+        const QString file = f.session.main().database().databaseName();
         std::promise<void> locked;
         std::thread other([&] {
             {
@@ -244,9 +242,10 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
         });
         locked.get_future().wait();
-        WriteAPLog(QStringLiteral("KRV0402"), QStringLiteral("getNoMDB"), QStringLiteral("busy"));
+        WriteAPLog(f.session, QStringLiteral("KRV0402"), QStringLiteral("getNoMDB"),
+                   QStringLiteral("busy"));
         other.join();
-        QCOMPARE(Fixture::rows("Select ActionID, LogMsg From xxAPLOG"),
+        QCOMPARE(f.rows("Select ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral("getNoMDB|busy")});
         QVERIFY(!f.errors().contains(QStringLiteral("(WriteAPLog)")));
     }
@@ -255,7 +254,7 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("sqlite"));
         QString text = QStringLiteral("unset");
         long long number = -1;
-        QVERIFY(!getNoNext(kCode, kKey, text, &number));
+        QVERIFY(!getNoNext(f.session, kCode, kKey, text, &number));
         QCOMPARE(number, -1LL);
         QVERIFY(f.errors().contains(QStringLiteral("(getNoNext)")));
         QVERIFY(f.recorder.boxes.isEmpty());
@@ -265,10 +264,11 @@ private Q_SLOTS:
     void applicationLogBindsItsValues() {
         QFETCH(QString, backend);
         Fixture f(backend);
-        g.gUserID = QStringLiteral("O'Neil");
-        g.gLoginWS = QStringLiteral("WORKSTATION-0123456789");
-        WriteAPLog(QStringLiteral("KRV0402"), QStringLiteral("act'1"), QStringLiteral(" 它's ok "));
-        QCOMPARE(Fixture::rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
+        f.session.userID = QStringLiteral("O'Neil");
+        f.session.loginWS = QStringLiteral("WORKSTATION-0123456789");
+        WriteAPLog(f.session, QStringLiteral("KRV0402"), QStringLiteral("act'1"),
+                   QStringLiteral(" 它's ok "));
+        QCOMPARE(f.rows("Select UserID, LoginWS, ProgID, ActionID, LogMsg From xxAPLOG"),
                  QStringList{QStringLiteral("O'Neil|WORKSTATION-01234567|KRV0402|act'1|它's ok")});
     }
 };

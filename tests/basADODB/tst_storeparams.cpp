@@ -1,7 +1,6 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/StoreParams.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 
@@ -13,11 +12,7 @@ using namespace krv;
 class TestStoreParams : public QObject {
     Q_OBJECT
 
-    void connect(const test::TestDatabase &db) { test::openMainConnection(db.connectionString()); }
-
 private Q_SLOTS:
-    void cleanup() { gCn.reset(); }
-
     void lookUp_data() { KRV_ADD_BACKEND_ROWS(); }
     void lookUp() {
         QFETCH(QString, backend);
@@ -28,17 +23,18 @@ private Q_SLOTS:
         db.exec({"INSERT INTO xxPARAM VALUES ('LogoFile', 'logo.png')",
                  "INSERT INTO xxPARAM VALUES ('Empty', '')",
                  "INSERT INTO xxPARAM VALUES ('O''Neil', 'quoted')"});
-        connect(db);
+        Session session;
+        test::openMainConnection(session, db.connectionString());
 
         QString value = QStringLiteral("untouched");
-        QVERIFY(getParamValue(QStringLiteral("LogoFile"), value));
+        QVERIFY(getParamValue(session, QStringLiteral("LogoFile"), value));
         QCOMPARE(value, QStringLiteral("logo.png"));
-        QVERIFY(!getParamValue(QStringLiteral("Empty"), value));
+        QVERIFY(!getParamValue(session, QStringLiteral("Empty"), value));
         QCOMPARE(value, QString());
         value = QStringLiteral("untouched");
-        QVERIFY(!getParamValue(QStringLiteral("Missing"), value));
+        QVERIFY(!getParamValue(session, QStringLiteral("Missing"), value));
         QCOMPARE(value, QStringLiteral("untouched"));
-        QVERIFY(getParamValue(QStringLiteral("O'Neil"), value));
+        QVERIFY(getParamValue(session, QStringLiteral("O'Neil"), value));
         QCOMPARE(value, QStringLiteral("quoted"));
         QVERIFY(recorder.boxes.isEmpty());
     }
@@ -51,10 +47,11 @@ private Q_SLOTS:
         test::TestDatabase db(QStringLiteral("qpsql"), site.root());
         db.createHeadOffice();
         db.exec("INSERT INTO xxPARAM VALUES ('logofile', 'lower.png')");
-        connect(db);
-        QCOMPARE(g.gDBType, QStringLiteral("PG_SQL"));
+        Session session;
+        test::openMainConnection(session, db.connectionString());
+        QCOMPARE(session.dialect().dbType, QStringLiteral("PG_SQL"));
         QString value;
-        QVERIFY(getParamValue(QStringLiteral("LogoFile"), value));
+        QVERIFY(getParamValue(session, QStringLiteral("LogoFile"), value));
         QCOMPARE(value, QStringLiteral("lower.png"));
     }
 
@@ -62,10 +59,11 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::TestDatabase db(QStringLiteral("sqlite"), site.root()); // no tables at all
-        connect(db);
+        Session session;
+        test::openMainConnection(session, db.connectionString());
         setLogFiles({logFiles().log, site.log() + QStringLiteral("/KRV0402.ERR")});
         QString value;
-        QVERIFY(!getParamValue(QStringLiteral("LogoFile"), value));
+        QVERIFY(!getParamValue(session, QStringLiteral("LogoFile"), value));
         QVERIFY(recorder.boxes.isEmpty());
         QVERIFY(
             site.readAnsi(logFiles().err).contains(QStringLiteral("處理程序: (getParamValue)")));
@@ -85,10 +83,11 @@ private Q_SLOTS:
         db.createHeadOffice();
         if (logoRow)
             db.exec("INSERT INTO xxPARAM VALUES ('LogoFile', 'shop.png')");
-        connect(db);
-        g.gCalendar = calendar;
-        g.gLogoFile = QStringLiteral("from-ini.png");
-        InitKRV();
+        Session session;
+        test::openMainConnection(session, db.connectionString());
+        session.calendar = calendar;
+        session.logoFile = QStringLiteral("from-ini.png");
+        InitKRV(session);
         const QDate yesterday = QDate::currentDate().addDays(-1);
         const QString expected = calendar == u"CC/MM/DD"
                                      ? QStringLiteral("%1/%2/%3")
@@ -96,9 +95,10 @@ private Q_SLOTS:
                                            .arg(yesterday.month(), 2, 10, QLatin1Char('0'))
                                            .arg(yesterday.day(), 2, 10, QLatin1Char('0'))
                                      : yesterday.toString(QStringLiteral("yyyy/MM/dd"));
-        QCOMPARE(g.gYesterday, expected);
-        QCOMPARE(g.gLogoFile, logoRow ? QDir::toNativeSeparators(site.bin() + "/../DAT/shop.png")
-                                      : QStringLiteral("from-ini.png"));
+        QCOMPARE(session.yesterday, expected);
+        QCOMPARE(session.logoFile, logoRow
+                                       ? QDir::toNativeSeparators(site.bin() + "/../DAT/shop.png")
+                                       : QStringLiteral("from-ini.png"));
     }
 };
 

@@ -1,5 +1,4 @@
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basBase/IniFile.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
@@ -27,17 +26,18 @@ private Q_SLOTS:
     void missingFileGivesDefaults() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal(QStringLiteral("YGPARAM.INI"));
-        QCOMPARE(g.gCalendar, QStringLiteral("YYYY/MM/DD"));
-        QCOMPARE(g.gDateSep, QStringLiteral("/"));
-        QCOMPARE(g.gAmtFmt, QStringLiteral("#,##0"));
-        QCOMPARE(g.gCustName, QString());
-        QCOMPARE(g.gLogoFile, QString());
-        QCOMPARE(g.gUserID, platform::loginUserName().left(20));
-        QCOMPARE(g.gLoginWS, platform::computerName());
-        QCOMPARE(g.gScrambleKey, QStringLiteral("MQ_ZEV"));
+        Session session;
+        InitGlobal(session, QStringLiteral("YGPARAM.INI"));
+        QCOMPARE(session.calendar, QStringLiteral("YYYY/MM/DD"));
+        QCOMPARE(session.dateSep, QStringLiteral("/"));
+        QCOMPARE(session.amtFmt, QStringLiteral("#,##0"));
+        QCOMPARE(session.custName, QString());
+        QCOMPARE(session.logoFile, QString());
+        QCOMPARE(session.userID, platform::loginUserName().left(20));
+        QCOMPARE(session.loginWS, platform::computerName());
+        QCOMPARE(session.scrambleKey, QStringLiteral("MQ_ZEV"));
         QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(site.bin()).canonicalPath());
-        QCOMPARE(g.gIniFile, QDir::toNativeSeparators(site.bin() + "/../DAT/YGPARAM.INI"));
+        QCOMPARE(session.iniFile, QDir::toNativeSeparators(site.bin() + "/../DAT/YGPARAM.INI"));
         QCOMPARE(logFiles().log, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.LOG"));
         QCOMPARE(logFiles().err, QDir::toNativeSeparators(site.bin() + "/../LOG/KRV0402.ERR"));
         QVERIFY(recorder.boxes.isEmpty());
@@ -50,20 +50,22 @@ private Q_SLOTS:
                        QStringLiteral("LogoFile=logo.png"),
                        QStringLiteral("DefUserID=ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
                        QStringLiteral("AmtFmt=#,##0.00")});
-        InitGlobal();
-        QCOMPARE(g.gCustName, QStringLiteral("好吃餐飲股份有限公司"));
-        QCOMPARE(g.gCalendar, QStringLiteral("CC/MM/DD"));
-        QCOMPARE(g.gDateSep, QStringLiteral("-"));
-        QCOMPARE(g.gLogoFile, QStringLiteral("logo.png"));
+        Session session;
+        InitGlobal(session);
+        QCOMPARE(session.custName, QStringLiteral("好吃餐飲股份有限公司"));
+        QCOMPARE(session.calendar, QStringLiteral("CC/MM/DD"));
+        QCOMPARE(session.dateSep, QStringLiteral("-"));
+        QCOMPARE(session.logoFile, QStringLiteral("logo.png"));
         // A configured user ID is kept whole, even beyond 20 characters.
-        QCOMPARE(g.gUserID, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-        QCOMPARE(g.gAmtFmt, QStringLiteral("#,##0.00"));
+        QCOMPARE(session.userID, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QCOMPARE(session.amtFmt, QStringLiteral("#,##0.00"));
     }
 
     void folderArgument() {
         test::TempSite site;
-        InitGlobal(QStringLiteral("OTHER.INI"), site.root());
-        QCOMPARE(g.gIniFile, QDir::toNativeSeparators(site.root() + "/OTHER.INI"));
+        Session session;
+        InitGlobal(session, QStringLiteral("OTHER.INI"), site.root());
+        QCOMPARE(session.iniFile, QDir::toNativeSeparators(site.root() + "/OTHER.INI"));
         QCOMPARE(logFiles().log, QDir::toNativeSeparators(site.root() + "/KRV0402.LOG"));
     }
 
@@ -165,7 +167,8 @@ private Q_SLOTS:
         const QString err = site.log() + "/KRV0402.ERR";
         writeBytes(log, QByteArray(size, 'a'));
         writeBytes(err, QByteArray(size, 'a'));
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         QCOMPARE(QFile::exists(log), kept);
         QCOMPARE(QFile::exists(err), kept);
     }

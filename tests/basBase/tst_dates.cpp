@@ -1,5 +1,4 @@
 #include "basBase/Dates.h"
-#include "basBase/Globals.h"
 
 #include <QTest>
 
@@ -9,8 +8,6 @@ class TestDates : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { resetGlobals(); }
-
     void display_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("sep");
@@ -54,19 +51,20 @@ private Q_SLOTS:
         QFETCH(QString, sep);
         QFETCH(QDate, date);
         QFETCH(QString, expected);
-        g.gCalendar = format;
-        g.gDateSep = sep;
-        QCOMPARE(DBDateDisp(date), expected);
-        QCOMPARE(DBDateDisp(QDateTime(date, QTime(13, 45, 10))), expected);
+        const DateStyle style{format, sep};
+        QCOMPARE(DBDateDisp(date, style), expected);
+        QCOMPARE(DBDateDisp(QDateTime(date, QTime(13, 45, 10)), style), expected);
     }
 
     void displayOfNoDate() {
-        QCOMPARE(DBDateDisp(QStringLiteral("abc")), QString());
-        QCOMPARE(DBDateDisp(QStringLiteral("2000/13/12")), QString());
-        QCOMPARE(DBDateDisp(QStringLiteral("2000/02/30")), QString());
-        QCOMPARE(DBDateDisp(QString()), QString());
-        QCOMPARE(DBDateDisp(QStringLiteral("2024-05-01 00:00:00")), QStringLiteral("2024/05/01"));
-        QCOMPARE(DBDateDisp(QStringLiteral("2024/5/1"), QStringLiteral("CC/MM/DD")),
+        const DateStyle style;
+        QCOMPARE(DBDateDisp(QStringLiteral("abc"), style), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2000/13/12"), style), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2000/02/30"), style), QString());
+        QCOMPARE(DBDateDisp(QString(), style), QString());
+        QCOMPARE(DBDateDisp(QStringLiteral("2024-05-01 00:00:00"), style),
+                 QStringLiteral("2024/05/01"));
+        QCOMPARE(DBDateDisp(QStringLiteral("2024/5/1"), style, QStringLiteral("CC/MM/DD")),
                  QStringLiteral("113/05/01"));
     }
 
@@ -160,21 +158,21 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, separated);
         QFETCH(QString, storage);
-        g.gCalendar = format;
-        g.gDateSep = sep;
-        QCOMPARE(dateAddSep(typed), separated);
-        QCOMPARE(DBDateSave(separated), storage);
+        const DateStyle style{format, sep};
+        QCOMPARE(dateAddSep(typed, style), separated);
+        QCOMPARE(DBDateSave(separated, style), storage);
     }
 
     void twoDigitYearFormats() {
-        g.gCalendar = QStringLiteral("YY/MM/DD");
-        QCOMPARE(DBDateSave(QStringLiteral("24/05/01")), QStringLiteral("2024/05/01"));
-        QCOMPARE(DBDateSave(QStringLiteral("99/05/01")), QStringLiteral("2099/05/01"));
+        const DateStyle twoDigits{QStringLiteral("YY/MM/DD")};
+        QCOMPARE(DBDateSave(QStringLiteral("24/05/01"), twoDigits), QStringLiteral("2024/05/01"));
+        QCOMPARE(DBDateSave(QStringLiteral("99/05/01"), twoDigits), QStringLiteral("2099/05/01"));
         // Formats without separators are for display only: their text never stores.
-        g.gCalendar = QStringLiteral("CCMMDD");
-        QCOMPARE(DBDateSave(DBDateDisp(QDate(2000, 12, 12))), QString());
-        g.gCalendar = QStringLiteral("YYMMDD");
-        QCOMPARE(DBDateSave(DBDateDisp(QDate(2024, 5, 1))), QString());
+        for (const QString &calendar : {QStringLiteral("CCMMDD"), QStringLiteral("YYMMDD")}) {
+            const DateStyle style{calendar};
+            QCOMPARE(DBDateSave(DBDateDisp(QDate(2000, 12, 12), style), style), QString());
+            QCOMPARE(DBDateSave(DBDateDisp(QDate(2024, 5, 1), style), style), QString());
+        }
     }
 
     void quotDate_data() {
@@ -213,17 +211,17 @@ private Q_SLOTS:
         QFETCH(QString, dbType);
         QFETCH(QString, provider);
         QFETCH(QString, expected);
-        g.gDateQuote = dateQuote;
-        g.gDBType = dbType;
-        QCOMPARE(QuotDate(QStringLiteral("2024/05/01"), provider), expected);
-        QCOMPARE(QuotDate(QDate(2024, 5, 1), provider), expected);
+        QCOMPARE(quoteDateIn(QStringLiteral("2024/05/01"), dbType, dateQuote, provider), expected);
+        QCOMPARE(quoteDateIn(QDate(2024, 5, 1), dbType, dateQuote, provider), expected);
     }
 
     void quotDateKeepsTimeAndRefusesNoDate() {
-        QCOMPARE(QuotDate(QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9))),
+        const QString dbType = QStringLiteral("MS_SQL");
+        const QString quote = QStringLiteral("'");
+        QCOMPARE(quoteDateIn(QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9)), dbType, quote),
                  QStringLiteral("'2024/05/01 13:05:09'"));
-        QCOMPARE(QuotDate(QString()), QStringLiteral("NULL"));
-        QCOMPARE(QuotDate(QStringLiteral("2024/02/30")), QStringLiteral("NULL"));
+        QCOMPARE(quoteDateIn(QString(), dbType, quote), QStringLiteral("NULL"));
+        QCOMPARE(quoteDateIn(QStringLiteral("2024/02/30"), dbType, quote), QStringLiteral("NULL"));
     }
 
     void leadingNumber_data() {

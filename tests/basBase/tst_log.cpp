@@ -1,5 +1,4 @@
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "basBase/Secrets.h"
 #include "common/TestSupport.h"
@@ -33,7 +32,8 @@ private Q_SLOTS:
     // error and a line in the log; debug noise neither.
     void qtMessagesPrefixedAndLogged() {
         test::TempSite site;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         const QtMessageHandler testlib = qInstallMessageHandler(nullptr);
         routeQtMessages();
         QString text;
@@ -74,7 +74,8 @@ private Q_SLOTS:
     void errorRecordBytesInBig5() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         const QDateTime before = QDateTime::currentDateTime();
         WriteErrLog(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
                     ErrInfo{5, QStringLiteral("無效的程序呼叫")});
@@ -114,7 +115,8 @@ private Q_SLOTS:
 
     void logLine() {
         test::TempSite site;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         WriteLog(QStringLiteral("Retry count = 1"));
         WriteLog(QString());
         const QString text = platform::fromAnsi(readBytes(logFiles().log));
@@ -141,10 +143,11 @@ private Q_SLOTS:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[PARAM]\r\nCustName=" + big5Name + "\r\n");
         ini.close();
-        InitGlobal();
-        QCOMPARE(g.gCustName, QStringLiteral("碁銹裏墻恒粧嫺 餐飲"));
-        WriteLog(g.gCustName);
-        WriteErrLogSilent(QStringLiteral("T"), ErrInfo{5, g.gCustName});
+        Session session;
+        InitGlobal(session);
+        QCOMPARE(session.custName, QStringLiteral("碁銹裏墻恒粧嫺 餐飲"));
+        WriteLog(session.custName);
+        WriteErrLogSilent(QStringLiteral("T"), ErrInfo{5, session.custName});
         QVERIFY(
             readBytes(logFiles().log).contains(QByteArray(" => ").append(big5Name).append("\r\n")));
         QVERIFY(readBytes(logFiles().err)
@@ -155,7 +158,8 @@ private Q_SLOTS:
     void missingLogFolderIsSilent() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         QVERIFY(QDir(site.log()).removeRecursively());
         WriteLog(QStringLiteral("x"));
         WriteErrLog(QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
@@ -220,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(!readBytes(second.log).contains("one"));
         QVERIFY(readBytes(first.err).contains("(T1)"));
         QVERIFY(!QFile::exists(second.err));
-        resetGlobals();
+        setLogFiles({});
         QCOMPARE(logFiles().log, QString());
         QCOMPARE(logFiles().err, QString());
         WriteLog(QStringLiteral("three"));
@@ -232,7 +236,8 @@ private Q_SLOTS:
     // Store readers log from threads of their own: every line arrives whole, none is lost.
     void linesFromThreadsArriveWhole() {
         test::TempSite site;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         constexpr int kThreads = 4;
         constexpr int kLines = 200;
         std::vector<std::thread> writers;
@@ -260,7 +265,8 @@ private Q_SLOTS:
     void passwordMaskedInRecordsAndLog() {
         test::TempSite site;
         test::RecordingUi recorder;
-        InitGlobal();
+        Session session;
+        InitGlobal(session);
         WriteErrLogSilent(QStringLiteral("ConnectADO:Provider=X;Password=topsecret;"),
                           ErrInfo{-1, QStringLiteral("e")});
         WriteLog(QStringLiteral("Provider=X;PWD=topsecret"));

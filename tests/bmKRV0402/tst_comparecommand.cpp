@@ -2,7 +2,6 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "bmKRV0402/CompareCommand.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
@@ -247,12 +246,13 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()),
                  (QSet<QString>{s.reportFile("_06"), s.reportFile("_07")}));
         QCOMPARE(s.reportFiles().size(), 4);
-        test::openMainConnection(s.hq.connectionString());
-        Recordset logged = gCn->query(SqlText("Select count(*) From xxAPLOG Where ActionID = "
-                                              "'getNoMDB'"));
+        Session session;
+        test::openMainConnection(session, s.hq.connectionString());
+        Recordset logged = session.main().query(
+            SqlText("Select count(*) From xxAPLOG Where ActionID = 'getNoMDB'"));
         QCOMPARE(logged.text(0), QStringLiteral("2"));
         logged.close();
-        gCn.reset();
+        session.connection.reset();
     }
 
     // An empty base date is refused by the date check before the comparison runs, whether or
@@ -389,9 +389,10 @@ private Q_SLOTS:
         s.setWorkbookFormat(QStringLiteral("xlsx"));
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
 
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
         setShellOpener([&](const QString &path) {
@@ -430,16 +431,17 @@ private Q_SLOTS:
         QVERIFY(both.at(0).toArray().size() > 10);
         QCOMPARE(both.at(1), both.at(0));
         QCOMPARE(both.at(0).toArray().at(3).toArray().at(1).toString(), QStringLiteral("A01"));
-        gCn.reset();
+        session.connection.reset();
     }
 
     void windowWritesWhatTheCommandWrites() {
         Site s;
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
 
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
         setShellOpener([&](const QString &path) {
@@ -451,7 +453,7 @@ private Q_SLOTS:
         window.selectMenuItems = [&](QStringList &items) {
             disabledWhilePicking = !window.isEnabled();
             // The picker is a window of its own: the disabled main window leaves it usable.
-            pickerUsable = fmMenuDisp::instance(&window).isEnabled();
+            pickerUsable = fmMenuDisp::instance(session, &window).isEnabled();
             items = QStringList{"滷肉飯", "紅茶"};
             return true;
         };
@@ -476,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{s.reportFile("_01")});
         QCOMPARE(sheetRows(s.reportFile("_01")), sheetRows(s.reportFile()));
         QVERIFY(s.recorder.boxes.isEmpty());
-        gCn.reset();
+        session.connection.reset();
     }
 
     // Cancelled in the progress window, while reading or while the workbook is written: no
@@ -489,9 +491,10 @@ private Q_SLOTS:
     void windowComparisonCancelled() {
         QFETCH(QString, stage);
         Site s;
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
         setShellOpener([&](const QString &path) {
@@ -534,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(window.isEnabled());
         QCOMPARE(s.recorder.busyLevels, 0);
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
-        gCn.reset();
+        session.connection.reset();
     }
 };
 

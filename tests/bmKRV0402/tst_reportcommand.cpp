@@ -3,7 +3,6 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
-#include "basBase/Globals.h"
 #include "bmKRV0402/ReportCommand.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateField.h"
@@ -621,9 +620,10 @@ private Q_SLOTS:
                      .status,
                  0);
 
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         int pagesBefore = 0;
         window.showReportPreview = [&](ReportDocument &report) {
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(test::pdfPageCount(s.path("window.pdf")), test::pdfPageCount(s.path("cli.pdf")));
         QCOMPARE(test::withoutPrintTimes(test::pdfText(s.path("window.pdf"))),
                  test::withoutPrintTimes(test::pdfText(s.path("cli.pdf"))));
-        gCn.reset();
+        session.connection.reset();
     }
 
     // A file that cannot be written fails the run: exit 1, the message its button would give,
@@ -777,9 +777,10 @@ private Q_SLOTS:
         QCOMPARE(s.report(kArgs + QStringList{"--depts", "D2", "--csv", "cli.csv"}).status, 0);
 
         // The same inputs through the main window, the preview and its "存檔CSV".
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         window.showReportPreview = [&](ReportDocument &report) {
             frmPrint preview(report);
@@ -804,7 +805,7 @@ private Q_SLOTS:
         QCOMPARE(win.readAll(), bytes);
         QVERIFY(bytes.contains("麵類"));
         QVERIFY(!bytes.contains("飯類,"));
-        gCn.reset();
+        session.connection.reset();
     }
 
     // Report E reads the stores' own databases: A01 has one, A'2 has none and is passed over.
@@ -850,9 +851,10 @@ private Q_SLOTS:
         QVERIFY(!pdf.contains(QStringLiteral("刪除的")));
 
         // The same inputs through the main window's button, the preview and its "存檔CSV".
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         window.showReportPreview = [&](ReportDocument &report) {
             frmPrint preview(report);
@@ -879,7 +881,7 @@ private Q_SLOTS:
         QFile win(s.path("window-e.csv"));
         QVERIFY(cli.open(QIODevice::ReadOnly) && win.open(QIODevice::ReadOnly));
         QCOMPARE(win.readAll(), cli.readAll());
-        gCn.reset();
+        session.connection.reset();
     }
 
     // Cancelled at any stage, the command writes nothing, keeps every earlier file, says so and
@@ -895,8 +897,9 @@ private Q_SLOTS:
     void commandCancelledAtEachStage() {
         QFETCH(QString, stage);
         Site s;
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
         QDir().mkpath(s.path("out"));
         QFile earlier(s.path("out/c.csv"));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -918,7 +921,7 @@ private Q_SLOTS:
                     feedback.cancel();
             },
             0);
-        QCOMPARE(runReportRequest(request, feedback), 1);
+        QCOMPARE(runReportRequest(session, request, feedback), 1);
         QVERIFY2(stagesHeard.contains(stage), qPrintable(stagesHeard.join(u',')));
         QCOMPARE(stagesHeard.last(), stage);
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
@@ -927,9 +930,9 @@ private Q_SLOTS:
 
         // The same run not cancelled writes all three.
         platform::Feedback watching;
-        QCOMPARE(runReportRequest(request, watching), 0);
+        QCOMPARE(runReportRequest(session, request, watching), 0);
         QCOMPARE(filesIn(s.path("out")), (QStringList{"c.csv", "c.pdf", "c.xls"}));
-        gCn.reset();
+        session.connection.reset();
     }
 
     // Ctrl+C (or a SIGTERM) in a terminal: the progress line is there, the run stops with exit
@@ -1000,9 +1003,10 @@ private Q_SLOTS:
     void windowCancelledBeforeThePreview() {
         QFETCH(QString, stage);
         Site s;
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         bool previewShown = false;
         window.showReportPreview = [&](ReportDocument &) { previewShown = true; };
@@ -1029,7 +1033,7 @@ private Q_SLOTS:
         window.cmdPrintRptC->click();
         QVERIFY(previewShown);
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("列印完成!!"));
-        gCn.reset();
+        session.connection.reset();
     }
 
     // The preview's save buttons: cancelled while the file is written, the file of that name
@@ -1050,15 +1054,16 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, stage);
         Site s;
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
         QDir().mkpath(s.path("out"));
         const QString target = s.path("out/saved");
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
         earlier.close();
-        MainWindow window;
+        MainWindow window(session);
         window.ensureLoaded();
         QString statusAfterSave;
         bool pressed = false;
@@ -1083,7 +1088,7 @@ private Q_SLOTS:
         QCOMPARE(contentOf(target), QByteArray("earlier"));
         QVERIFY(window.isEnabled());
         QCOMPARE(s.recorder.busyLevels, 0);
-        gCn.reset();
+        session.connection.reset();
     }
 
     // Report E over several stores: the bar counts the stores up, and Cancel stops the reading
@@ -1092,9 +1097,10 @@ private Q_SLOTS:
         Site s;
         test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
         addBusyStore(s, store, {"A01", "A'2", "B01"}, 1500);
-        InitGlobal();
-        test::openMainConnection(s.hq.connectionString());
-        MainWindow window;
+        Session session;
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
         window.ensureLoaded();
         bool previewShown = false;
         window.showReportPreview = [&](ReportDocument &) { previewShown = true; };
@@ -1118,7 +1124,7 @@ private Q_SLOTS:
         QVERIFY(window.isEnabled());
         QCOMPARE(s.recorder.busyLevels, 0);
         QCOMPARE(s.recorder.statuses.last(), QStringLiteral("作業已取消"));
-        gCn.reset();
+        session.connection.reset();
     }
 };
 

@@ -1,7 +1,6 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/MsgCatalogue.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "bmKRV0402/Startup.h"
 #include "common/TestSupport.h"
@@ -38,15 +37,13 @@ struct Site {
                                                              {"ErrorNoUserRec", "無此使用者"}});
         test::handOverConnection(hq.connectionString(), Encrypt("pw", "MQ_ZEV"));
     }
-    ~Site() {
-        closeMsgDB();
-        gCn.reset();
-    }
+    ~Site() { closeMsgDB(); }
     void handOver(const QString &user) const { test::handOverUser(menu, user); }
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase hq;
     test::TestDatabase menu;
+    Session session;
 };
 } // namespace
 
@@ -58,14 +55,14 @@ private Q_SLOTS:
         Site s;
         s.handOver(QStringLiteral("U01"));
         Host host;
-        const StartupOutcome outcome = Main(host);
+        const StartupOutcome outcome = Main(host, s.session);
         QCOMPARE(outcome.result, StartupResult::Running);
         QCOMPARE(outcome.refusal, QString());
         QCOMPARE(host.steps, (QStringList{"create", "hide cmdPrint", "show"}));
-        QCOMPARE(g.gUserID, QStringLiteral("U01"));
-        QCOMPARE(g.gDBType, QStringLiteral("SQLITE"));
-        QVERIFY(!g.gYesterday.isEmpty());
-        QVERIFY(g.gLogoFile.endsWith(QStringLiteral("logo.png")));
+        QCOMPARE(s.session.userID, QStringLiteral("U01"));
+        QCOMPARE(s.session.dialect().dbType, QStringLiteral("SQLITE"));
+        QVERIFY(!s.session.yesterday.isEmpty());
+        QVERIFY(s.session.logoFile.endsWith(QStringLiteral("logo.png")));
         QVERIFY(s.recorder.boxes.isEmpty());
     }
 
@@ -80,7 +77,7 @@ private Q_SLOTS:
         database.write(QByteArray(4096, '\x5A'));
         database.close();
         Host host;
-        QCOMPARE(Main(host).result, StartupResult::Refused);
+        QCOMPARE(Main(host, s.session).result, StartupResult::Refused);
         QVERIFY(host.steps.isEmpty());
         QCOMPARE(s.recorder.boxes.size(), 1);
         QCOMPARE(
@@ -97,10 +94,10 @@ private Q_SLOTS:
         s.handOver(QStringLiteral("U01"));
         Host host;
         host.first = false;
-        QCOMPARE(Main(host).result, StartupResult::SecondInstance);
+        QCOMPARE(Main(host, s.session).result, StartupResult::SecondInstance);
         QVERIFY(host.steps.isEmpty());
         QVERIFY(s.recorder.boxes.isEmpty());
-        QVERIFY(!gCn);
+        QVERIFY(!s.session.connection);
         // The hand-off stays for the instance that runs.
         QCOMPARE(platform::GetSetting("SYS", "YG", "UserID"), QStringLiteral("U01"));
     }
@@ -109,7 +106,7 @@ private Q_SLOTS:
         Site s;
         s.handOver(QStringLiteral("NOBODY"));
         Host host;
-        const StartupOutcome outcome = Main(host);
+        const StartupOutcome outcome = Main(host, s.session);
         QCOMPARE(outcome.result, StartupResult::Refused);
         QCOMPARE(host.steps, QStringList{"create"});
         QCOMPARE(s.recorder.boxes.size(), 1);
@@ -123,7 +120,7 @@ private Q_SLOTS:
         Site s(false);
         s.handOver(QStringLiteral("NOBODY"));
         Host host;
-        QCOMPARE(Main(host).result, StartupResult::Refused);
+        QCOMPARE(Main(host, s.session).result, StartupResult::Refused);
         // The catalogue box first, then the stop box: an empty reason and an empty stop text.
         QCOMPARE(s.recorder.boxes.size(), 2);
         QVERIFY(s.recorder.boxes.first().text.startsWith(QStringLiteral("Error Open MSGDB:")));
@@ -135,13 +132,13 @@ private Q_SLOTS:
         s.handOver(QStringLiteral("U01"));
         {
             Host host;
-            QCOMPARE(Main(host).result, StartupResult::Running);
+            QCOMPARE(Main(host, s.session).result, StartupResult::Running);
         }
-        gCn.reset();
+        s.session.connection.reset();
         closeMsgDB();
-        resetGlobals();
+        Session fresh;
         Host again;
-        QCOMPARE(Main(again).result, StartupResult::Refused);
+        QCOMPARE(Main(again, fresh).result, StartupResult::Refused);
         QVERIFY(s.recorder.boxes.size() >= 2); // menu connection box, then the stop box
     }
 };

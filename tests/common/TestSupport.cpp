@@ -3,7 +3,7 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/Schema.h"
-#include "basBase/Globals.h"
+#include "basBase/Log.h"
 #include "platform/Codepage.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SettingsStore.h"
@@ -70,13 +70,13 @@ TempSite::TempSite() {
     m_oldSettingsDir = qgetenv("KRV_SETTINGS_DIR");
     qputenv("KRV_SETTINGS_DIR", settings().toUtf8());
     platform::setProgramIdentity(bin(), QStringLiteral("KRV0402"));
-    resetGlobals();
+    setLogFiles({});
 }
 
 TempSite::~TempSite() {
     qputenv("KRV_SETTINGS_DIR", m_oldSettingsDir);
     platform::setProgramIdentity({}, {});
-    resetGlobals();
+    setLogFiles({});
     QDir::setCurrent(QDir::tempPath());
 }
 
@@ -375,21 +375,19 @@ void TestDatabase::createMenu() const {
     exec(menuSchema(isPostgres() ? SchemaDialect::PostgreSQL : SchemaDialect::SQLite));
 }
 
-void openMainConnection(const QString &connectionString) {
-    QVERIFY2(ConnectADO(connectionString, gCn), qPrintable(gCn->lastError()));
-    basADODB_SetDBType();
+void openMainConnection(Session &session, const QString &connectionString) {
+    QVERIFY2(ConnectADO(connectionString, session.connection),
+             qPrintable(session.connection->lastError()));
 }
 
 HeadOfficeSite::HeadOfficeSite(const QString &backend, const QStringList &rows)
     : db(backend, site.root()) {
     db.createHeadOffice();
     db.exec(rows);
-    openMainConnection(db.connectionString());
+    openMainConnection(session, db.connectionString());
 }
 
-HeadOfficeSite::~HeadOfficeSite() {
-    gCn.reset();
-}
+HeadOfficeSite::~HeadOfficeSite() = default;
 
 void writeCatalogue(const QString &path, const QList<QPair<QString, QString>> &messages) {
     QStringList statements = catalogueSchema();

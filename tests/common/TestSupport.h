@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basADODB/Session.h"
 #include "platform/UserInterface.h"
 
 #include <QList>
@@ -62,7 +63,7 @@ private:
 };
 
 // A program site in a temporary folder: bin/ (the program folder), DAT/, LOG/, Report/ and
-// a settings folder of its own. Globals are reset; the program number is KRV0402.
+// a settings folder of its own. The log files are unset; the program number is KRV0402.
 class TempSite {
 public:
     TempSite();
@@ -179,12 +180,13 @@ private:
 QStringList configuredBackends();
 bool postgresConfigured();
 
-// Opens the shared main connection gCn on the database and fixes the dialect, as start-up does;
-// a failure fails the test with the database's message.
-void openMainConnection(const QString &connectionString);
+// Opens the session's main connection on the database, as start-up does; a failure fails the
+// test with the database's message.
+void openMainConnection(Session &session, const QString &connectionString);
 
-// A head office database with the given rows on one backend, open as the main connection,
-// in a site of its own with the user's messages recorded. The connection closes with it.
+// A head office database with the given rows on one backend, in a site of its own with the
+// user's messages recorded, and a fresh session whose main connection is open on it. The
+// session (and its connection) goes first.
 struct HeadOfficeSite {
     HeadOfficeSite(const QString &backend, const QStringList &rows);
     ~HeadOfficeSite();
@@ -193,6 +195,7 @@ struct HeadOfficeSite {
     TempSite site;
     RecordingUi recorder;
     TestDatabase db;
+    Session session;
 };
 
 // Writes a SQLite message catalogue with the given (id, text) pairs.

@@ -2,7 +2,6 @@
 #include "basADODB/Dialect.h"
 #include "basADODB/Schema.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "fdKRV/fdKRV.h"
@@ -38,7 +37,7 @@ void createStoreFile(const QString &path) {
 // present) and N01 (company 099, no database), and the store system AP01.
 struct Fixture {
     Fixture() : hq(QStringLiteral("sqlite"), site.root()) {
-        InitGlobal();
+        InitGlobal(session);
         hq.createHeadOffice();
         hq.exec({"INSERT INTO store VALUES ('A01', '01', 1, '012')",
                  "INSERT INTO store VALUES ('O''K', '01', 2, '013')",
@@ -46,9 +45,8 @@ struct Fixture {
         createStoreFile(site.dat() + QStringLiteral("/STORE012.DB"));
         createStoreFile(site.dat() + QStringLiteral("/STORE013.DB"));
         setStoreSystems({{"AP01", storeTemplate(), kPassword}});
-        test::openMainConnection(hq.connectionString());
+        test::openMainConnection(session, hq.connectionString());
     }
-    ~Fixture() { gCn.reset(); }
     QString storeTemplate() const {
         return QStringLiteral("Provider=SQLite;Data Source=") + site.dat() +
                QStringLiteral("/STORE[DBNAME].DB");
@@ -61,7 +59,7 @@ struct Fixture {
     void setStoreSystems(const QList<System> &systems) const {
         hq.exec("DELETE FROM yg_apsys");
         for (const System &s : systems) {
-            QString scrambled = Encrypt(s.password, g.gScrambleKey);
+            QString scrambled = Encrypt(s.password, session.scrambleKey);
             hq.exec(QStringLiteral("INSERT INTO yg_apsys VALUES ('%1', '%2', '%3')")
                         .arg(s.apid, s.connectionTemplate,
                              scrambled.replace(QLatin1Char('\''), QStringLiteral("''"))));
@@ -77,6 +75,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase hq;
+    Session session;
 };
 } // namespace
 
@@ -105,7 +104,7 @@ private Q_SLOTS:
         f.setStoreSystems({{"AP01", f.storeTemplate() + tail, password}});
         QString message = QStringLiteral("earlier");
         const std::unique_ptr<AdoConnection> store =
-            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message);
         QCOMPARE(message, QString());
         QVERIFY(store && store->isOpen());
         QCOMPARE(store->connectionString(), QStringLiteral("Provider=SQLite;Data Source=") +
@@ -119,12 +118,12 @@ private Q_SLOTS:
         Fixture f;
         QString message;
         const std::unique_ptr<AdoConnection> quoted =
-            fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("O'K"), message);
         QVERIFY(quoted);
         QVERIFY(quoted->connectionString().contains(QStringLiteral("/STORE013.DB;")));
         // A given company number needs no store row.
         const std::unique_ptr<AdoConnection> given =
-            fdKRV_ConnetStoreDB(QStringLiteral("ZZZ"), message, QStringLiteral("012"));
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("ZZZ"), message, QStringLiteral("012"));
         QVERIFY(given);
         QVERIFY(given->connectionString().contains(QStringLiteral("/STORE012.DB;")));
     }
@@ -146,7 +145,7 @@ private Q_SLOTS:
         f.setStoreSystems(systems);
         QString message;
         const std::unique_ptr<AdoConnection> store =
-            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message);
         QVERIFY(store);
         QVERIFY2(store->connectionString().endsWith(QStringLiteral(";App=") + chosen +
                                                     QStringLiteral(";PWD=s3cret")),
@@ -172,11 +171,11 @@ private Q_SLOTS:
         f.site.writeIni({QStringLiteral("TestMode=Y")});
         createStoreFile(f.site.dat() + QStringLiteral("/012STORE.DB"));
         QDir::setCurrent(f.site.dat());
-        g.gMenuCntStr = menu;
+        f.session.menuCntStr = menu;
         f.hq.exec("DELETE FROM yg_apsys"); // not read in test mode
         QString message;
         const std::unique_ptr<AdoConnection> store =
-            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message);
         QVERIFY2(store, qPrintable(message));
         QCOMPARE(store->connectionString(), expected);
         QCOMPARE(Fixture::storeCount(*store), QStringLiteral("1"));
@@ -188,16 +187,16 @@ private Q_SLOTS:
         Fixture f;
         QString message;
         const std::unique_ptr<AdoConnection> first =
-            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message);
         const std::unique_ptr<AdoConnection> second =
-            fdKRV_ConnetStoreDB(QStringLiteral("A01"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message);
         QVERIFY(first && second);
         QVERIFY(first.get() != second.get());
         QVERIFY(first->isOpen() && second->isOpen());
-        QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("ZZZ"), message));
+        QVERIFY(!fdKRV_ConnetStoreDB(f.session, QStringLiteral("ZZZ"), message));
         QVERIFY(first->isOpen() && second->isOpen());
         const std::unique_ptr<AdoConnection> other =
-            fdKRV_ConnetStoreDB(QStringLiteral("O'K"), message);
+            fdKRV_ConnetStoreDB(f.session, QStringLiteral("O'K"), message);
         QVERIFY(other && other->isOpen());
         QCOMPARE(Fixture::storeCount(*first), QStringLiteral("1"));
         QCOMPARE(Fixture::storeCount(*other), QStringLiteral("1"));
@@ -206,7 +205,7 @@ private Q_SLOTS:
     void unknownStore() {
         Fixture f;
         QString message;
-        QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("Z'Z"), message));
+        QVERIFY(!fdKRV_ConnetStoreDB(f.session, QStringLiteral("Z'Z"), message));
         QCOMPARE(message, QStringLiteral("該分店未建檔"));
         QVERIFY(f.logText().contains(
             QStringLiteral(" => Select CompNo From Store  Where StoreID = 'Z''Z'\r\n")));
@@ -217,7 +216,7 @@ private Q_SLOTS:
         Fixture f;
         f.setStoreSystems({{"KRV", f.storeTemplate(), kPassword}});
         QString message;
-        QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
+        QVERIFY(!fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message));
         QCOMPARE(message, QStringLiteral("未定義分店系統別"));
         QVERIFY(f.logText().contains(QStringLiteral(
             " => select apid , adocntstr , dbpwd from yg_apsys where apid = 'QX' or apid like "
@@ -227,7 +226,7 @@ private Q_SLOTS:
     void unreachableStoreDatabase() {
         Fixture f;
         QString message;
-        QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("N01"), message));
+        QVERIFY(!fdKRV_ConnetStoreDB(f.session, QStringLiteral("N01"), message));
         QCOMPARE(message, QStringLiteral("連接N01資料庫失敗"));
         const QString log = f.logText();
         for (int i = 1; i <= 3; ++i)
@@ -245,7 +244,7 @@ private Q_SLOTS:
         Fixture f;
         f.hq.exec("DROP TABLE store");
         QString message = QStringLiteral("kept");
-        QVERIFY(!fdKRV_ConnetStoreDB(QStringLiteral("A01"), message));
+        QVERIFY(!fdKRV_ConnetStoreDB(f.session, QStringLiteral("A01"), message));
         QCOMPARE(message, QStringLiteral("kept"));
         QVERIFY(f.errText().contains(QStringLiteral("處理程序: (fdKRV_ConnetStoreDB)")));
         QVERIFY(f.recorder.boxes.isEmpty());

@@ -1,6 +1,5 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
 #include "platform/Grid.h"
@@ -46,7 +45,7 @@ struct Fixture {
             "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'D3', '紅茶', 999, 9999)",
             "INSERT INTO ordersum VALUES ('2024-05-11 00:00:00', 'C03', 'D3', '紅茶', NULL, NULL)",
         });
-        test::openMainConnection(db.connectionString());
+        test::openMainConnection(session, db.connectionString());
         inputs.dateB = QStringLiteral("2024/05/01");
         inputs.dateE = QStringLiteral("2024/05/31");
         inputs.dateBB = QStringLiteral("2024/04/01");
@@ -54,10 +53,9 @@ struct Fixture {
         inputs.stores = QStringList{"A01", "B02", "C03"};
         items = QStringList{QStringLiteral("滷肉飯"), QStringLiteral("O'Neil 漢堡")};
     }
-    ~Fixture() { gCn.reset(); }
     bool run() {
         return fmKRV0402_QryData(
-            inputs,
+            session, inputs,
             [this](QStringList &picked) {
                 ++pickerShown;
                 picked = items;
@@ -68,6 +66,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     ComparisonInputs inputs;
     QStringList items;
     bool confirm = true;
@@ -165,7 +164,7 @@ private Q_SLOTS:
 
     void amountFormatFromConfiguration() {
         Fixture f(QStringLiteral("sqlite"));
-        g.gAmtFmt = QStringLiteral("#,##0.00");
+        f.session.amtFmt = QStringLiteral("#,##0.00");
         QVERIFY(f.run());
         QCOMPARE(f.fgList.cell(3, 1), QStringLiteral("1,234.50"));
         QCOMPARE(f.fgList.cell(3, 4), QStringLiteral("1,339.50"));

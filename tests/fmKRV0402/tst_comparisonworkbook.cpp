@@ -3,7 +3,6 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
@@ -52,8 +51,8 @@ void fillGrid(platform::Grid &grid, const QStringList &stores, const QStringList
 struct Fixture {
     Fixture() : db(QStringLiteral("sqlite"), site.root()) {
         db.createHeadOffice();
-        InitGlobal();
-        test::openMainConnection(db.connectionString());
+        InitGlobal(session);
+        test::openMainConnection(session, db.connectionString());
         setShellOpener([this](const QString &path) {
             opened << path;
             return true;
@@ -65,19 +64,16 @@ struct Fixture {
         host.spreadsheetRunning = [this] { return spreadsheetRunning; };
         fillGrid(fgList, {"A01", "B02", "C03"}, {"滷肉飯", "O'Neil 漢堡"});
     }
-    ~Fixture() {
-        setShellOpener({});
-        gCn.reset();
-    }
+    ~Fixture() { setShellOpener({}); }
     bool run() {
         saved.clear();
-        return fmKRV0301_PrintToExcel(fgList, options, saved, host);
+        return fmKRV0301_PrintToExcel(session, fgList, options, saved, host);
     }
     // The running numbers drawn: "NoCode|NoBy|NoNext".
-    static QStringList rows() {
+    QStringList rows() const {
         QStringList result;
-        for (Recordset rs = gCn->query(SqlText("Select NoCode, NoBy, NoNext From xxNO")); !rs.eof();
-             rs.moveNext())
+        for (Recordset rs = session.main().query(SqlText("Select NoCode, NoBy, NoNext From xxNO"));
+             !rs.eof(); rs.moveNext())
             result << rs.text(0) + QLatin1Char('|') + rs.text(1) + QLatin1Char('|') + rs.text(2);
         return result;
     }
@@ -89,6 +85,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     platform::Grid fgList;
     ComparisonWorkbookOptions options;
     ComparisonWorkbookHost host;
@@ -364,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(f.reportFiles(), QStringList{kPlainName});
         const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
         QCOMPARE(xls.row(0, 1), QStringList{"類型：依數量統計"}); // the second run's
-        QVERIFY(Fixture::rows().isEmpty());
+        QVERIFY(f.rows().isEmpty());
     }
 
     void numberedFiles() {
@@ -377,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(f.saved).fileName(),
                  QStringLiteral("20240603期間單品銷售比較表_02.xls"));
         // Numbers count per base period: the program number with "A", the first day as YYMMDD.
-        QCOMPARE(Fixture::rows(), QStringList{"KRV0402A|240501|3"});
+        QCOMPARE(f.rows(), QStringList{"KRV0402A|240501|3"});
         // Another base period counts from 1 again, but the names _01 and _02 are taken: it
         // draws on to a free one and every earlier workbook stays.
         f.options.dateB = QStringLiteral("2024/04/01");
@@ -385,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(f.saved).fileName(),
                  QStringLiteral("20240603期間單品銷售比較表_03.xls"));
         QCOMPARE(f.reportFiles().size(), 4);
-        QCOMPARE(Fixture::rows(), (QStringList{"KRV0402A|240501|3", "KRV0402A|240401|4"}));
+        QCOMPARE(f.rows(), (QStringList{"KRV0402A|240501|3", "KRV0402A|240401|4"}));
     }
 
     // Cancelled while its cells are written: no workbook, in either mode; the day's earlier
@@ -420,7 +417,7 @@ private Q_SLOTS:
             0);
         QVERIFY_THROWS_EXCEPTION(
             platform::Canceled,
-            fmKRV0301_PrintToExcel(f.fgList, f.options, f.saved, f.host, feedback));
+            fmKRV0301_PrintToExcel(f.session, f.fgList, f.options, f.saved, f.host, feedback));
         // Counted up row by row, and stopped at the row where the cancel came.
         QVERIFY(std::is_sorted(rowsDone.cbegin(), rowsDone.cend()));
         QCOMPARE(rowsDone.last(), 4);

@@ -1,6 +1,5 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateRules.h"
 
@@ -18,8 +17,9 @@ private Q_SLOTS:
         m_site = std::make_unique<test::TempSite>();
         test::writeCatalogue(m_site->bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
         test::RecordingUi recorder;
-        InitGlobal();
-        QVERIFY(InitMsgDB());
+        Session session;
+        InitGlobal(session);
+        QVERIFY(InitMsgDB(session));
     }
     void cleanupTestCase() {
         closeMsgDB();
@@ -63,12 +63,12 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, comparisonText);
         QFETCH(QString, departmentText);
-        g.gCalendar = calendar;
-        const DateCheck comparison = comparisonDateCheck(typed);
+        const DateStyle style{calendar};
+        const DateCheck comparison = comparisonDateCheck(typed, style);
         QCOMPARE(comparison.accepted, accepted);
         QCOMPARE(comparison.text, comparisonText);
         QCOMPARE(comparison.message, accepted ? QString() : QStringLiteral("日期錯誤"));
-        const DateCheck department = departmentDateCheck(typed);
+        const DateCheck department = departmentDateCheck(typed, style);
         QCOMPARE(department.accepted, accepted);
         QCOMPARE(department.text, departmentText);
         QCOMPARE(department.message, accepted ? QString() : QStringLiteral("日期格式錯誤"));

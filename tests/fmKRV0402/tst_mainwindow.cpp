@@ -3,7 +3,6 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
@@ -43,19 +42,18 @@ struct Fixture {
                      "INSERT INTO ordersum VALUES ('2024-05-02 00:00:00', 'A01', 'D1', '滷肉飯', "
                      "10, 1000)"});
         test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
-        InitGlobal();
-        InitMsgDB();
-        g.gYesterday = DBDateDisp(QDate::currentDate().addDays(-1));
-        g.gUserID = QStringLiteral("U01");
-        test::openMainConnection(db.connectionString());
+        InitGlobal(session);
+        InitMsgDB(session);
+        session.yesterday = DBDateDisp(QDate::currentDate().addDays(-1), session.dateStyle());
+        session.userID = QStringLiteral("U01");
+        test::openMainConnection(session, db.connectionString());
     }
     ~Fixture() {
         recorder.statusShown = nullptr;
         closeMsgDB();
-        gCn.reset();
     }
     std::unique_ptr<MainWindow> open() {
-        auto window = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>(session);
         window->endProgram = [this] { ++ended; };
         window->showReportPreview = [this, w = window.get()](ReportDocument &) {
             ++previews;
@@ -70,6 +68,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     int ended = 0;
     int previews = 0;
     bool enabledDuringPreview = true;
@@ -114,16 +113,16 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->lblHead0->text(), QStringLiteral("KRV0402"));
         QCOMPARE(w->lblHead1->toolTip(), QStringLiteral("V1.0.0"));
-        QCOMPARE(w->lblHead2->text(), QStringLiteral("營業日:") + g.gYesterday);
+        QCOMPARE(w->lblHead2->text(), QStringLiteral("營業日:") + f.session.yesterday);
         QCOMPARE(w->lblStatus->text(), QStringLiteral("U01"));
         QCOMPARE(w->statusText(), QStringLiteral("V.1.0.0"));
         QCOMPARE(w->tabPage->currentIndex(), 0);
         QCOMPARE(w->tabPage->tabText(1), QStringLiteral("單品區間"));
         const ReportPeriod period = defaultReportPeriod(QDate::currentDate());
         for (DateField *field : {w->txtDateB, w->txtDateBB, w->txtDeptDateB})
-            QCOMPARE(field->text(), DBDateDisp(period.first));
+            QCOMPARE(field->text(), DBDateDisp(period.first, f.session.dateStyle()));
         for (DateField *field : {w->txtDateE, w->txtDateEE, w->txtDeptDateE})
-            QCOMPARE(field->text(), DBDateDisp(period.last));
+            QCOMPARE(field->text(), DBDateDisp(period.last, f.session.dateStyle()));
         const platform::Grid &dept = w->fgDept->grid();
         QCOMPARE(dept.rows(), 3);
         QCOMPARE(dept.cell(0, 0), QStringLiteral("代碼"));
@@ -185,7 +184,7 @@ private Q_SLOTS:
 
     void rocDateTypedWithoutSeparators() {
         Fixture f;
-        g.gCalendar = QStringLiteral("CC/MM/DD");
+        f.session.calendar = QStringLiteral("CC/MM/DD");
         auto w = f.open();
         w->tabPage->setCurrentIndex(1);
         w->txtDateB->setFocus();
@@ -534,6 +533,7 @@ private Q_SLOTS:
         QVERIFY(!inputs.departments[0].selected);
         QVERIFY(inputs.departments[1].selected);
         QCOMPARE(inputs.departments[1].code, QStringLiteral("D2"));
+        QCOMPARE(inputs.session, &f.session);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "ReportLines.h"
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportB.h"
 #include "frmPrint/ReportDocument.h"
@@ -47,6 +46,7 @@ struct Fixture : test::HeadOfficeSite {
                   "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '滷肉飯', 99, "
                   "9999)",
               }) {
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};
@@ -233,8 +233,9 @@ private Q_SLOTS:
         QCOMPARE(f.run(), ReportOutcome::Composed);
 
         QStringList engineOrder;
-        for (Recordset rs = gCn->query(SqlText("SELECT DISTINCT ItemName FROM menuitem WHERE "
-                                               "KPtype = 'D3' ORDER BY ItemName"));
+        for (Recordset rs =
+                 f.session.main().query(SqlText("SELECT DISTINCT ItemName FROM menuitem WHERE "
+                                                "KPtype = 'D3' ORDER BY ItemName"));
              !rs.eof(); rs.moveNext())
             engineOrder << rs.text(0);
         QStringList utf16Order = engineOrder;

@@ -1,7 +1,6 @@
 #include "ReportLines.h"
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportC.h"
 #include "frmPrint/ReportDocument.h"
@@ -36,6 +35,7 @@ struct Fixture : test::HeadOfficeSite {
                "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D1', '滷肉飯', 99, "
                "9999)",
                "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'A01', 'DX', '便當', 1, 77)"}) {
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "O'K", "B02"};

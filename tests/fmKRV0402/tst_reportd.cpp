@@ -1,7 +1,6 @@
 #include "ReportLines.h"
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportD.h"
 #include "frmPrint/ReportDocument.h"
@@ -43,6 +42,7 @@ struct Fixture : test::HeadOfficeSite {
                              "INSERT INTO ordersum VALUES ('2024-05-10 00:00:00', 'Z99', 'D2', "
                              "'牛肉麵', 9, 900)",
                          }) {
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "B02", "C03"};

@@ -3,7 +3,6 @@
 #include "basADODB/ConnectionString.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
-#include "basBase/Globals.h"
 #include "basMS_Excel/XlsxExport.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportE.h"
@@ -81,7 +80,7 @@ struct Fixture {
         : hq(backend, site.root()), a01(storeOr(backend, storeBackend), site.root()),
           b02(storeOr(backend, storeBackend), site.root()),
           ok(storeOr(backend, storeBackend), site.root()) {
-        InitGlobal();
+        InitGlobal(session);
         hq.createHeadOffice();
         if (hq.isPostgres()) // company numbers here are whole database names
             hq.exec("ALTER TABLE store ALTER COLUMN CompNo TYPE varchar(200)");
@@ -120,12 +119,12 @@ struct Fixture {
                  // The same number in another store's database is another check.
                  "INSERT INTO orderi VALUES ('0001', 1, '別家的', 'X1', 9, 9, 81, '')"});
 
-        test::openMainConnection(hq.connectionString());
+        test::openMainConnection(session, hq.connectionString());
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01", "N01", "B02", "O'K"};
     }
-    ~Fixture() { gCn.reset(); }
     static QString storeOr(const QString &backend, const QString &storeBackend) {
         return storeBackend.isEmpty() ? backend : storeBackend;
     }
@@ -143,6 +142,7 @@ struct Fixture {
     test::TestDatabase a01;
     test::TestDatabase b02;
     test::TestDatabase ok;
+    Session session;
     DeptReportInputs inputs;
     ReportDocument document;
     int begun = 0;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, readers);
         Fixture f(backend);
         f.site.writeIni({QStringLiteral("StoreReaders=") + readers});
-        QCOMPARE(storeReaderCount(), readers.isEmpty() ? 4 : readers.toInt());
+        QCOMPARE(storeReaderCount(f.session), readers.isEmpty() ? 4 : readers.toInt());
         // Stores twice over, so that several readers are at work and finish out of order.
         f.inputs.stores = QStringList{"O'K", "A01", "N01", "B02", "A01", "O'K"};
         platform::Feedback feedback;
@@ -313,10 +313,10 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         Fixture f(backend);
         if (f.hq.isPostgres()) {
-            Recordset rs = gCn->query(SqlText("select pg_backend_pid()"));
+            Recordset rs = f.session.main().query(SqlText("select pg_backend_pid()"));
             f.hq.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(rs.text(0)));
         } else {
-            gCn->close();
+            f.session.main().close();
         }
         const QString target = f.site.root() + QStringLiteral("/e.csv");
         {

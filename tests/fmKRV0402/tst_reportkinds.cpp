@@ -37,7 +37,7 @@ struct Fixture : test::HeadOfficeSite {
                              "'紅茶', 4, 80)",
                          }),
           store(QStringLiteral("sqlite"), site.root()) {
-        InitGlobal();
+        InitGlobal(session);
         store.createStore();
         store.exec({"INSERT INTO ocheck VALUES ('0001', '1', 35, '', '2024-05-01 00:00:00')",
                     "INSERT INTO orderi VALUES ('0001', 1, '滷肉飯', 'R1', 1, 35, 35, '外送')"});
@@ -48,6 +48,7 @@ struct Fixture : test::HeadOfficeSite {
         db.exec(
             {QStringLiteral("INSERT INTO store VALUES ('A01', '01', 1, '%1')").arg(file),
              QStringLiteral("INSERT INTO yg_apsys VALUES ('AP01', '%1', '')").arg(storeTemplate)});
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.stores = QStringList{"A01"};

@@ -1,6 +1,5 @@
 #include "ReportLines.h"
 #include "basADODB/Connection.h"
-#include "basBase/Globals.h"
 #include "basBase/NumberFormat.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ReportB.h"
@@ -48,15 +47,16 @@ struct Fixture {
             inputs.stores << storeId(s);
         }
         db.exec(rows);
-        test::openMainConnection(db.connectionString());
+        test::openMainConnection(session, db.connectionString());
+        inputs.session = &session;
         inputs.dateBText = QStringLiteral("2024/05/01");
         inputs.dateEText = QStringLiteral("2024/05/31");
         inputs.departments = {{"D1", "飯類", true}, {"D2", "飲料", true}};
     }
-    ~Fixture() { gCn.reset(); }
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;

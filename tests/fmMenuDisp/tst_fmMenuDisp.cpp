@@ -44,6 +44,7 @@ private:
     std::unique_ptr<test::TempSite> m_site;
     std::unique_ptr<test::RecordingUi> m_recorder;
     std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<QWidget> m_owner;
     fmMenuDisp *m_picker = nullptr;
     bool m_leftOpen = false;
@@ -61,14 +62,15 @@ void TestFmMenuDisp::initTestCase() {
                 "INSERT INTO menuitem VALUES (11, '排骨飯', 'C11', 'K1', NULL, NULL, 1)",
                 "INSERT INTO menuitem VALUES (12, '雞腿飯', 'C12', 'K1', NULL, NULL, 1)",
                 "INSERT INTO menuitem VALUES (31, '貢丸湯', 'C31', 'K2', NULL, NULL, 3)"});
-    QVERIFY(ConnectADO(m_db->connectionString(), gCn));
+    m_session = std::make_unique<Session>();
+    QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
-    m_picker = &fmMenuDisp::instance(m_owner.get());
+    m_picker = &fmMenuDisp::instance(*m_session, m_owner.get());
 }
 
 void TestFmMenuDisp::cleanupTestCase() {
     m_owner.reset();
-    gCn.reset();
+    m_session.reset();
 }
 
 void TestFmMenuDisp::whileOpen(std::function<void()> action) {
@@ -92,7 +94,7 @@ void TestFmMenuDisp::clickRow(int gridRow) {
 }
 
 void TestFmMenuDisp::look() {
-    QCOMPARE(&fmMenuDisp::instance(), m_picker);
+    QCOMPARE(&fmMenuDisp::instance(*m_session), m_picker);
     QCOMPARE(m_picker->windowTitle(), QStringLiteral("Menu"));
     const auto px = [this](int twips) {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());

@@ -20,12 +20,11 @@ struct Fixture {
             "INSERT INTO menuitem VALUES (11, '排骨飯', 'C11', 'K1', NULL, NULL, 1)",
             "INSERT INTO menuitem VALUES (31, 'O''Neil湯', 'C31', 'K2', '', '', 3)",
         });
-        if (!ConnectADO(db.connectionString(), gCn))
+        if (!ConnectADO(db.connectionString(), session.connection))
             qFatal("cannot connect");
         list.setupGrid();
         list.setMode(MenuList::kMode);
     }
-    ~Fixture() { gCn.reset(); }
 
     QStringList rows() const {
         QStringList out;
@@ -45,8 +44,9 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     platform::Grid grid;
-    MenuList list{grid};
+    MenuList list{grid, session};
 };
 
 } // namespace

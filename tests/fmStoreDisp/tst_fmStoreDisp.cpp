@@ -1,5 +1,4 @@
 #include "basADODB/Connection.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "platform/Grid.h"
@@ -54,6 +53,7 @@ private:
     std::unique_ptr<test::TempSite> m_site;
     std::unique_ptr<test::RecordingUi> m_recorder;
     std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<QWidget> m_owner;
     fmStoreDisp *m_picker = nullptr;
     platform::Grid m_callerGrid; // the main window's fgStore
@@ -72,17 +72,18 @@ void TestFmStoreDisp::initTestCase() {
                 "INSERT INTO store VALUES ('B03', 'B', 3, '1')",
                 "INSERT INTO store VALUES ('X01', 'XXX', 1, '1')",
                 "INSERT INTO StoreRight VALUES ('B03', 'QX', 'YGKIT', 'Y')"});
-    g.gAPID = QStringLiteral("QX");
-    g.gGrpID = QStringLiteral("YGKIT");
-    QVERIFY(ConnectADO(m_db->connectionString(), gCn));
+    m_session = std::make_unique<Session>();
+    m_session->apID = QStringLiteral("QX");
+    m_session->grpID = QStringLiteral("YGKIT");
+    QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
-    m_picker = &fmStoreDisp::instance(m_owner.get());
+    m_picker = &fmStoreDisp::instance(*m_session, m_owner.get());
     m_callerGrid.setFormatString(QStringLiteral("店代號"));
 }
 
 void TestFmStoreDisp::cleanupTestCase() {
     m_owner.reset();
-    gCn.reset();
+    m_session.reset();
 }
 
 void TestFmStoreDisp::init() {
@@ -128,7 +129,7 @@ void TestFmStoreDisp::clickRow(int gridRow, int col) {
 }
 
 void TestFmStoreDisp::lookAndPlace() {
-    QCOMPARE(&fmStoreDisp::instance(), m_picker);
+    QCOMPARE(&fmStoreDisp::instance(*m_session), m_picker);
     QVERIFY(m_picker->windowTitle().isEmpty());
     const auto px = [this](int twips) {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());

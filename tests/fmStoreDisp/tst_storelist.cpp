@@ -1,5 +1,4 @@
 #include "basADODB/Connection.h"
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "fmStoreDisp/StoreList.h"
 #include "platform/Grid.h"
@@ -47,15 +46,14 @@ struct Fixture {
             db.exec(kRights);
         else
             db.exec("DROP TABLE StoreRight");
-        g.gAPID = QStringLiteral("QX");
-        g.gGrpID = QStringLiteral("YGKIT");
-        if (!ConnectADO(db.connectionString(), gCn))
+        session.apID = QStringLiteral("QX");
+        session.grpID = QStringLiteral("YGKIT");
+        if (!ConnectADO(db.connectionString(), session.connection))
             qFatal("cannot connect");
         list.setupGrid();
         list.probeStoreRight();
         list.setMode(StoreList::kMode);
     }
-    ~Fixture() { gCn.reset(); }
 
     // Every data row as "mark:zone|store".
     QStringList rows() const {
@@ -79,8 +77,9 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
+    Session session;
     platform::Grid grid;
-    StoreList list{grid};
+    StoreList list{grid, session};
 };
 
 const QStringList kListedWithRights = {"X:A|",    "I:A|A02", "I:A|A01", "I:A|A03", "X:B|",
@@ -161,9 +160,7 @@ private Q_SLOTS:
     }
 
     void statementsShowQuotedValuesAndBindThem() {
-        g.gAPID = QStringLiteral("QX");
-        g.gGrpID = QStringLiteral("G'1");
-        const SqlText right = StoreList::visibleStoresQuery("O'K");
+        const SqlText right = StoreList::visibleStoresQuery("O'K", "QX", "G'1");
         QCOMPARE(right.text(),
                  QStringLiteral("SELECT StoreID, (select max(CFlag) from StoreRight  where "
                                 "StoreRight.storeid = store.StoreID   and StoreRight.apid = 'QX'   "

@@ -1,4 +1,3 @@
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "frmFgDate/CalendarMonth.h"
 #include "frmFgDate/frmFgDate.h"
@@ -68,7 +67,7 @@ void TestFrmFgDate::cleanupTestCase() {
 
 void TestFrmFgDate::init() {
     m_leftOpen = false;
-    g.gCalendar = QStringLiteral("YYYY/MM/DD");
+    m_cal->setDateStyle(DateStyle{QStringLiteral("YYYY/MM/DD")});
 }
 
 void TestFrmFgDate::whileOpen(std::function<void()> action) {
@@ -84,8 +83,8 @@ void TestFrmFgDate::whileOpen(std::function<void()> action) {
 }
 
 void TestFrmFgDate::clickDay(int day) {
-    const CalendarMonth month =
-        calendarMonth(QDate::fromString(m_cal->gridTag() + "/01", "yyyy/MM/dd"), g.gCalendar);
+    const CalendarMonth month = calendarMonth(
+        QDate::fromString(m_cal->gridTag() + "/01", "yyyy/MM/dd"), m_cal->dateStyle().calendar);
     platform::GridView *view = m_cal->fgCal();
     const QModelIndex index =
         view->itemModel().index(view->itemModel().modelRow(month.rowOf(day)), month.columnOf(day));
@@ -253,7 +252,7 @@ void TestFrmFgDate::closeBoxStartsOverFromCurrentMonth() {
 }
 
 void TestFrmFgDate::rocHeadingAndDisplayForm() {
-    g.gCalendar = QStringLiteral("CC/MM/DD");
+    m_cal->setDateStyle(DateStyle{QStringLiteral("CC/MM/DD")});
     QString heading;
     QString dateShown;
     whileOpen([&] {
@@ -272,7 +271,7 @@ void TestFrmFgDate::rocHeadingAndDisplayForm() {
     m_cal->findChild<QToolButton *>("imgNext")->click();
     QCOMPARE(label("Label1"), QStringLiteral("90年 1月"));
     QCOMPARE(label("lblDate"), QStringLiteral("90/01/12"));
-    g.gCalendar = QStringLiteral("YYYY/MM/DD");
+    m_cal->setDateStyle(DateStyle{QStringLiteral("YYYY/MM/DD")});
     m_cal->DoCalendar(QDate(2000, 12, 1));
     QCOMPARE(label("Label1"), QStringLiteral("2000年 12月"));
 }

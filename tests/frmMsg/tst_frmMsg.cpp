@@ -1,4 +1,3 @@
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "frmMsg/frmMsg.h"
 #include "platform/Fonts.h"
@@ -73,7 +72,7 @@ void TestFrmMsg::closesOnCharacterKey_data() {
 void TestFrmMsg::closesOnCharacterKey() {
     QFETCH(int, key);
     krv::test::RecordingUi recording;
-    krv::g.gCustName = QStringLiteral("好味餐飲");
+    const krv::Letterhead letterhead{QStringLiteral("好味餐飲"), {}};
     QString shownText, shownCustName;
     int tickInterval = 0;
     bool upAfterArrowKey = false;
@@ -87,7 +86,7 @@ void TestFrmMsg::closesOnCharacterKey() {
         upAfterArrowKey = popup->isVisible();
         QTest::keyClick(txtMsg, Qt::Key(key));
     });
-    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"));
+    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"), 3, letterhead);
 
     QCOMPARE(shownText, QStringLiteral("請選擇分店"));
     QCOMPARE(shownCustName, QStringLiteral("好味餐飲"));
@@ -175,7 +174,7 @@ void TestFrmMsg::customerNameShownWhole_data() {
 void TestFrmMsg::customerNameShownWhole() {
     QFETCH(QString, name);
     krv::test::RecordingUi recording;
-    krv::g.gCustName = name;
+    const krv::Letterhead letterhead{name, {}};
     int needed = 0;
     int width = -1;
     int right = 0;
@@ -189,7 +188,7 @@ void TestFrmMsg::customerNameShownWhole() {
         frameWidth = popup->findChild<QFrame *>(QStringLiteral("Frame1"))->width();
         QTest::keyClick(popup, Qt::Key_A);
     });
-    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"));
+    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"), 3, letterhead);
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     QVERIFY(right < frameWidth);
 }

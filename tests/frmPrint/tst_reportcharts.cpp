@@ -1,4 +1,3 @@
-#include "basBase/Globals.h"
 #include "common/TestSupport.h"
 #include "frmPrint/ReportCharts.h"
 #include "frmPrint/ReportDocument.h"
@@ -15,6 +14,8 @@ using krv::charts::ColumnChart;
 using krv::platform::DrawOp;
 
 namespace {
+// The customer the pages are stamped for.
+const krv::Letterhead kLetterhead{QStringLiteral("美味餐飲"), {}};
 
 const QString kBodyFont = QStringLiteral("新細明體");
 
@@ -111,7 +112,6 @@ class TestReportCharts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { krv::platform::installFontSubstitutions(); }
-    void init() { krv::g.gCustName = QStringLiteral("美味餐飲"); }
     void chartPagesFollowTheReportOnce();
     void manyStoresStayLegible_data();
     void manyStoresStayLegible();
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
 void TestReportCharts::chartPagesFollowTheReportOnce() {
     krv::test::RecordingUi ui;
-    ReportDocument report;
+    ReportDocument report(kLetterhead);
     QSignalSpy changed(&report, &ReportDocument::chartsChanged);
     composeReport(report, 0, 150);
     const int reportPages = report.vsp().pageCount();
@@ -188,7 +188,7 @@ void TestReportCharts::manyStoresStayLegible() {
     QFETCH(int, stores);
     QFETCH(int, chartPages);
     krv::test::RecordingUi ui;
-    ReportDocument report;
+    ReportDocument report(kLetterhead);
     composeReport(report, orientation);
     const QStringList ids = storeIds(stores);
     const ColumnChart chart = shares ? sharesChart(ids) : amountsChart(ids);
@@ -257,7 +257,7 @@ void TestReportCharts::manyStoresStayLegible() {
 // texts written into the segments.
 void TestReportCharts::sharesFillTheirColumns() {
     krv::test::RecordingUi ui;
-    ReportDocument report;
+    ReportDocument report(kLetterhead);
     composeReport(report, 0);
     ColumnChart chart = sharesChart({"A01", "B02"});
     // A01 sold nothing: no column; B02's second department a sliver too thin for its text.

@@ -1,4 +1,3 @@
-#include "basBase/Globals.h"
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "frmPrint/ReportDocument.h"
@@ -184,8 +183,7 @@ void TestReportDocument::secondReportReplacesTheFirst() {
 
 void TestReportDocument::everyPageIsStamped() {
     krv::test::TempSite site;
-    krv::g.gCustName = QStringLiteral("美味餐飲股份有限公司");
-    ReportDocument report;
+    ReportDocument report(krv::Letterhead{QStringLiteral("美味餐飲股份有限公司"), {}});
     report.now = [] { return QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)); };
     composeReport(report, 130);
     const int pages = report.vsp().pageCount();
@@ -261,9 +259,10 @@ void TestReportDocument::logo() {
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture at all");
     broken.close();
-    krv::g.gLogoFile = setting.isEmpty() ? QString() : site.root() + u'/' + setting;
+    const QString logoFile = setting.isEmpty() ? QString() : site.root() + u'/' + setting;
 
-    ReportDocument report;
+    ReportDocument report(krv::Letterhead{{}, logoFile});
+    QCOMPARE(report.letterhead().logoFile, logoFile);
     composeReport(report, 80);
     QVERIFY(report.vsp().pageCount() >= 2);
     for (int i = 1; i <= report.vsp().pageCount(); ++i) {
