@@ -18,13 +18,13 @@ QString handOff(const char *key) {
     return platform::GetSetting(kSys, kYG, QLatin1String(key));
 }
 
-// Wipes the user, group and menu connection the main menu handed over; false when the
-// store refused any of them.
+// Wipes the user, group and menu connection the main menu handed over, in one write of the
+// store (each write replaces the file and waits for the disk); false when the store refused it.
 bool consumeHandOff() {
-    bool wiped = true;
+    QList<QPair<QString, QString>> wiped;
     for (const char *key : {"YGMENUCNTSTR", "GrpID", "UserID"})
-        wiped = platform::SaveSetting(kSys, kYG, QLatin1String(key), QString()) && wiped;
-    return wiped;
+        wiped.append({QLatin1String(key), QString()});
+    return platform::SaveSettings(kSys, kYG, wiped);
 }
 
 struct ButtonRule {

@@ -2,6 +2,7 @@
 
 #include "basADODB/Connection.h"
 #include "basADODB/Session.h"
+#include "basADODB/StreamedRows.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
@@ -113,8 +114,9 @@ SqlText orderLinesStatement(const AdoConnection &store, const QString &dateB,
     return sql;
 }
 
-// The printed line of the result's current row (fields by position, as selected above).
-QString orderLine(const QString &prefix, const Recordset &rs) {
+// The printed line of a row of the result (fields by position, as selected above), from a
+// Recordset or a StreamedRow: both read a field alike.
+template <typename Row> QString orderLine(const QString &prefix, const Row &rs) {
     QString line;
     line.reserve(prefix.size() + 96); // room for a usual line: it is not grown field by field
     line += prefix;
@@ -258,18 +260,21 @@ private:
         const QString prefix = task.storeId + QLatin1Char('|');
         LineBatch batch;
         batch.reserve(kBatchLines);
-        {
-            // Forward-only: the server streams the rows while they are turned into lines. A
-            // cursor fetched in pieces costs less per row on PostgreSQL but leaves the server
-            // idle while each piece is worked, and was slower on the whole.
-            Recordset rs = store->query(orderLinesStatement(*store, m_dateB, m_dateE));
-            for (; !rs.eof(); rs.moveNext()) {
-                batch.push_back(orderLine(prefix, rs));
-                if (batch.size() == kBatchLines && !hand(slot, batch))
-                    return {};
+        bool stopped = false;
+        const auto add = [&](const auto &row) {
+            batch.push_back(orderLine(prefix, row));
+            stopped = batch.size() == kBatchLines && !hand(slot, batch);
+            return !stopped;
+        };
+        const SqlText sql = orderLinesStatement(*store, m_dateB, m_dateE);
+        // On PostgreSQL the rows come as one text stream, without the driver's result per row;
+        // elsewhere forward-only, which streams them too. A cursor fetched in pieces leaves
+        // the server idle while each piece is worked, and was slower on the whole.
+        if (!streamRows(*store, sql, add)) {
+            for (Recordset rs = store->query(sql); !rs.eof() && add(rs); rs.moveNext()) {
             }
         }
-        if (!batch.empty())
+        if (!stopped && !batch.empty())
             hand(slot, batch);
         return {};
     }

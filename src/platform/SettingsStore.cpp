@@ -50,8 +50,14 @@ QString GetSetting(const QString &application, const QString &section, const QSt
 
 bool SaveSetting(const QString &application, const QString &section, const QString &key,
                  const QString &value) {
+    return SaveSettings(application, section, {{key, value}});
+}
+
+bool SaveSettings(const QString &application, const QString &section,
+                  const QList<QPair<QString, QString>> &keyValues) {
     const auto store = openStore(application);
-    store->setValue(section + QLatin1Char('/') + key, value);
+    for (const auto &[key, value] : keyValues)
+        store->setValue(section + QLatin1Char('/') + key, value);
     store->sync();
     return store->status() == QSettings::NoError;
 }

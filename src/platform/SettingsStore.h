@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace krv::platform {
@@ -13,6 +15,9 @@ QString GetSetting(const QString &application, const QString &section, const QSt
 // False when the store could not be written (a read-only file or folder, a denied key).
 bool SaveSetting(const QString &application, const QString &section, const QString &key,
                  const QString &value);
+// Several keys of a section in one write of the store: one file replaced, not one per key.
+bool SaveSettings(const QString &application, const QString &section,
+                  const QList<QPair<QString, QString>> &keyValues);
 // Where an application's settings are kept, for messages: the file or the registry key.
 QString settingsLocation(const QString &application);
 
