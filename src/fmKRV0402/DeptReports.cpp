@@ -156,6 +156,33 @@ void fillTotals(platform::Grid &grid, int firstCol, int lastCol) {
     }
 }
 
+namespace {
+QString figureText(double figure) {
+    return numberText(figure);
+}
+QString figureText(const std::optional<double> &figure) {
+    return figure ? numberText(*figure) : QString();
+}
+
+template <typename Figures>
+void setFigures(platform::Grid &grid, int row, int firstCol, const Figures &figures, double total) {
+    int col = firstCol;
+    for (const auto &figure : figures)
+        grid.setTextMatrix(row, col++, figureText(figure));
+    grid.setTextMatrix(row, col, numberText(total));
+}
+} // namespace
+
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol,
+                      const QList<std::optional<double>> &figures, double total) {
+    setFigures(grid, row, firstCol, figures, total);
+}
+
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol, const QList<double> &figures,
+                      double total) {
+    setFigures(grid, row, firstCol, figures, total);
+}
+
 QString wholeAmount(const QString &cell) {
     return formatCell(cell, QStringLiteral("#,##0"));
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace krv {
 
@@ -114,6 +115,12 @@ void resetWorkGrid(platform::Grid &grid);
 // firstCol..lastCol over the rows above it, and every row from 1 on the sum of its store
 // columns in column lastCol + 1. Empty cells count as 0; the sums are of the unrounded values.
 void fillTotals(platform::Grid &grid, int firstCol, int lastCol);
+// A row of the work grid of Reports B and C from column firstCol on: the store figures as plain
+// number text (no figure: an empty cell), then the row's total.
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol,
+                      const QList<std::optional<double>> &figures, double total);
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol, const QList<double> &figures,
+                      double total);
 // An amount cell as Reports B and C print it: "#,##0", an empty cell staying empty.
 QString wholeAmount(const QString &cell);
 

@@ -208,6 +208,24 @@ PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
     return sales;
 }
 
+ItemReadings readItemReport(const QList<Department> &departments, const QString &dateB,
+                            const QString &dateE, const QStringList &stores, bool withMenus,
+                            platform::Feedback &feedback,
+                            const std::function<void(const QStringList &firstMenu)> &menuRead) {
+    ItemReadings readings;
+    if (departments.isEmpty())
+        return readings;
+    QStringList deptCodes;
+    for (const Department &dept : departments)
+        deptCodes << dept.code;
+    if (withMenus) {
+        readings.menus = readMenuItems(deptCodes, feedback);
+        menuRead(readings.menus.value(boundText(departments.first().code)));
+    }
+    readings.sales = readItemSales(deptCodes, dateB, dateE, stores, feedback);
+    return readings;
+}
+
 ItemReportSource::ItemReportSource(const QList<Department> &departments, QString dateB,
                                    QString dateE, QStringList stores, platform::Feedback &feedback)
     : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)),

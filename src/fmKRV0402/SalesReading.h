@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace krv {
@@ -109,6 +110,19 @@ SqlText periodSalesSql(const AdoConnection &cn, const QStringList &items, const 
 PeriodSales readPeriodSales(const QStringList &items, const QStringList &stores,
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback = platform::noFeedback());
+
+// What the item reports (B and D) read for their departments: with zero items the menus, then the
+// items sold in the stores over the dates, each with one statement for all the departments;
+// nothing without departments. The first department's menu is handed to menuRead before the
+// sales are read, so that a report shows it at once and a failing statement leaves it shown.
+struct ItemReadings {
+    DepartmentMenus menus;
+    DepartmentItemSales sales;
+};
+ItemReadings readItemReport(const QList<Department> &departments, const QString &dateB,
+                            const QString &dateE, const QStringList &stores, bool withMenus,
+                            platform::Feedback &feedback,
+                            const std::function<void(const QStringList &firstMenu)> &menuRead);
 
 // What the item reports (B and D) read for their departments: the menus and the items sold in the
 // stores over the dates, each with one statement for all the departments, run when first needed

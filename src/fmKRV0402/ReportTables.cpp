@@ -1,0 +1,98 @@
+#include "fmKRV0402/ReportTables.h"
+
+#include "basADODB/SqlText.h"
+#include "platform/CellNumbers.h"
+
+#include <QHash>
+
+namespace krv {
+namespace {
+// The columns of a store matrix by the store IDs of their captions, compared in upper case: the
+// first column of equal captions takes the figures.
+class CaptionColumns {
+public:
+    explicit CaptionColumns(const QStringList &captions) {
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            const QString key = captions.at(i).toUpper();
+            if (!m_columns.contains(key))
+                m_columns.insert(key, i);
+        }
+    }
+    // −1 when no caption matches.
+    qsizetype find(const QString &storeId) const { return m_columns.value(storeId.toUpper(), -1); }
+
+private:
+    QHash<QString, qsizetype> m_columns;
+};
+
+// The first row from `from` on whose item is `item` (exactly), or −1.
+template <typename Row>
+qsizetype findItem(const QList<Row> &rows, qsizetype from, const QString &item) {
+    for (qsizetype r = from; r < rows.size(); ++r)
+        if (rows.at(r).item == item)
+            return r;
+    return -1;
+}
+
+// The totals of a store matrix: each row's figures summed across, each column's down the rows
+// in their order, and the column totals summed across. No figure counts as 0.
+template <typename Row>
+void addMatrixTotals(QList<Row> &rows, qsizetype storeCount, QList<double> &storeTotals,
+                     double &total) {
+    storeTotals = QList<double>(storeCount, 0.0);
+    for (Row &row : rows) {
+        double sum = 0;
+        for (qsizetype c = 0; c < storeCount; ++c) {
+            const double figure = row.stores.at(c).value_or(0.0);
+            sum += figure;
+            storeTotals[c] += figure;
+        }
+        row.total = cellNumber(sum);
+    }
+    double sum = 0;
+    for (double &storeTotal : storeTotals) {
+        storeTotal = cellNumber(storeTotal);
+        sum += storeTotal;
+    }
+    total = cellNumber(sum);
+}
+} // namespace
+
+double cellNumber(double value) {
+    return leadingNumber(numberText(value));
+}
+
+ReportBResult computeReportB(const ReportBInputs &inputs, const QList<Department> &departments,
+                             const DepartmentMenus &menus, const DepartmentItemSales &sales) {
+    const qsizetype storeCount = inputs.stores.size();
+    const CaptionColumns columns(inputs.stores);
+    ReportBResult result;
+    for (const Department &dept : departments) {
+        const QString code = boundText(dept.code);
+        const qsizetype blockStart = result.rows.size();
+        const auto newRow = [&](const QString &item) {
+            result.rows.append(
+                ReportBRow{dept.name, item, QList<std::optional<double>>(storeCount), 0.0});
+            return result.rows.size() - 1;
+        };
+        if (inputs.zeroItems) {
+            for (const QString &item : menus.value(code))
+                newRow(item);
+        }
+        for (const SoldItem &sold : sales.soldBy(code)) {
+            qsizetype row = inputs.zeroItems ? findItem(result.rows, blockStart, sold.name) : -1;
+            if (row < 0)
+                row = newRow(sold.name);
+            for (const StoreFigures &figures : sold.stores) {
+                const qsizetype col = columns.find(figures.storeId);
+                if (col >= 0)
+                    result.rows[row].stores[col] =
+                        cellNumber(inputs.byAmount ? figures.amt : figures.qty);
+            }
+        }
+    }
+    addMatrixTotals(result.rows, storeCount, result.storeTotals, result.total);
+    return result;
+}
+
+} // namespace krv

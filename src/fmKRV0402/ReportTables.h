@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fmKRV0402/DeptReports.h"
+#include "fmKRV0402/SalesReading.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace krv {
+
+// The figures of the reports, computed from what they read and kept apart from the grids that
+// show them: each report computes one of these results and then writes it into its grids.
+//
+// A figure is kept as a grid cell holds it: its plain number text read back (ten decimals, see
+// cellNumber). The totals add those figures in the order the rows are shown, so that a total
+// always equals the sum of the figures the table shows.
+double cellNumber(double value);
+
+// ---------------------------------------------------------------------------------------------
+// Report B: per department the items, with a figure per store column and the row's total.
+
+struct ReportBInputs {
+    QStringList stores;     // the store columns, as their captions read (the IDs selected by)
+    bool byAmount = true;   // amounts, else quantities
+    bool zeroItems = false; // every menu item of a department, sold or not, then the items sold
+                            // outside the menu
+};
+
+struct ReportBRow {
+    QString department; // the department's name
+    QString item;
+    QList<std::optional<double>> stores; // per store column; none where the item has no figure
+    double total = 0;                    // the sum of the row's figures
+};
+
+struct ReportBResult {
+    QList<ReportBRow> rows;    // department by department, in the order shown
+    QList<double> storeTotals; // per store column, the sum over the rows
+    double total = 0;          // the sum of the store totals
+};
+
+// The items of a department are those sold in it (each item once, in the reading's order); with
+// zero items its menu comes first and a sold item fills the department's own row of that name,
+// so that an item name two departments share keeps each department's figures apart. A store's
+// figures go to the first column whose caption equals its ID in upper case; a store that is no
+// column is left out.
+ReportBResult computeReportB(const ReportBInputs &inputs, const QList<Department> &departments,
+                             const DepartmentMenus &menus, const DepartmentItemSales &sales);
+
+} // namespace krv

@@ -1,0 +1,159 @@
+#include "fmKRV0402/ReportTables.h"
+#include "platform/CellNumbers.h"
+
+#include <QTest>
+
+using namespace krv;
+
+namespace {
+// The readings are written by hand, one line per thing read:
+//   departments  "code|name"
+//   menus        "code|item,item,..."
+//   item sales   "code|item|store|qty|amt", in the order the statement answers them
+// and a result is compared as lines of cells, a figure as its number text and no figure as "".
+QList<Department> departmentsOf(const QStringList &lines) {
+    QList<Department> departments;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        departments.append({cells.at(0), cells.at(1), true});
+    }
+    return departments;
+}
+
+DepartmentMenus menusOf(const QStringList &lines) {
+    DepartmentMenus menus;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        menus.insert(cells.at(0), cells.at(1).split(QLatin1Char(',')));
+    }
+    return menus;
+}
+
+DepartmentItemSales itemSalesOf(const QStringList &lines) {
+    DepartmentItemSales sales;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        sales.add(cells.at(0), cells.at(1),
+                  StoreFigures{cells.at(2), cells.at(3).toDouble(), cells.at(4).toDouble()});
+    }
+    return sales;
+}
+
+QString text(double figure) {
+    return numberText(figure);
+}
+QString text(const std::optional<double> &figure) {
+    return figure ? numberText(*figure) : QString();
+}
+
+template <typename Figures> QStringList texts(const Figures &figures) {
+    QStringList cells;
+    for (const auto &figure : figures)
+        cells << text(figure);
+    return cells;
+}
+
+QStringList lines(const ReportBResult &result) {
+    QStringList out;
+    for (const ReportBRow &row : result.rows)
+        out << (QStringList{row.department, row.item} + texts(row.stores) +
+                QStringList{text(row.total)})
+                   .join(QLatin1Char('|'));
+    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
+            QStringList{text(result.total)})
+               .join(QLatin1Char('|'));
+    return out;
+}
+} // namespace
+
+class TestReportTables : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Report B: the rows department by department with a figure per store column, the row
+    // totals and the totals row.
+    void reportB_data() {
+        QTest::addColumn<QStringList>("stores");
+        QTest::addColumn<bool>("byAmount");
+        QTest::addColumn<bool>("zeroItems");
+        QTest::addColumn<QStringList>("departments");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("sales");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList stores{"A01", "O'K", "B02"};
+        const QStringList depts{"D1|飯類", "D2|麵類"};
+        const QStringList menus{"D1|排骨飯,滷肉飯,雞肉飯", "D2|牛肉麵,滷肉飯"};
+        const QStringList sales{
+            "D1|便當|A01|1|90",    "D1|滷肉飯|A01|12|1200.4", "D1|滷肉飯|O'K|3|1234.5",
+            "D2|滷肉飯|B02|2|150", "D1|雞肉飯|A01|5|500.4",
+        };
+        QTest::newRow("by quantity, the items sold")
+            << stores << false << false << depts << menus << sales
+            << QStringList{"飯類|便當|1|||1", "飯類|滷肉飯|12|3||15", "飯類|雞肉飯|5|||5",
+                           "麵類|滷肉飯|||2|2", "總計|18|3|2|23"};
+        QTest::newRow("by amount, unrounded sums")
+            << stores << true << false << depts << menus << sales
+            << QStringList{"飯類|便當|90|||90", "飯類|滷肉飯|1200.4|1234.5||2434.9",
+                           "飯類|雞肉飯|500.4|||500.4", "麵類|滷肉飯|||150|150",
+                           "總計|1790.8|1234.5|150|3175.3"};
+        // The menu first, each department's sold items in their own rows of that name; an
+        // item sold outside the menu follows the department's menu.
+        QTest::newRow("zero items, a name two departments share")
+            << stores << false << true << depts << menus << sales
+            << QStringList{"飯類|排骨飯||||0", "飯類|滷肉飯|12|3||15", "飯類|雞肉飯|5|||5",
+                           "飯類|便當|1|||1",  "麵類|牛肉麵||||0",     "麵類|滷肉飯|||2|2",
+                           "總計|18|3|2|23"};
+        QTest::newRow("zero items, a department without a menu or sales")
+            << stores << false << true << QStringList{"D1|飯類", "D9|其他"}
+            << QStringList{"D1|滷肉飯"} << QStringList{"D1|滷肉飯|A01|1|10"}
+            << QStringList{"飯類|滷肉飯|1|||1", "總計|1|0|0|1"};
+        // A store answered in another case takes the column of its caption; one that is no
+        // column, and a department not chosen, count nowhere.
+        QTest::newRow("stores not chosen, departments not chosen")
+            << stores << false << false << QStringList{"D2|麵類"} << menus
+            << QStringList{"D1|滷肉飯|A01|9|9", "D2|牛肉麵|b02|4|40", "D2|牛肉麵|Z99|7|70"}
+            << QStringList{"麵類|牛肉麵|||4|4", "總計|0|0|4|4"};
+        QTest::newRow("a department code bound without its spaces")
+            << QStringList{"A01"} << true << true << QStringList{" D1 |飯類"}
+            << QStringList{"D1|雞肉飯"} << QStringList{"D1|雞肉飯|A01|2|-30.5"}
+            << QStringList{"飯類|雞肉飯|-30.5|-30.5", "總計|-30.5|-30.5"};
+        QTest::newRow("nothing sold") << stores << true << false << depts << menus << QStringList{}
+                                      << QStringList{"總計|0|0|0|0"};
+        QTest::newRow("no departments") << stores << true << true << QStringList{} << menus << sales
+                                        << QStringList{"總計|0|0|0|0"};
+        // Two captions equal in upper case: the first column takes the figures.
+        QTest::newRow("captions equal in upper case")
+            << QStringList{"a01", "A01"} << false << false << QStringList{"D1|飯類"}
+            << QStringList{} << QStringList{"D1|滷肉飯|A01|3|0", "D1|雞肉飯|a01|4|0"}
+            << QStringList{"飯類|滷肉飯|3||3", "飯類|雞肉飯|4||4", "總計|7|0|7"};
+    }
+    void reportB() {
+        QFETCH(QStringList, stores);
+        QFETCH(bool, byAmount);
+        QFETCH(bool, zeroItems);
+        QFETCH(QStringList, departments);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, sales);
+        QFETCH(QStringList, expected);
+        const ReportBResult result =
+            computeReportB(ReportBInputs{stores, byAmount, zeroItems}, departmentsOf(departments),
+                           menusOf(menus), itemSalesOf(sales));
+        QCOMPARE(lines(result), expected);
+    }
+
+    // The totals add the figures as the table shows them, in the order it shows them: 0.1 and
+    // 0.2 make the 0.3 that is shown, not the sum of the unshown binary fractions.
+    void totalsOfShownFigures() {
+        const ReportBResult result = computeReportB(
+            ReportBInputs{{"A01", "B02"}, true, false}, departmentsOf({"D1|飯類"}), {},
+            itemSalesOf({"D1|甲|A01|0|0.1", "D1|甲|B02|0|0.2", "D1|乙|A01|0|0.2"}));
+        // Exact comparisons: a fuzzy one would not tell the two apart.
+        QVERIFY(result.rows.at(0).total == 0.3);
+        QVERIFY(result.storeTotals.at(0) == 0.3);
+        QVERIFY(result.total == 0.5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportTables)
+#include "tst_reporttables.moc"
