@@ -51,14 +51,6 @@ int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row)
     return found;
 }
 
-StoreColumns::StoreColumns(const platform::Grid &grid) {
-    for (int c = 0; c < grid.cols(); ++c) {
-        const QString caption = grid.cell(0, c).toUpper();
-        if (!m_columns.contains(caption))
-            m_columns.insert(caption, c);
-    }
-}
-
 QString storeHeaderList(const QStringList &stores) {
     QStringList quotedStores;
     for (const QString &store : stores)
@@ -138,22 +130,6 @@ void resetWorkGrid(platform::Grid &grid) {
     grid.setCols(1);
     grid.setRows(1);
     grid.setFixedRows(1);
-}
-
-void fillTotals(platform::Grid &grid, int firstCol, int lastCol) {
-    const int total = grid.rows() - 1;
-    for (int c = firstCol; c <= lastCol; ++c) {
-        double sum = 0;
-        for (int r = 1; r < total; ++r)
-            sum += leadingNumber(grid.cell(r, c));
-        grid.setTextMatrix(total, c, numberText(sum));
-    }
-    for (int r = 1; r <= total; ++r) {
-        double sum = 0;
-        for (int c = firstCol; c <= lastCol; ++c)
-            sum += leadingNumber(grid.cell(r, c));
-        grid.setTextMatrix(r, lastCol + 1, numberText(sum));
-    }
 }
 
 namespace {

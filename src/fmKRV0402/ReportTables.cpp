@@ -95,4 +95,22 @@ ReportBResult computeReportB(const ReportBInputs &inputs, const QList<Department
     return result;
 }
 
+ReportCResult computeReportC(const QStringList &stores, const QList<Department> &departments,
+                             const DepartmentAmounts &amounts) {
+    const qsizetype storeCount = stores.size();
+    const CaptionColumns columns(stores);
+    ReportCResult result;
+    for (const Department &dept : departments) {
+        ReportCRow row{dept.name, QList<std::optional<double>>(storeCount), 0.0};
+        for (const StoreFigures &figures : amounts.value(boundText(dept.code))) {
+            const qsizetype col = columns.find(figures.storeId);
+            if (col >= 0)
+                row.stores[col] = cellNumber(figures.amt);
+        }
+        result.rows.append(row);
+    }
+    addMatrixTotals(result.rows, storeCount, result.storeTotals, result.total);
+    return result;
+}
+
 } // namespace krv

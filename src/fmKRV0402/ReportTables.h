@@ -50,4 +50,24 @@ struct ReportBResult {
 ReportBResult computeReportB(const ReportBInputs &inputs, const QList<Department> &departments,
                              const DepartmentMenus &menus, const DepartmentItemSales &sales);
 
+// ---------------------------------------------------------------------------------------------
+// Report C: per department the amount in each store column and the row's total.
+
+struct ReportCRow {
+    QString department;                  // the department's name
+    QList<std::optional<double>> stores; // per store column; none where it sold nothing
+    double total = 0;
+};
+
+struct ReportCResult {
+    QList<ReportCRow> rows;    // one per department, in their order
+    QList<double> storeTotals; // per store column
+    double total = 0;
+};
+
+// Every department has its row, with or without sales. The stores go to their columns as in
+// Report B.
+ReportCResult computeReportC(const QStringList &stores, const QList<Department> &departments,
+                             const DepartmentAmounts &amounts);
+
 } // namespace krv

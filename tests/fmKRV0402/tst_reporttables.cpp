@@ -64,6 +64,26 @@ QStringList lines(const ReportBResult &result) {
                .join(QLatin1Char('|'));
     return out;
 }
+QStringList lines(const ReportCResult &result) {
+    QStringList out;
+    for (const ReportCRow &row : result.rows)
+        out << (QStringList{row.department} + texts(row.stores) + QStringList{text(row.total)})
+                   .join(QLatin1Char('|'));
+    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
+            QStringList{text(result.total)})
+               .join(QLatin1Char('|'));
+    return out;
+}
+
+DepartmentAmounts amountsOf(const QStringList &lines) {
+    DepartmentAmounts amounts;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        amounts[cells.at(0)].append(StoreFigures{cells.at(1), 0, cells.at(2).toDouble()});
+    }
+    return amounts;
+}
+
 } // namespace
 
 class TestReportTables : public QObject {
@@ -152,6 +172,37 @@ private Q_SLOTS:
         QVERIFY(result.rows.at(0).total == 0.3);
         QVERIFY(result.storeTotals.at(0) == 0.3);
         QVERIFY(result.total == 0.5);
+    }
+    // Report C: a row per department, with or without sales, and the totals.
+    void reportC_data() {
+        QTest::addColumn<QStringList>("stores");
+        QTest::addColumn<QStringList>("departments");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList stores{"A01", "B02", "C03"};
+        QTest::newRow("amounts and totals")
+            << stores << QStringList{"D1|飯類", "D2|麵類", "D3|飲料"}
+            << QStringList{"D1|A01|1000.4", "D1|C03|200", "D3|B02|80.25", "D3|A01|0"}
+            << QStringList{"飯類|1000.4||200|1200.4", "麵類||||0", "飲料|0|80.25||80.25",
+                           "總計|1000.4|80.25|200|1280.65"};
+        // A store answered in another case takes its column; one not chosen counts nowhere,
+        // nor does a department not chosen.
+        QTest::newRow("stores and departments not chosen")
+            << stores << QStringList{"D2|麵類"} << QStringList{"D2|b02|40", "D2|Z99|70", "D1|A01|5"}
+            << QStringList{"麵類||40||40", "總計|0|40|0|40"};
+        QTest::newRow("a department code bound without its spaces")
+            << QStringList{"A01"} << QStringList{"D1  |飯類"} << QStringList{"D1|A01|-12.5"}
+            << QStringList{"飯類|-12.5|-12.5", "總計|-12.5|-12.5"};
+        QTest::newRow("no departments")
+            << stores << QStringList{} << QStringList{"D1|A01|5"} << QStringList{"總計|0|0|0|0"};
+    }
+    void reportC() {
+        QFETCH(QStringList, stores);
+        QFETCH(QStringList, departments);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, expected);
+        QCOMPARE(lines(computeReportC(stores, departmentsOf(departments), amountsOf(amounts))),
+                 expected);
     }
 };
 
