@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 namespace krv {
 namespace {
 // The columns of a store matrix by the store IDs of their captions, compared in upper case: the
@@ -110,6 +113,101 @@ ReportCResult computeReportC(const QStringList &stores, const QList<Department> 
         result.rows.append(row);
     }
     addMatrixTotals(result.rows, storeCount, result.storeTotals, result.total);
+    return result;
+}
+
+std::optional<double> sharePercent(double amount, double total) {
+    if (total == 0)
+        return std::nullopt;
+    return std::floor(amount * 10000.0 / total + 0.5) / 100.0;
+}
+
+ReportDResult computeReportD(const ReportDInputs &inputs, const QList<Department> &departments,
+                             const DepartmentMenus &menus, const DepartmentItemSales &sales) {
+    const qsizetype storeCount = inputs.stores.size();
+    QHash<QString, qsizetype> storeIndex; // the first of a store chosen twice
+    for (qsizetype i = 0; i < storeCount; ++i)
+        if (!storeIndex.contains(inputs.stores.at(i)))
+            storeIndex.insert(inputs.stores.at(i), i);
+
+    ReportDResult result;
+    QHash<QString, qsizetype> summaryRow; // the first department of a code
+    for (const Department &dept : departments) {
+        if (!summaryRow.contains(dept.code))
+            summaryRow.insert(dept.code, result.departments.size());
+        result.departments.append(ReportDDepartmentRow{
+            dept.code, dept.name, QList<double>(storeCount, 0.0), 0.0, {}, std::nullopt});
+    }
+
+    for (const Department &dept : departments) {
+        const QString code = boundText(dept.code);
+        ReportDDepartmentRow &summary = result.departments[summaryRow.value(dept.code)];
+        const qsizetype blockStart = result.items.size();
+        const auto newRow = [&](const QString &item) {
+            result.items.append(ReportDItemRow{
+                dept.name, item, QList<std::optional<ItemFigures>>(storeCount), std::nullopt});
+            return result.items.size() - 1;
+        };
+        if (inputs.zeroItems) {
+            for (const QString &item : menus.value(code))
+                newRow(item);
+        }
+        for (const SoldItem &sold : sales.soldBy(code)) {
+            qsizetype row = inputs.zeroItems ? findItem(result.items, blockStart, sold.name) : -1;
+            if (row < 0)
+                row = newRow(sold.name);
+            ReportDItemRow &line = result.items[row];
+            ItemFigures total;
+            for (const StoreFigures &figures : sold.stores) {
+                const qsizetype k = storeIndex.value(figures.storeId, -1);
+                if (k < 0)
+                    continue;
+                line.stores[k] = ItemFigures{cellNumber(figures.qty), cellNumber(figures.amt)};
+                total.qty += figures.qty;
+                total.amt += figures.amt;
+                summary.amounts[k] = cellNumber(summary.amounts.at(k) + figures.amt);
+                summary.amount = cellNumber(summary.amount + figures.amt);
+            }
+            line.total = ItemFigures{cellNumber(total.qty), cellNumber(total.amt)};
+        }
+    }
+
+    const auto sortKey = [&](const ReportDItemRow &row) {
+        return row.total ? (inputs.byAmount ? row.total->amt : row.total->qty) : 0.0;
+    };
+    std::stable_sort(
+        result.items.begin(), result.items.end(),
+        [&](const ReportDItemRow &a, const ReportDItemRow &b) { return sortKey(a) > sortKey(b); });
+
+    result.storeTotals = QList<ItemFigures>(storeCount);
+    for (const ReportDItemRow &row : std::as_const(result.items)) {
+        for (qsizetype k = 0; k < storeCount; ++k) {
+            const ItemFigures figures = row.stores.at(k).value_or(ItemFigures{});
+            result.storeTotals[k].qty += figures.qty;
+            result.storeTotals[k].amt += figures.amt;
+        }
+        const ItemFigures figures = row.total.value_or(ItemFigures{});
+        result.total.qty += figures.qty;
+        result.total.amt += figures.amt;
+    }
+    for (ItemFigures &figures : result.storeTotals)
+        figures = ItemFigures{cellNumber(figures.qty), cellNumber(figures.amt)};
+    result.total = ItemFigures{cellNumber(result.total.qty), cellNumber(result.total.amt)};
+
+    result.storeAmounts = QList<double>(storeCount, 0.0);
+    for (const ReportDDepartmentRow &row : std::as_const(result.departments)) {
+        for (qsizetype k = 0; k < storeCount; ++k)
+            result.storeAmounts[k] += row.amounts.at(k);
+        result.amount += row.amount;
+    }
+    for (double &amount : result.storeAmounts)
+        amount = cellNumber(amount);
+    result.amount = cellNumber(result.amount);
+    for (ReportDDepartmentRow &row : result.departments) {
+        for (qsizetype k = 0; k < storeCount; ++k)
+            row.shares.append(sharePercent(row.amounts.at(k), result.storeAmounts.at(k)));
+        row.share = sharePercent(row.amount, result.amount);
+    }
     return result;
 }
 

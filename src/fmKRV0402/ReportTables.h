@@ -70,4 +70,58 @@ struct ReportCResult {
 ReportCResult computeReportC(const QStringList &stores, const QList<Department> &departments,
                              const DepartmentAmounts &amounts);
 
+// ---------------------------------------------------------------------------------------------
+// Report D: a department summary (the amount per store and overall, with each department's
+// share of it) and an item table (quantity and amount per store and overall), largest first.
+
+struct ReportDInputs {
+    QStringList stores;     // the chosen stores, in order
+    bool byAmount = true;   // the items ordered by their amount, else by their quantity
+    bool zeroItems = false; // every menu item, as in Report B
+};
+
+struct ItemFigures {
+    double qty = 0;
+    double amt = 0;
+};
+
+struct ReportDItemRow {
+    QString department; // the department's name
+    QString item;
+    QList<std::optional<ItemFigures>> stores; // per chosen store; none where it sold nothing
+    std::optional<ItemFigures> total;         // over the stores; none for a menu item unsold
+};
+
+struct ReportDDepartmentRow {
+    QString code;
+    QString name;
+    QList<double> amounts; // per chosen store
+    double amount = 0;     // over the stores
+    // Each amount as a percentage of its column's total, to hundredths; none where that total is 0.
+    QList<std::optional<double>> shares;
+    std::optional<double> share;
+};
+
+struct ReportDResult {
+    QList<ReportDDepartmentRow> departments; // one per department, in their order
+    QList<double> storeAmounts;              // the summary's totals per store
+    double amount = 0;                       // and overall
+    QList<ReportDItemRow> items;             // largest first; equals keep their order
+    QList<ItemFigures> storeTotals;          // the item table's totals per store
+    ItemFigures total;                       // and overall
+};
+
+// The item rows are found as in Report B, but a store's figures go only to the store of exactly
+// that ID (the first, when chosen twice); a row's overall figures are the sums of its store
+// figures as read (of the last sale read for it, should its name be read twice). A department's
+// amounts are summed, each step kept as a cell keeps it, into the summary row of the first
+// department of its code. The items are then ordered by their overall amount or quantity,
+// largest first (an unsold menu item as 0).
+ReportDResult computeReportD(const ReportDInputs &inputs, const QList<Department> &departments,
+                             const DepartmentMenus &menus, const DepartmentItemSales &sales);
+
+// A department's share of a column total, in percent rounded half up to hundredths; none when
+// the total is 0.
+std::optional<double> sharePercent(double amount, double total);
+
 } // namespace krv

@@ -226,26 +226,4 @@ ItemReadings readItemReport(const QList<Department> &departments, const QString 
     return readings;
 }
 
-ItemReportSource::ItemReportSource(const QList<Department> &departments, QString dateB,
-                                   QString dateE, QStringList stores, platform::Feedback &feedback)
-    : m_dateB(std::move(dateB)), m_dateE(std::move(dateE)), m_stores(std::move(stores)),
-      m_feedback(feedback) {
-    for (const Department &dept : departments)
-        m_deptCodes << dept.code;
-}
-
-const QStringList &ItemReportSource::menuOf(const Department &dept) {
-    static const QStringList none;
-    if (!m_menus)
-        m_menus = readMenuItems(m_deptCodes, m_feedback);
-    const auto found = m_menus->constFind(boundText(dept.code));
-    return found == m_menus->cend() ? none : found.value();
-}
-
-const QList<SoldItem> &ItemReportSource::soldBy(const Department &dept) {
-    if (!m_sales)
-        m_sales = readItemSales(m_deptCodes, m_dateB, m_dateE, m_stores, m_feedback);
-    return m_sales->soldBy(boundText(dept.code));
-}
-
 } // namespace krv

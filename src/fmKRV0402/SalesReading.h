@@ -124,24 +124,4 @@ ItemReadings readItemReport(const QList<Department> &departments, const QString 
                             platform::Feedback &feedback,
                             const std::function<void(const QStringList &firstMenu)> &menuRead);
 
-// What the item reports (B and D) read for their departments: the menus and the items sold in the
-// stores over the dates, each with one statement for all the departments, run when first needed
-// (what was filled before a failing statement stays in the grids).
-class ItemReportSource {
-public:
-    ItemReportSource(const QList<Department> &departments, QString dateB, QString dateE,
-                     QStringList stores, platform::Feedback &feedback = platform::noFeedback());
-    const QStringList &menuOf(const Department &dept);
-    const QList<SoldItem> &soldBy(const Department &dept);
-
-private:
-    QStringList m_deptCodes;
-    QString m_dateB;
-    QString m_dateE;
-    QStringList m_stores;
-    std::optional<DepartmentMenus> m_menus;
-    std::optional<DepartmentItemSales> m_sales;
-    platform::Feedback &m_feedback;
-};
-
 } // namespace krv

@@ -46,6 +46,19 @@ QString text(const std::optional<double> &figure) {
     return figure ? numberText(*figure) : QString();
 }
 
+// An item's quantity and amount as "qty/amt".
+QString text(const ItemFigures &figures) {
+    return numberText(figures.qty) + QLatin1Char('/') + numberText(figures.amt);
+}
+QString text(const std::optional<ItemFigures> &figures) {
+    return figures ? text(*figures) : QString();
+}
+// An amount and its share as "amt:share", no share as "-".
+QString text(double amount, const std::optional<double> &share) {
+    return numberText(amount) + QLatin1Char(':') +
+           (share ? numberText(*share) : QStringLiteral("-"));
+}
+
 template <typename Figures> QStringList texts(const Figures &figures) {
     QStringList cells;
     for (const auto &figure : figures)
@@ -82,6 +95,33 @@ DepartmentAmounts amountsOf(const QStringList &lines) {
         amounts[cells.at(0)].append(StoreFigures{cells.at(1), 0, cells.at(2).toDouble()});
     }
     return amounts;
+}
+
+QStringList itemLines(const ReportDResult &result) {
+    QStringList out;
+    for (const ReportDItemRow &row : result.items)
+        out << (QStringList{row.department, row.item} + texts(row.stores) +
+                QStringList{text(row.total)})
+                   .join(QLatin1Char('|'));
+    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
+            QStringList{text(result.total)})
+               .join(QLatin1Char('|'));
+    return out;
+}
+
+QStringList summaryLines(const ReportDResult &result) {
+    QStringList out;
+    for (const ReportDDepartmentRow &row : result.departments) {
+        QStringList cells{row.code, row.name};
+        for (qsizetype k = 0; k < row.amounts.size(); ++k)
+            cells << text(row.amounts.at(k), row.shares.at(k));
+        cells << text(row.amount, row.share);
+        out << cells.join(QLatin1Char('|'));
+    }
+    out << (QStringList{QStringLiteral("總計")} + texts(result.storeAmounts) +
+            QStringList{text(result.amount)})
+               .join(QLatin1Char('|'));
+    return out;
 }
 
 } // namespace
@@ -203,6 +243,81 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QCOMPARE(lines(computeReportC(stores, departmentsOf(departments), amountsOf(amounts))),
                  expected);
+    }
+
+    // Report D: the items largest first with their totals row, and the department summary with
+    // its shares of the column totals.
+    void reportD_data() {
+        QTest::addColumn<bool>("byAmount");
+        QTest::addColumn<bool>("zeroItems");
+        QTest::addColumn<QStringList>("departments");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("sales");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("summary");
+
+        const QStringList depts{"D1|飯類", "D2|麵類"};
+        const QStringList sales{"D1|雞肉飯|A01|5|500", "D1|滷肉飯|A01|12|1200",
+                                "D1|滷肉飯|B02|3|300", "D2|牛肉麵|B02|20|1000",
+                                "D2|牛肉麵|Z99|99|9999"};
+        const QStringList summary{"D1|飯類|1700:100|300:23.08|2000:66.67",
+                                  "D2|麵類|0:0|1000:76.92|1000:33.33", "總計|1700|1300|3000"};
+        QTest::newRow("by amount")
+            << true << false << depts << QStringList{} << sales
+            << QStringList{"飯類|滷肉飯|12/1200|3/300|15/1500", "麵類|牛肉麵||20/1000|20/1000",
+                           "飯類|雞肉飯|5/500||5/500", "總計|17/1700|23/1300|40/3000"}
+            << summary;
+        QTest::newRow("by quantity")
+            << false << false << depts << QStringList{} << sales
+            << QStringList{"麵類|牛肉麵||20/1000|20/1000", "飯類|滷肉飯|12/1200|3/300|15/1500",
+                           "飯類|雞肉飯|5/500||5/500", "總計|17/1700|23/1300|40/3000"}
+            << summary;
+        // Equals keep their order; an unsold menu item counts as 0, above a return; each
+        // department's sales fill its own row of a name two departments share.
+        QTest::newRow("zero items, ties, a shared name")
+            << true << true << depts << QStringList{"D1|排骨飯,滷肉飯", "D2|滷肉飯,牛肉麵"}
+            << QStringList{"D1|便當|A01|-1|-90", "D1|滷肉飯|A01|1|100", "D2|滷肉飯|B02|2|100",
+                           "D2|牛肉麵|A01|0|0"}
+            << QStringList{"飯類|滷肉飯|1/100||1/100", "麵類|滷肉飯||2/100|2/100",
+                           "飯類|排骨飯|||",           "麵類|牛肉麵|0/0||0/0",
+                           "飯類|便當|-1/-90||-1/-90", "總計|0/10|2/100|2/110"}
+            << QStringList{"D1|飯類|10:100|0:0|10:9.09", "D2|麵類|0:0|100:100|100:90.91",
+                           "總計|10|100|110"};
+        // Without sales in a store its column total is 0 and no share can be taken of it.
+        QTest::newRow("a store without sales")
+            << true << false << QStringList{"D1|飯類"} << QStringList{}
+            << QStringList{"D1|滷肉飯|A01|1|30"}
+            << QStringList{"飯類|滷肉飯|1/30||1/30", "總計|1/30|0/0|1/30"}
+            << QStringList{"D1|飯類|30:100|0:-|30:100", "總計|30|0|30"};
+        QTest::newRow("nothing sold")
+            << true << false << depts << QStringList{} << QStringList{}
+            << QStringList{"總計|0/0|0/0|0/0"}
+            << QStringList{"D1|飯類|0:-|0:-|0:-", "D2|麵類|0:-|0:-|0:-", "總計|0|0|0"};
+    }
+    void reportD() {
+        QFETCH(bool, byAmount);
+        QFETCH(bool, zeroItems);
+        QFETCH(QStringList, departments);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, sales);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, summary);
+        const ReportDResult result =
+            computeReportD(ReportDInputs{{"A01", "B02"}, byAmount, zeroItems},
+                           departmentsOf(departments), menusOf(menus), itemSalesOf(sales));
+        QCOMPARE(itemLines(result), items);
+        QCOMPARE(summaryLines(result), summary);
+    }
+
+    // The summary keeps each amount as a cell keeps it, added sale by sale: three sales of 0.1
+    // make the 0.3 shown, and that is all of the column's total.
+    void reportDRunningAmounts() {
+        const ReportDResult result =
+            computeReportD(ReportDInputs{{"A01"}, true, false}, departmentsOf({"D1|飯類"}), {},
+                           itemSalesOf({"D1|甲|A01|1|0.1", "D1|乙|A01|1|0.1", "D1|丙|A01|1|0.1"}));
+        QVERIFY(result.departments.at(0).amounts.at(0) == 0.3);
+        QVERIFY(result.storeAmounts.at(0) == 0.3);
+        QVERIFY(result.departments.at(0).shares.at(0) == 100.0);
     }
 };
 
