@@ -211,4 +211,33 @@ ReportDResult computeReportD(const ReportDInputs &inputs, const QList<Department
     return result;
 }
 
+double comparisonPercentValue(double base, double comparison) {
+    if (comparison == 0.0)
+        return 0.0;
+    return std::floor(base / comparison * 10000.0 + 0.5) / 100.0;
+}
+
+ComparisonResult computeComparison(const QStringList &items, const QStringList &stores,
+                                   bool byQuantity, const PeriodSales &base,
+                                   const PeriodSales &comparison) {
+    ComparisonResult result;
+    for (const QString &item : items) {
+        ComparisonItem line;
+        line.item = item;
+        for (const QString &store : stores) {
+            const double baseValue = base.value(item, store, byQuantity);
+            const double comparisonValue = comparison.value(item, store, byQuantity);
+            line.base << cellNumber(baseValue);
+            line.comparison << cellNumber(comparisonValue);
+            line.percents << comparisonPercentValue(baseValue, comparisonValue);
+            // The totals are running sums, each step kept as a cell keeps it.
+            line.comparisonTotal = cellNumber(line.comparisonTotal + comparisonValue);
+            line.baseTotal = cellNumber(line.baseTotal + baseValue);
+        }
+        line.percent = comparisonPercentValue(line.baseTotal, line.comparisonTotal);
+        result.items << line;
+    }
+    return result;
+}
+
 } // namespace krv

@@ -124,4 +124,30 @@ ReportDResult computeReportD(const ReportDInputs &inputs, const QList<Department
 // the total is 0.
 std::optional<double> sharePercent(double amount, double total);
 
+// ---------------------------------------------------------------------------------------------
+// The item comparison of two periods: per picked item and chosen store the figure of the base
+// and of the comparison period and the base as a percentage of the comparison.
+
+struct ComparisonItem {
+    QString item;
+    QList<double> base;       // per chosen store; 0 without sales
+    QList<double> comparison; // per chosen store
+    QList<double> percents;   // per chosen store, from the figures as read
+    double baseTotal = 0;     // the stores' figures summed as each is kept
+    double comparisonTotal = 0;
+    double percent = 0; // from the two totals
+};
+
+struct ComparisonResult {
+    QList<ComparisonItem> items; // in the order picked
+};
+
+ComparisonResult computeComparison(const QStringList &items, const QStringList &stores,
+                                   bool byQuantity, const PeriodSales &base,
+                                   const PeriodSales &comparison);
+
+// The base as a percentage of the comparison, rounded half up to hundredths; 0 when the
+// comparison is 0.
+double comparisonPercentValue(double base, double comparison);
+
 } // namespace krv

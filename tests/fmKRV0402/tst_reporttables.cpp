@@ -124,6 +124,32 @@ QStringList summaryLines(const ReportDResult &result) {
     return out;
 }
 
+// Period sales as "item|store|qty|amt", the item and store as the statement selected them.
+PeriodSales periodSalesOf(const QStringList &lines) {
+    PeriodSales sales;
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        sales.add(cells.at(0), cells.at(1),
+                  StoreFigures{cells.at(1), cells.at(2).toDouble(), cells.at(3).toDouble()});
+    }
+    return sales;
+}
+
+// Per store and for the total "base/comparison/percent".
+QStringList lines(const ComparisonResult &result) {
+    QStringList out;
+    for (const ComparisonItem &item : result.items) {
+        QStringList cells{item.item};
+        for (qsizetype k = 0; k < item.base.size(); ++k)
+            cells << numberText(item.base.at(k)) + QLatin1Char('/') +
+                         numberText(item.comparison.at(k)) + QLatin1Char('/') +
+                         numberText(item.percents.at(k));
+        cells << numberText(item.baseTotal) + QLatin1Char('/') + numberText(item.comparisonTotal) +
+                     QLatin1Char('/') + numberText(item.percent);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
 } // namespace
 
 class TestReportTables : public QObject {
@@ -318,6 +344,52 @@ private Q_SLOTS:
         QVERIFY(result.departments.at(0).amounts.at(0) == 0.3);
         QVERIFY(result.storeAmounts.at(0) == 0.3);
         QVERIFY(result.departments.at(0).shares.at(0) == 100.0);
+    }
+
+    // The comparison: per item and store both periods' figures and the percentage, then the
+    // totals and theirs.
+    void comparison_data() {
+        QTest::addColumn<bool>("byQuantity");
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<QStringList>("comparison");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList base{"紅茶|A01|10|100", "紅茶|B02|5|50", "紅茶|Z99|7|70",
+                               "綠茶|A01|1|30"};
+        const QStringList comparison{"紅茶|A01|8|300", "綠茶|A01|3|90", "綠茶|B02|0|0"};
+        QTest::newRow("by amount")
+            << false << base << comparison
+            << QStringList{"紅茶|100/300/33.33|50/0/0|150/300/50",
+                           "綠茶|30/90/33.33|0/0/0|30/90/33.33", "奶茶|0/0/0|0/0/0|0/0/0"};
+        QTest::newRow("by quantity")
+            << true << base << comparison
+            << QStringList{"紅茶|10/8/125|5/0/0|15/8/187.5", "綠茶|1/3/33.33|0/0/0|1/3/33.33",
+                           "奶茶|0/0/0|0/0/0|0/0/0"};
+        QTest::newRow("two thirds rounds up")
+            << false << QStringList{"紅茶|B02|0|2"} << QStringList{"紅茶|B02|0|3"}
+            << QStringList{"紅茶|0/0/0|2/3/66.67|2/3/66.67", "綠茶|0/0/0|0/0/0|0/0/0",
+                           "奶茶|0/0/0|0/0/0|0/0/0"};
+    }
+    void comparison() {
+        QFETCH(bool, byQuantity);
+        QFETCH(QStringList, base);
+        QFETCH(QStringList, comparison);
+        QFETCH(QStringList, expected);
+        const ComparisonResult result =
+            computeComparison({"紅茶", "綠茶", "奶茶"}, {"A01", "B02"}, byQuantity,
+                              periodSalesOf(base), periodSalesOf(comparison));
+        QCOMPARE(lines(result), expected);
+    }
+
+    // The totals run as cells keep them, while each store's percentage is of the figures as
+    // read.
+    void comparisonRunningTotals() {
+        const ComparisonResult result = computeComparison(
+            {"紅茶"}, {"A01", "B02"}, false, periodSalesOf({"紅茶|A01|0|0.1", "紅茶|B02|0|0.2"}),
+            periodSalesOf({"紅茶|A01|0|0.3", "紅茶|B02|0|0.6"}));
+        const ComparisonItem &item = result.items.at(0);
+        QVERIFY(item.baseTotal == 0.3);
+        QVERIFY(item.comparisonTotal == 0.9);
+        QCOMPARE(numberText(item.percent), QStringLiteral("33.33"));
     }
 };
 
