@@ -11,6 +11,7 @@
 #include "basBase/NumberFormat.h"
 #include "basMS_Excel/XlsxWriter.h"
 #include "basMS_Excel/basMS_Excel.h"
+#include "fmKRV0402/ReportTables.h"
 #include "fmKRV0402/SalesReading.h"
 #include "fmKRV0402/WorkbookName.h"
 #include "platform/DesktopOpen.h"
@@ -25,13 +26,16 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <cmath>
 
 namespace krv {
 namespace {
 const QString kTitle = QStringLiteral("期間單品銷售比較表");
 constexpr int kBlockRows = 6;
 constexpr int kPopupSeconds = 3;
+
+QString percentText(double percent) {
+    return numberText(percent) + QLatin1Char('%');
+}
 
 // The labels of one item's block of six rows starting at row b: the item, the store IDs and
 // the periods.
@@ -50,23 +54,18 @@ void labelBlock(const ComparisonInputs &inputs, const QString &item, int b,
 
 // The figures of one item's block: per store the two periods' values and the percentage, then
 // the sums and their percentage.
-void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const PeriodSales &base,
-               const PeriodSales &comparison, const QString &amountFormat, platform::Grid &fgList) {
+void fillBlock(const ComparisonInputs &inputs, const ComparisonItem &line, int b,
+               const QString &amountFormat, platform::Grid &fgList) {
     const int n = static_cast<int>(inputs.stores.size());
     const int total = n + 1;
     for (int c = 1; c <= n; ++c) {
-        const QString store = fgList.cell(b + 2, c);
-        const double baseValue = base.value(item, store, inputs.byQuantity);
-        fgList.setTextMatrix(b + 3, c, numberText(baseValue));
-        const double comparisonValue = comparison.value(item, store, inputs.byQuantity);
-        fgList.setTextMatrix(b + 4, c, numberText(comparisonValue));
-        fgList.setTextMatrix(b + 5, c, comparisonPercent(baseValue, comparisonValue));
-        platform::addToCell(fgList, b + 4, total, comparisonValue);
-        platform::addToCell(fgList, b + 3, total, baseValue);
+        fgList.setTextMatrix(b + 3, c, numberText(line.base.at(c - 1)));
+        fgList.setTextMatrix(b + 4, c, numberText(line.comparison.at(c - 1)));
+        fgList.setTextMatrix(b + 5, c, percentText(line.percents.at(c - 1)));
     }
-    fgList.setTextMatrix(b + 5, total,
-                         comparisonPercent(leadingNumber(fgList.cell(b + 3, total)),
-                                           leadingNumber(fgList.cell(b + 4, total))));
+    fgList.setTextMatrix(b + 3, total, numberText(line.baseTotal));
+    fgList.setTextMatrix(b + 4, total, numberText(line.comparisonTotal));
+    fgList.setTextMatrix(b + 5, total, percentText(line.percent));
     // Sums and percentages are taken before the amounts get their display form.
     if (!inputs.byQuantity) {
         for (const int row : {b + 3, b + 4})
@@ -78,10 +77,7 @@ void fillBlock(const ComparisonInputs &inputs, const QString &item, int b, const
 } // namespace
 
 QString comparisonPercent(double base, double comparison) {
-    if (comparison == 0.0)
-        return QStringLiteral("0%");
-    const double percent = std::floor(base / comparison * 10000.0 + 0.5) / 100.0;
-    return numberText(percent) + QLatin1Char('%');
+    return percentText(comparisonPercentValue(base, comparison));
 }
 
 bool checkComparisonBaseDate(const QString &dateB, const DateStyle &style) {
@@ -127,9 +123,11 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
         const PeriodSales comparison =
             readPeriodSales(cn, items, inputs.stores, DBDateSave(inputs.dateBB, style),
                             DBDateSave(inputs.dateEE, style), feedback);
-        for (qsizetype k = 0; k < items.size(); ++k)
-            fillBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), base, comparison,
-                      session.amtFmt, fgList);
+        const ComparisonResult figures =
+            computeComparison(items, inputs.stores, inputs.byQuantity, base, comparison);
+        for (qsizetype k = 0; k < figures.items.size(); ++k)
+            fillBlock(inputs, figures.items.at(k), kBlockRows * static_cast<int>(k), session.amtFmt,
+                      fgList);
         if (inputs.sizeColumns)
             fgList.autoSize(0, n + 1);
         result = true;

@@ -59,14 +59,6 @@ int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row)
     return found;
 }
 
-StoreColumns::StoreColumns(const platform::Grid &grid) {
-    for (int c = 0; c < grid.cols(); ++c) {
-        const QString caption = grid.cell(0, c).toUpper();
-        if (!m_columns.contains(caption))
-            m_columns.insert(caption, c);
-    }
-}
-
 QString storeHeaderList(const QStringList &stores) {
     QStringList quotedStores;
     for (const QString &store : stores)
@@ -149,20 +141,31 @@ void resetWorkGrid(platform::Grid &grid) {
     grid.setFixedRows(1);
 }
 
-void fillTotals(platform::Grid &grid, int firstCol, int lastCol) {
-    const int total = grid.rows() - 1;
-    for (int c = firstCol; c <= lastCol; ++c) {
-        double sum = 0;
-        for (int r = 1; r < total; ++r)
-            sum += leadingNumber(grid.cell(r, c));
-        grid.setTextMatrix(total, c, numberText(sum));
-    }
-    for (int r = 1; r <= total; ++r) {
-        double sum = 0;
-        for (int c = firstCol; c <= lastCol; ++c)
-            sum += leadingNumber(grid.cell(r, c));
-        grid.setTextMatrix(r, lastCol + 1, numberText(sum));
-    }
+namespace {
+QString figureText(double figure) {
+    return numberText(figure);
+}
+QString figureText(const std::optional<double> &figure) {
+    return figure ? numberText(*figure) : QString();
+}
+
+template <typename Figures>
+void setFigures(platform::Grid &grid, int row, int firstCol, const Figures &figures, double total) {
+    int col = firstCol;
+    for (const auto &figure : figures)
+        grid.setTextMatrix(row, col++, figureText(figure));
+    grid.setTextMatrix(row, col, numberText(total));
+}
+} // namespace
+
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol,
+                      const QList<std::optional<double>> &figures, double total) {
+    setFigures(grid, row, firstCol, figures, total);
+}
+
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol, const QList<double> &figures,
+                      double total) {
+    setFigures(grid, row, firstCol, figures, total);
 }
 
 QString wholeAmount(const QString &cell) {

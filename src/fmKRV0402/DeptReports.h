@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace krv {
 
@@ -68,18 +69,6 @@ QList<Department> departmentsOf(const platform::Grid &grid);
 // none does or the grid has no columns.
 int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row);
 
-// The columns of a work grid's row-0 captions, looked up as fmKRV0402_FindFGCol does (the first
-// column whose caption equals the key in upper case), once per grid rather than per figure.
-class StoreColumns {
-public:
-    explicit StoreColumns(const platform::Grid &grid);
-    // −1 when no caption matches.
-    int find(const QString &key) const { return m_columns.value(key.toUpper(), -1); }
-
-private:
-    QHash<QString, int> m_columns;
-};
-
 // The chosen stores as they enter the SQL ('A01','A02', bound) and as the header line shows
 // them (A01,A02: the quoted list without its single quotes).
 QString storeHeaderList(const QStringList &stores);
@@ -117,10 +106,12 @@ QString measureLine(const DeptReportInputs &inputs);
 
 // The work grid of Reports B and C emptied to its caption row.
 void resetWorkGrid(platform::Grid &grid);
-// The totals of Reports B and C: the last row gets the sums of the store columns
-// firstCol..lastCol over the rows above it, and every row from 1 on the sum of its store
-// columns in column lastCol + 1. Empty cells count as 0; the sums are of the unrounded values.
-void fillTotals(platform::Grid &grid, int firstCol, int lastCol);
+// A row of the work grid of Reports B and C from column firstCol on: the store figures as plain
+// number text (no figure: an empty cell), then the row's total.
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol,
+                      const QList<std::optional<double>> &figures, double total);
+void setMatrixFigures(platform::Grid &grid, int row, int firstCol, const QList<double> &figures,
+                      double total);
 // An amount cell as Reports B and C print it: "#,##0", an empty cell staying empty.
 QString wholeAmount(const QString &cell);
 

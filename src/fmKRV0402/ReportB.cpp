@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/ReportKinds.h"
+#include "fmKRV0402/ReportTables.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -29,31 +30,6 @@ int appendItemRow(platform::Grid &fgList, const QString &deptName, const QString
     return row;
 }
 
-// One department's block of item rows. With zero items the block starts with the menu; a sold
-// item is then looked for among the block's own rows, so that an item name two departments
-// share keeps each department's figures in its own row.
-void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
-                    ItemReportSource &source, const StoreColumns &storeColumns,
-                    platform::Grid &fgList) {
-    const int blockStart = fgList.rows();
-    if (inputs.zeroItems) {
-        for (const QString &item : source.menuOf(dept))
-            appendItemRow(fgList, dept.name, item);
-    }
-    for (const SoldItem &sold : source.soldBy(dept)) {
-        int row = inputs.zeroItems ? fgList.findRow(sold.name, blockStart, 1) : -1;
-        if (row < 0)
-            row = appendItemRow(fgList, dept.name, sold.name);
-        for (const StoreFigures &figures : sold.stores) {
-            const int col = storeColumns.find(figures.storeId);
-            if (col >= 0)
-                fgList.setTextMatrix(row, col,
-                                     numberText(inputs.byAmount ? figures.amt : figures.qty));
-        }
-        ui().processEvents();
-    }
-}
-
 // The item table in fgList, with its totals row.
 void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QString &dateE,
                   platform::Grid &fgList, platform::Feedback &feedback) {
@@ -66,16 +42,29 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
         stores << fgList.cell(0, c);
 
     const QList<Department> departments = chosenDepartments(inputs);
-    ItemReportSource source(sessionOf(inputs), departments, dateB, dateE, stores, feedback);
-    const StoreColumns storeColumns(fgList);
-    for (const Department &dept : departments)
-        fillDepartment(inputs, dept, source, storeColumns, fgList);
+    const ItemReadings readings =
+        readItemReport(sessionOf(inputs).main(), departments, dateB, dateE, stores,
+                       inputs.zeroItems, feedback, [&](const QStringList &firstMenu) {
+                           for (const QString &item : firstMenu)
+                               appendItemRow(fgList, departments.first().name, item);
+                       });
+    const ReportBResult result =
+        computeReportB(ReportBInputs{stores, inputs.byAmount, inputs.zeroItems}, departments,
+                       readings.menus, readings.sales);
+    fgList.setRows(1 + static_cast<int>(result.rows.size()));
+    for (qsizetype i = 0; i < result.rows.size(); ++i) {
+        const ReportBRow &line = result.rows.at(i);
+        const int row = 1 + static_cast<int>(i);
+        fgList.setTextMatrix(row, 0, line.department);
+        fgList.setTextMatrix(row, 1, line.item);
+        setMatrixFigures(fgList, row, kFirstStoreCol, line.stores, line.total);
+        ui().processEvents();
+    }
     if (fgList.rows() == 1)
         DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
 
-    fgList.setRows(fgList.rows() + 1);
-    fgList.setTextMatrix(fgList.rows() - 1, 1, QStringLiteral("總計"));
-    fillTotals(fgList, kFirstStoreCol, kFirstStoreCol + k - 1);
+    const int totalRow = appendItemRow(fgList, QString(), QStringLiteral("總計"));
+    setMatrixFigures(fgList, totalRow, kFirstStoreCol, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
     DispElaMsg(QStringLiteral("開始列印..."));
 }

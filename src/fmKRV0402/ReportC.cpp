@@ -7,6 +7,7 @@
 #include "basBase/Log.h"
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/ReportKinds.h"
+#include "fmKRV0402/ReportTables.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
@@ -40,26 +41,22 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
         fgList.setTextMatrix(firstRow + static_cast<int>(i), 0, departments.at(i).name);
         deptCodes << departments.at(i).code;
     }
-    if (!departments.isEmpty()) {
-        const DepartmentAmounts amounts = readDepartmentAmounts(sessionOf(inputs).main(), deptCodes,
-                                                                dateB, dateE, captions, feedback);
-        const StoreColumns storeColumns(fgList);
-        for (qsizetype i = 0; i < departments.size(); ++i) {
-            const int row = firstRow + static_cast<int>(i);
-            for (const StoreFigures &figures : amounts.value(boundText(departments.at(i).code))) {
-                const int col = storeColumns.find(figures.storeId);
-                if (col >= 0)
-                    fgList.setTextMatrix(row, col, numberText(figures.amt));
-            }
-            ui().processEvents();
-        }
+    DepartmentAmounts amounts;
+    if (!departments.isEmpty())
+        amounts = readDepartmentAmounts(sessionOf(inputs).main(), deptCodes, dateB, dateE, captions,
+                                        feedback);
+    const ReportCResult result = computeReportC(captions, departments, amounts);
+    for (qsizetype i = 0; i < result.rows.size(); ++i) {
+        const ReportCRow &line = result.rows.at(i);
+        setMatrixFigures(fgList, firstRow + static_cast<int>(i), 1, line.stores, line.total);
+        ui().processEvents();
     }
     if (fgList.rows() == 1)
         DispElaMsg(QStringLiteral("請選擇要統計的部門"));
 
     fgList.setRows(fgList.rows() + 1);
     fgList.setTextMatrix(fgList.rows() - 1, 0, QStringLiteral("總計"));
-    fillTotals(fgList, 1, k);
+    setMatrixFigures(fgList, fgList.rows() - 1, 1, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
     DispElaMsg(QStringLiteral("開始列印..."));
 }

@@ -8,14 +8,13 @@
 #include "basBase/NumberFormat.h"
 #include "fmKRV0402/DeptCharts.h"
 #include "fmKRV0402/ReportKinds.h"
+#include "fmKRV0402/ReportTables.h"
 #include "fmKRV0402/SalesReading.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Feedback.h"
 #include "platform/Grid.h"
 #include "platform/PrintDocument.h"
 #include "platform/UserInterface.h"
-
-#include <cmath>
 
 namespace krv {
 namespace {
@@ -51,106 +50,81 @@ int appendRow(platform::Grid &grid, const QString &cell0, const QString &cell1) 
     return row;
 }
 
-double columnSum(const platform::Grid &grid, int col, int firstRow, int lastRow) {
-    double sum = 0;
-    for (int r = firstRow; r <= lastRow; ++r)
-        sum += leadingNumber(grid.cell(r, col));
-    return sum;
-}
-
 QString amountText(double value, const QString &amountFormat) {
     return formatNumber(value, amountFormat);
 }
 
-// The stores' numbers (from 1) among the chosen stores, looked up by ID as given.
-class StoreNumbers {
-public:
-    explicit StoreNumbers(const QStringList &stores) {
-        for (qsizetype i = 0; i < stores.size(); ++i)
-            if (!m_numbers.contains(stores.at(i)))
-                m_numbers.insert(stores.at(i), static_cast<int>(i) + 1);
-    }
-    // 0 when the store is not one of them.
-    int of(const QString &storeId) const { return m_numbers.value(storeId, 0); }
-
-private:
-    QHash<QString, int> m_numbers;
-};
-
-// One department's item rows, and its amounts added into its summary row. With zero items the
-// department's rows start with its menu; a sold item is then looked for among the
-// department's own rows, so that an item name two departments share keeps each department's
-// figures in its own row.
-void fillDepartment(const DeptReportInputs &inputs, const Department &dept,
-                    ItemReportSource &source, const StoreNumbers &storeNumbers,
-                    platform::Grid &fgList, platform::Grid &fgSum) {
-    const int overall = firstCol(static_cast<int>(inputs.stores.size()) + 1);
-    const int sumRow = fgSum.findRow(dept.code, 0, 0);
-    const int blockStart = fgList.rows();
-    if (inputs.zeroItems) {
-        for (const QString &item : source.menuOf(dept))
-            appendRow(fgList, dept.name, item);
-    }
-    for (const SoldItem &sold : source.soldBy(dept)) {
-        double qtyTotal = 0;
-        double amtTotal = 0;
-        int row = inputs.zeroItems ? fgList.findRow(sold.name, blockStart, 1) : -1;
-        if (row < 0)
-            row = appendRow(fgList, dept.name, sold.name);
-        for (const StoreFigures &figures : sold.stores) {
-            const int k = storeNumbers.of(figures.storeId);
-            if (k == 0)
-                continue;
-            fgList.setTextMatrix(row, firstCol(k), numberText(figures.qty));
-            fgList.setTextMatrix(row, firstCol(k) + 1, numberText(figures.amt));
-            qtyTotal += figures.qty;
-            amtTotal += figures.amt;
-            if (sumRow >= 0) {
-                platform::addToCell(fgSum, sumRow, firstCol(k), figures.amt);
-                platform::addToCell(fgSum, sumRow, overall, figures.amt);
-            }
-        }
-        fgList.setTextMatrix(row, overall, numberText(qtyTotal));
-        fgList.setTextMatrix(row, overall + 1, numberText(amtTotal));
-        ui().processEvents();
-    }
+QString quantityText(const std::optional<ItemFigures> &figures) {
+    return figures ? numberText(figures->qty) : QString();
 }
 
-// The item rows ordered largest first, then the two total rows, the shares and the amounts in
-// the amount format.
-void finishTables(const DeptReportInputs &inputs, platform::Grid &fgList, platform::Grid &fgSum) {
-    const QString &amountFormat = sessionOf(inputs).amtFmt;
-    const int n = static_cast<int>(inputs.stores.size());
+// An unsold amount shows as 0 in the amount format.
+QString itemAmountText(const std::optional<ItemFigures> &figures, const QString &amountFormat) {
+    return amountText(figures ? figures->amt : 0.0, amountFormat);
+}
+
+// A share as the summary shows it: one decimal and "%", "0%" for none, "" without a total.
+QString shareCell(const std::optional<double> &percent) {
+    if (!percent)
+        return QString();
+    if (*percent == 0)
+        return QStringLiteral("0%");
+    return formatNumber(*percent, QStringLiteral("0.0")) + QLatin1Char('%');
+}
+
+// The item rows in their order, then the totals row. The ordering column stays selected over
+// the item rows, as ordering them in the grid left it.
+void fillItemTable(const ReportDResult &result, bool byAmount, const QString &amountFormat,
+                   platform::Grid &fgList) {
+    const int n = static_cast<int>(result.storeTotals.size());
     const int overall = firstCol(n + 1);
-    const int lastCol = overall + 1;
-
-    const int sortCol = inputs.byAmount ? overall + 1 : overall;
-    fgList.select(0, sortCol, fgList.rows() - 1, sortCol);
-    fgList.sort(platform::gridsort::kNumericDescending);
-
-    const int lastItem = fgList.rows() - 1;
-    const int itemTotal = appendRow(fgList, QStringLiteral("---"), QStringLiteral("總計"));
-    for (int c = 2; c <= lastCol; ++c)
-        fgList.setTextMatrix(itemTotal, c, numberText(columnSum(fgList, c, 0, lastItem)));
-
-    const int lastDept = fgSum.rows() - 1;
-    const int sumTotal = appendRow(fgSum, QString(), QStringLiteral("總計"));
-    for (int c = 2; c <= overall; c += 2)
-        fgSum.setTextMatrix(sumTotal, c, numberText(columnSum(fgSum, c, 0, lastDept)));
-
-    for (int c = 2; c <= overall; c += 2) {
-        const double total = leadingNumber(fgSum.cell(sumTotal, c));
-        for (int r = 0; r <= lastDept; ++r) {
-            const double amount = leadingNumber(fgSum.cell(r, c));
-            fgSum.setTextMatrix(r, c + 1, shareText(amount, total));
-            fgSum.setTextMatrix(r, c, amountText(amount, amountFormat));
+    fgList.setRows(static_cast<int>(result.items.size()));
+    for (qsizetype i = 0; i < result.items.size(); ++i) {
+        const ReportDItemRow &line = result.items.at(i);
+        const int row = static_cast<int>(i);
+        fgList.setTextMatrix(row, 0, line.department);
+        fgList.setTextMatrix(row, 1, line.item);
+        for (int k = 1; k <= n; ++k) {
+            fgList.setTextMatrix(row, firstCol(k), quantityText(line.stores.at(k - 1)));
+            fgList.setTextMatrix(row, firstCol(k) + 1,
+                                 itemAmountText(line.stores.at(k - 1), amountFormat));
         }
-        fgSum.setTextMatrix(sumTotal, c, amountText(total, amountFormat));
+        fgList.setTextMatrix(row, overall, quantityText(line.total));
+        fgList.setTextMatrix(row, overall + 1, itemAmountText(line.total, amountFormat));
+        ui().processEvents();
     }
+    const int sortCol = byAmount ? overall + 1 : overall;
+    fgList.select(0, sortCol, fgList.rows() - 1, sortCol);
+    const int itemTotal = appendRow(fgList, QStringLiteral("---"), QStringLiteral("總計"));
+    for (int k = 1; k <= n; ++k) {
+        fgList.setTextMatrix(itemTotal, firstCol(k), numberText(result.storeTotals.at(k - 1).qty));
+        fgList.setTextMatrix(itemTotal, firstCol(k) + 1,
+                             amountText(result.storeTotals.at(k - 1).amt, amountFormat));
+    }
+    fgList.setTextMatrix(itemTotal, overall, numberText(result.total.qty));
+    fgList.setTextMatrix(itemTotal, overall + 1, amountText(result.total.amt, amountFormat));
+}
 
-    for (int r = 0; r <= itemTotal; ++r)
-        for (int c = 3; c <= lastCol; c += 2)
-            fgList.setTextMatrix(r, c, amountText(leadingNumber(fgList.cell(r, c)), amountFormat));
+// The department rows (already there with their code and name) get their amounts and shares,
+// then the totals row follows.
+void fillSummary(const ReportDResult &result, const QString &amountFormat, platform::Grid &fgSum) {
+    const int n = static_cast<int>(result.storeAmounts.size());
+    const int overall = firstCol(n + 1);
+    for (qsizetype i = 0; i < result.departments.size(); ++i) {
+        const ReportDDepartmentRow &line = result.departments.at(i);
+        const int row = static_cast<int>(i);
+        for (int k = 1; k <= n; ++k) {
+            fgSum.setTextMatrix(row, firstCol(k), amountText(line.amounts.at(k - 1), amountFormat));
+            fgSum.setTextMatrix(row, firstCol(k) + 1, shareCell(line.shares.at(k - 1)));
+        }
+        fgSum.setTextMatrix(row, overall, amountText(line.amount, amountFormat));
+        fgSum.setTextMatrix(row, overall + 1, shareCell(line.share));
+    }
+    const int sumTotal = appendRow(fgSum, QString(), QStringLiteral("總計"));
+    for (int k = 1; k <= n; ++k)
+        fgSum.setTextMatrix(sumTotal, firstCol(k),
+                            amountText(result.storeAmounts.at(k - 1), amountFormat));
+    fgSum.setTextMatrix(sumTotal, overall, amountText(result.amount, amountFormat));
 }
 
 QStringList rowCells(const platform::Grid &grid, int row, int firstCol) {
@@ -237,12 +211,7 @@ ReportDTables reportDTables(const QStringList &stores) {
 }
 
 QString shareText(double amount, double total) {
-    if (total == 0)
-        return QString();
-    const double percent = std::floor(amount * 10000.0 / total + 0.5) / 100.0;
-    if (percent == 0)
-        return QStringLiteral("0%");
-    return formatNumber(percent, QStringLiteral("0.0")) + QLatin1Char('%');
+    return shareCell(sharePercent(amount, total));
 }
 
 ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
@@ -259,16 +228,22 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
         const QList<Department> departments = chosenDepartments(inputs);
         for (const Department &dept : departments)
             appendRow(fgSum, dept.code, dept.code + QStringLiteral(" - ") + dept.name);
-        ItemReportSource source(sessionOf(inputs), departments, dateB, dateE, inputs.stores,
-                                feedback);
-        const StoreNumbers storeNumbers(inputs.stores);
-        for (const Department &dept : departments)
-            fillDepartment(inputs, dept, source, storeNumbers, fgList, fgSum);
-        if (fgList.rows() == 0) {
+        const ItemReadings readings =
+            readItemReport(sessionOf(inputs).main(), departments, dateB, dateE, inputs.stores,
+                           inputs.zeroItems, feedback, [&](const QStringList &firstMenu) {
+                               for (const QString &item : firstMenu)
+                                   appendRow(fgList, departments.first().name, item);
+                           });
+        const ReportDResult result =
+            computeReportD(ReportDInputs{inputs.stores, inputs.byAmount, inputs.zeroItems},
+                           departments, readings.menus, readings.sales);
+        if (result.items.isEmpty()) {
             DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
             return ReportOutcome::Stopped;
         }
-        finishTables(inputs, fgList, fgSum);
+        const QString &amountFormat = sessionOf(inputs).amtFmt;
+        fillItemTable(result, inputs.byAmount, amountFormat, fgList);
+        fillSummary(result, amountFormat, fgSum);
         fgList.autoSize(0, fgList.cols() - 1);
         DispElaMsg(QStringLiteral("開始列印..."));
         feedback.setStage(layoutStage());

@@ -1,7 +1,6 @@
 #include "fmKRV0402/SalesReading.h"
 
 #include "basADODB/Connection.h"
-#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "fmKRV0402/DeptReports.h"
 
@@ -206,28 +205,22 @@ PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const Q
     return sales;
 }
 
-ItemReportSource::ItemReportSource(const Session &session, const QList<Department> &departments,
-                                   QString dateB, QString dateE, QStringList stores,
-                                   platform::Feedback &feedback)
-    : m_session(session), m_dateB(std::move(dateB)), m_dateE(std::move(dateE)),
-      m_stores(std::move(stores)), m_feedback(feedback) {
+ItemReadings readItemReport(AdoConnection &cn, const QList<Department> &departments,
+                            const QString &dateB, const QString &dateE, const QStringList &stores,
+                            bool withMenus, platform::Feedback &feedback,
+                            const std::function<void(const QStringList &firstMenu)> &menuRead) {
+    ItemReadings readings;
+    if (departments.isEmpty())
+        return readings;
+    QStringList deptCodes;
     for (const Department &dept : departments)
-        m_deptCodes << dept.code;
-}
-
-const QStringList &ItemReportSource::menuOf(const Department &dept) {
-    static const QStringList none;
-    if (!m_menus)
-        m_menus = readMenuItems(m_session.main(), m_deptCodes, m_feedback);
-    const auto found = m_menus->constFind(boundText(dept.code));
-    return found == m_menus->cend() ? none : found.value();
-}
-
-const QList<SoldItem> &ItemReportSource::soldBy(const Department &dept) {
-    if (!m_sales)
-        m_sales =
-            readItemSales(m_session.main(), m_deptCodes, m_dateB, m_dateE, m_stores, m_feedback);
-    return m_sales->soldBy(boundText(dept.code));
+        deptCodes << dept.code;
+    if (withMenus) {
+        readings.menus = readMenuItems(cn, deptCodes, feedback);
+        menuRead(readings.menus.value(boundText(departments.first().code)));
+    }
+    readings.sales = readItemSales(cn, deptCodes, dateB, dateE, stores, feedback);
+    return readings;
 }
 
 } // namespace krv

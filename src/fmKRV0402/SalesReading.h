@@ -10,11 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace krv {
-
-struct Session;
 
 // What the reading of the figures is called in the progress the user sees.
 QString readingStage();
@@ -114,27 +113,17 @@ PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const Q
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback = platform::noFeedback());
 
-// What the item reports (B and D) read for their departments: the menus and the items sold in the
-// stores over the dates, each with one statement for all the departments, run when first needed
-// (what was filled before a failing statement stays in the grids).
-class ItemReportSource {
-public:
-    // The statements run on the session's main connection.
-    ItemReportSource(const Session &session, const QList<Department> &departments, QString dateB,
-                     QString dateE, QStringList stores,
-                     platform::Feedback &feedback = platform::noFeedback());
-    const QStringList &menuOf(const Department &dept);
-    const QList<SoldItem> &soldBy(const Department &dept);
-
-private:
-    const Session &m_session;
-    QStringList m_deptCodes;
-    QString m_dateB;
-    QString m_dateE;
-    QStringList m_stores;
-    std::optional<DepartmentMenus> m_menus;
-    std::optional<DepartmentItemSales> m_sales;
-    platform::Feedback &m_feedback;
+// What the item reports (B and D) read for their departments: with zero items the menus, then the
+// items sold in the stores over the dates, each with one statement for all the departments;
+// nothing without departments. The first department's menu is handed to menuRead before the
+// sales are read, so that a report shows it at once and a failing statement leaves it shown.
+struct ItemReadings {
+    DepartmentMenus menus;
+    DepartmentItemSales sales;
 };
+ItemReadings readItemReport(AdoConnection &cn, const QList<Department> &departments,
+                            const QString &dateB, const QString &dateE, const QStringList &stores,
+                            bool withMenus, platform::Feedback &feedback,
+                            const std::function<void(const QStringList &firstMenu)> &menuRead);
 
 } // namespace krv

@@ -660,8 +660,4 @@ void Grid::saveCsv(const QString &fileName, Feedback &feedback) const {
         throw KrvError(output.error().number, output.error().description);
 }
 
-void addToCell(Grid &grid, int row, int col, double value) {
-    grid.setTextMatrix(row, col, numberText(leadingNumber(grid.cell(row, col)) + value));
-}
-
 } // namespace krv::platform

@@ -206,8 +206,4 @@ private:
     bool m_pendingReset = false;
 };
 
-// Adds a number to the number a cell holds (an empty cell holds 0), written back as plain
-// number text: how running totals are kept in a grid.
-void addToCell(Grid &grid, int row, int col, double value);
-
 } // namespace krv::platform
