@@ -1,5 +1,6 @@
 #include "basADODB/Connection.h"
 
+#include "basADODB/LibPq.h"
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
@@ -7,7 +8,6 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -137,23 +137,9 @@ void noticeToHandler(void *, const char *message) {
 }
 
 void routeServerNotices(const QSqlDatabase &db) {
-    const QVariant handle = db.driver()->handle();
-    // PGconn is libpq's name for its struct pg_conn; Qt registers the handle under either.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return;
-    using NoticeProcessor = void (*)(void *, const char *);
-    using SetNoticeProcessor = NoticeProcessor (*)(void *, NoticeProcessor, void *);
-#ifdef Q_OS_WIN
-    static const auto setNoticeProcessor = reinterpret_cast<SetNoticeProcessor>(
-        QLibrary::resolve(QStringLiteral("libpq"), "PQsetNoticeProcessor"));
-#else
-    static const auto setNoticeProcessor = reinterpret_cast<SetNoticeProcessor>(
-        QLibrary::resolve(QStringLiteral("pq"), 5, "PQsetNoticeProcessor"));
-#endif
-    if (void *connection = *static_cast<void *const *>(handle.constData());
-        connection && setNoticeProcessor)
-        setNoticeProcessor(connection, &noticeToHandler, nullptr);
+    void *connection = libpqConnection(db);
+    if (const LibPq &pq = LibPq::get(); connection && pq.complete)
+        pq.setNoticeProcessor(connection, &noticeToHandler, nullptr);
 }
 } // namespace
 

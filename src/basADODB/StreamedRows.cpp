@@ -1,13 +1,11 @@
 #include "basADODB/StreamedRows.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/LibPq.h"
 #include "basADODB/SqlText.h"
 #include "platform/CellNumbers.h"
 #include "platform/Errors.h"
 
-#include <QLibrary>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <cctype>
@@ -19,82 +17,6 @@
 
 namespace krv {
 namespace {
-
-// The few libpq calls the stream needs, looked up in the library Qt's driver already loaded:
-// the program is not linked against libpq, and a site without PostgreSQL never loads it.
-struct LibPq {
-    using Conn = void;
-    using Result = void;
-    using Cancel = void;
-    enum Status { CommandOk = 1, TuplesOk = 2, CopyOut = 3 };
-
-    Result *(*prepare)(Conn *, const char *, const char *, int, const unsigned int *) = nullptr;
-    Result *(*describePrepared)(Conn *, const char *) = nullptr;
-    Result *(*exec)(Conn *, const char *) = nullptr;
-    Result *(*getResult)(Conn *) = nullptr;
-    int (*resultStatus)(const Result *) = nullptr;
-    char *(*resultErrorMessage)(const Result *) = nullptr;
-    int (*nfields)(const Result *) = nullptr;
-    unsigned int (*ftype)(const Result *, int) = nullptr;
-    void (*clear)(Result *) = nullptr;
-    int (*getCopyData)(Conn *, char **, int) = nullptr;
-    void (*freemem)(void *) = nullptr;
-    char *(*errorMessage)(const Conn *) = nullptr;
-    const char *(*parameterStatus)(const Conn *, const char *) = nullptr;
-    Cancel *(*getCancel)(Conn *) = nullptr;
-    int (*cancel)(Cancel *, char *, int) = nullptr;
-    void (*freeCancel)(Cancel *) = nullptr;
-    bool complete = false;
-
-    static const LibPq &get() {
-        static const LibPq lib = load();
-        return lib;
-    }
-
-private:
-    template <typename F> static bool resolve(QLibrary &library, const char *name, F &function) {
-        function = reinterpret_cast<F>(library.resolve(name));
-        return function != nullptr;
-    }
-    static LibPq load() {
-        LibPq lib;
-#ifdef Q_OS_WIN
-        QLibrary library(QStringLiteral("libpq"));
-#else
-        QLibrary library(QStringLiteral("pq"), 5);
-#endif
-        lib.complete = resolve(library, "PQprepare", lib.prepare) &&
-                       resolve(library, "PQdescribePrepared", lib.describePrepared) &&
-                       resolve(library, "PQexec", lib.exec) &&
-                       resolve(library, "PQgetResult", lib.getResult) &&
-                       resolve(library, "PQresultStatus", lib.resultStatus) &&
-                       resolve(library, "PQresultErrorMessage", lib.resultErrorMessage) &&
-                       resolve(library, "PQnfields", lib.nfields) &&
-                       resolve(library, "PQftype", lib.ftype) &&
-                       resolve(library, "PQclear", lib.clear) &&
-                       resolve(library, "PQgetCopyData", lib.getCopyData) &&
-                       resolve(library, "PQfreemem", lib.freemem) &&
-                       resolve(library, "PQerrorMessage", lib.errorMessage) &&
-                       resolve(library, "PQparameterStatus", lib.parameterStatus) &&
-                       resolve(library, "PQgetCancel", lib.getCancel) &&
-                       resolve(library, "PQcancel", lib.cancel) &&
-                       resolve(library, "PQfreeCancel", lib.freeCancel);
-        return lib;
-    }
-};
-
-// libpq's connection behind a Qt connection, or null for another driver.
-void *libpqConnection(const AdoConnection &connection) {
-    const QSqlDatabase db = connection.database();
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // PGconn is libpq's name for its struct pg_conn; Qt registers the handle under either.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
 
 // How Qt's driver hands over the values of a column type (by the type's fixed oid); none for
 // the types it turns into dates, times, byte arrays or truth values.
@@ -351,7 +273,7 @@ bool streamRows(AdoConnection &connection, const SqlText &sql,
                 const std::function<bool(const StreamedRow &)> &row) {
     if (!sql.values().isEmpty())
         return false;
-    void *conn = libpqConnection(connection);
+    void *conn = libpqConnection(connection.database());
     if (!conn)
         return false;
     const LibPq &pq = LibPq::get();
