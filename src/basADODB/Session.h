@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basADODB/Dialect.h"
+#include "basBase/Config.h"
 #include "basBase/Dates.h"
 
 #include <QString>
@@ -22,26 +23,14 @@ struct Letterhead {
 // fills it; afterwards it is handed (read-only) to whatever reports, lists or writes. Whoever
 // creates it owns the main connection through it and must let it go before the application
 // object does: Qt's registry of database connections goes with the application.
-struct Session {
+struct Session : Configuration {
     Session();
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // The configuration file and what it sets (the defaults of a file without the key).
-    QString iniFile;
-    QString custName;
-    QString calendar = QStringLiteral("YYYY/MM/DD");
-    QString dateSep = QStringLiteral("/");
-    QString logoFile;
-    QString amtFmt = QStringLiteral("#,##0");
-    QString workbookFormat = QStringLiteral("xls"); // the comparison workbook: "xls" or "xlsx"
-    QString loginWS;
-    QString scrambleKey = defaultScrambleKey();
-    QString devMenuCntStr = defaultDevMenuCntStr();
-
-    // The user and the rights: application ID, group, the main menu's database.
-    QString userID;
+    // The rights: application ID, group, the main menu's database (the user is configured, then
+    // named by the hand-off).
     QString apID;
     QString grpID;
     QString menuCntStr;
@@ -59,14 +48,7 @@ struct Session {
     AdoConnection &main() const;
     // The main connection's dialect; without a connection none is known (only the quote "'").
     SqlDialect dialect() const;
-    DateStyle dateStyle() const { return {calendar, dateSep}; }
     Letterhead letterhead() const { return {custName, logoFile}; }
-
-    static QString defaultScrambleKey() { return QStringLiteral("MQ_ZEV"); }
-    static QString defaultDevMenuCntStr() {
-        return QStringLiteral("JDJZSYBS=KMYIPSLP;ZDCS XGXJPW=(kdkfm);TGAJUPW CATALOG=QX35MENU;"
-                              "USER ID=SA;Password=;");
-    }
 };
 
 } // namespace krv

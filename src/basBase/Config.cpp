@@ -1,6 +1,5 @@
 #include "basBase/Config.h"
 
-#include "basADODB/Session.h"
 #include "basBase/Errors.h"
 #include "basBase/IniFile.h"
 #include "basBase/Log.h"
@@ -45,7 +44,7 @@ QString workbookFormatSetting(const QString &value) {
 }
 } // namespace
 
-void InitGlobal(Session &session, const QString &fileName, const QString &folder) {
+void InitGlobal(Configuration &session, const QString &fileName, const QString &folder) {
     guarded(QStringLiteral("InitGlobal"), ErrWriter::Box, [&] {
         const QString programFolder = platform::programFolder();
         QDir::setCurrent(programFolder);
@@ -84,10 +83,10 @@ void InitGlobal(Session &session, const QString &fileName, const QString &folder
         // Formerly built into the program; now settings whose defaults are those values.
         session.scrambleKey =
             orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("ScrambleKey")),
-                      Session::defaultScrambleKey());
+                      Configuration::defaultScrambleKey());
         session.devMenuCntStr =
             orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("DevMenuCntStr")),
-                      Session::defaultDevMenuCntStr());
+                      Configuration::defaultDevMenuCntStr());
     });
 }
 

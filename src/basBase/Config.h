@@ -1,15 +1,41 @@
 #pragma once
 
+#include "basBase/Dates.h"
+
 #include <QString>
 
 namespace krv {
 
-struct Session;
+// What the configuration file and the machine say at start-up (the defaults of a file without
+// the key). The session of a run holds it, beside what the main menu and the databases say.
+struct Configuration {
+    QString iniFile;
+    QString custName;
+    QString calendar = QStringLiteral("YYYY/MM/DD");
+    QString dateSep = QStringLiteral("/");
+    QString logoFile;
+    QString amtFmt = QStringLiteral("#,##0");
+    QString workbookFormat = QStringLiteral("xls"); // the comparison workbook: "xls" or "xlsx"
+    QString loginWS;
+    QString scrambleKey = defaultScrambleKey();
+    QString devMenuCntStr = defaultDevMenuCntStr();
+    // The signed-in user: the file's default user or the login name, until the main menu's
+    // hand-off names one.
+    QString userID;
 
-// Fixes the file paths, checks the log sizes and reads the configuration into the session.
+    DateStyle dateStyle() const { return {calendar, dateSep}; }
+
+    static QString defaultScrambleKey() { return QStringLiteral("MQ_ZEV"); }
+    static QString defaultDevMenuCntStr() {
+        return QStringLiteral("JDJZSYBS=KMYIPSLP;ZDCS XGXJPW=(kdkfm);TGAJUPW CATALOG=QX35MENU;"
+                              "USER ID=SA;Password=;");
+    }
+};
+
+// Fixes the file paths, checks the log sizes and reads the configuration file.
 // fileName defaults to "YGPARAM.INI"; without a folder the file lies in "\..\DAT\" beside the
 // program folder, the log and error files in "\..\LOG\".
-void InitGlobal(Session &session, const QString &fileName = {}, const QString &folder = {});
+void InitGlobal(Configuration &session, const QString &fileName = {}, const QString &folder = {});
 
 QString ReadINI(const QString &iniFile, const QString &section, const QString &key);
 // The directory part of a path; a path without separator is reported and gives "".
