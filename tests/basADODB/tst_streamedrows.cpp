@@ -30,28 +30,27 @@ struct Cells {
     QList<double> numbers;
 };
 
+// Every field of the row as text and as a number: a Recordset and a StreamedRow read alike.
+template <typename Row> Cells cellsOf(const Row &row) {
+    Cells cells;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        cells.texts << row.text(i);
+        cells.numbers << row.number(i);
+    }
+    return cells;
+}
+
 QList<Cells> readByQuery(AdoConnection &cn, const SqlText &sql) {
     QList<Cells> rows;
-    for (Recordset rs = cn.query(sql); !rs.eof(); rs.moveNext()) {
-        Cells cells;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            cells.texts << rs.text(i);
-            cells.numbers << rs.number(i);
-        }
-        rows << cells;
-    }
+    for (Recordset rs = cn.query(sql); !rs.eof(); rs.moveNext())
+        rows << cellsOf(rs);
     return rows;
 }
 
 std::optional<QList<Cells>> readByStream(AdoConnection &cn, const SqlText &sql) {
     QList<Cells> rows;
     const bool streamed = streamRows(cn, sql, [&](const StreamedRow &row) {
-        Cells cells;
-        for (int i = 0; i < row.fieldCount(); ++i) {
-            cells.texts << row.text(i);
-            cells.numbers << row.number(i);
-        }
-        rows << cells;
+        rows << cellsOf(row);
         return true;
     });
     if (!streamed)

@@ -66,26 +66,31 @@ template <typename Figures> QStringList texts(const Figures &figures) {
     return cells;
 }
 
-QStringList lines(const ReportBResult &result) {
+// A store matrix as lines: each row's labels, its figures and its total, then the totals row.
+template <typename Result, typename Labels>
+QStringList matrixLines(const QList<Result> &rows, const Labels &labels, const auto &storeTotals,
+                        const auto &total) {
     QStringList out;
-    for (const ReportBRow &row : result.rows)
-        out << (QStringList{row.department, row.item} + texts(row.stores) +
-                QStringList{text(row.total)})
+    for (const Result &row : rows)
+        out << (labels(row) + texts(row.stores) + QStringList{text(row.total)})
                    .join(QLatin1Char('|'));
-    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
-            QStringList{text(result.total)})
+    out << (QStringList{QStringLiteral("總計")} + texts(storeTotals) + QStringList{text(total)})
                .join(QLatin1Char('|'));
     return out;
 }
+
+QStringList lines(const ReportBResult &result) {
+    return matrixLines(
+        result.rows,
+        [](const ReportBRow &row) {
+            return QStringList{row.department, row.item};
+        },
+        result.storeTotals, result.total);
+}
 QStringList lines(const ReportCResult &result) {
-    QStringList out;
-    for (const ReportCRow &row : result.rows)
-        out << (QStringList{row.department} + texts(row.stores) + QStringList{text(row.total)})
-                   .join(QLatin1Char('|'));
-    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
-            QStringList{text(result.total)})
-               .join(QLatin1Char('|'));
-    return out;
+    return matrixLines(
+        result.rows, [](const ReportCRow &row) { return QStringList{row.department}; },
+        result.storeTotals, result.total);
 }
 
 DepartmentAmounts amountsOf(const QStringList &lines) {
@@ -98,15 +103,12 @@ DepartmentAmounts amountsOf(const QStringList &lines) {
 }
 
 QStringList itemLines(const ReportDResult &result) {
-    QStringList out;
-    for (const ReportDItemRow &row : result.items)
-        out << (QStringList{row.department, row.item} + texts(row.stores) +
-                QStringList{text(row.total)})
-                   .join(QLatin1Char('|'));
-    out << (QStringList{QStringLiteral("總計")} + texts(result.storeTotals) +
-            QStringList{text(result.total)})
-               .join(QLatin1Char('|'));
-    return out;
+    return matrixLines(
+        result.items,
+        [](const ReportDItemRow &row) {
+            return QStringList{row.department, row.item};
+        },
+        result.storeTotals, result.total);
 }
 
 QStringList summaryLines(const ReportDResult &result) {
