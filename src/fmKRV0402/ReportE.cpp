@@ -356,10 +356,10 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         // Where each store's database is, looked up on the head office before any store is
         // read: a head office that cannot answer fails the report.
         std::vector<StoreTask> tasks;
-        for (const QString &storeId : inputs.stores) {
-            const StoreDatabase database = findStoreDatabase(session, storeId);
-            tasks.push_back({storeId, database.connectionString, database.reason});
-        }
+        const std::vector<StoreDatabase> databases = findStoreDatabases(session, inputs.stores);
+        for (qsizetype i = 0; i < inputs.stores.size(); ++i)
+            tasks.push_back(
+                {inputs.stores.at(i), databases.at(i).connectionString, databases.at(i).reason});
         const auto stores = static_cast<long long>(tasks.size());
         feedback.setStage(kStage, stores, QStringLiteral("家分店"));
         // No pending window events run from here to the preview: the window stays as it was.
