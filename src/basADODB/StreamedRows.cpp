@@ -135,6 +135,28 @@ double StreamedRow::number(int index) const {
     return 0.0;
 }
 
+void StreamedRow::appendText(QByteArray &utf8, int index) const {
+    if (m_null[index])
+        return;
+    switch (m_kinds[index]) {
+    case Kind::Text:
+    case Kind::Integer:
+        // The text is the field's own: UTF-8 text as received, integers in ASCII digits.
+        utf8.append(m_fields[index]);
+        return;
+    case Kind::Real:
+        utf8.append(text(index).toUtf8());
+        return;
+    }
+}
+
+void StreamedRow::appendNumberText(QByteArray &utf8, int index) const {
+    if (!m_null[index] && m_kinds[index] != Kind::Text &&
+        appendDecimalNumberText(utf8, m_fields[index]))
+        return;
+    utf8.append(numberText(number(index)).toUtf8());
+}
+
 // The COPY of one statement on one connection, from its start to its last row; a stream left
 // early (stopped, or a failure raised) is cancelled and read to its end, so that the
 // connection is fit for its next statement.

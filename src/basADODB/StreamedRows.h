@@ -22,6 +22,15 @@ public:
     int fieldCount() const { return static_cast<int>(m_kinds.size()); }
     QString text(int index) const;
     double number(int index) const;
+    // text(index) and numberText(number(index)) appended in UTF-8: for a reader that builds
+    // its lines in bytes, without a string made and converted per field. (The server checks
+    // that a UTF-8 database holds valid UTF-8, so the text's bytes are the field's own.)
+    void appendText(QByteArray &utf8, int index) const;
+    void appendNumberText(QByteArray &utf8, int index) const;
+    // The field's bytes as the server sent them (unescaped); empty for NULL.
+    QByteArrayView field(int index) const {
+        return m_null[index] ? QByteArrayView() : m_fields[index];
+    }
 
 private:
     friend class RowStream;

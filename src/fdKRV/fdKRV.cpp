@@ -3,10 +3,14 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basADODB/Session.h"
+#include "basADODB/SqlText.h"
 #include "basBase/Config.h"
 #include "basBase/ConnectionText.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <optional>
 #include <tuple>
@@ -58,6 +62,29 @@ std::optional<QString> readCompNo(const Session &session, const QString &storeId
     return compNo;
 }
 
+// The company numbers of many stores in one statement, by the store ID as bound. A store
+// whose ID does not come back exactly once, as bound, is left out: it is looked up alone,
+// as ever, so that what the database's own comparison finds stays the answer.
+QHash<QString, QString> readCompNos(const Session &session, const QStringList &storeIds) {
+    QHash<QString, QString> found;
+    QSet<QString> twice;
+    constexpr qsizetype kPerStatement = 500; // well within every engine's parameter limit
+    for (qsizetype start = 0; start < storeIds.size(); start += kPerStatement) {
+        SqlText sql;
+        sql << "Select StoreID , CompNo From Store "
+            << " Where StoreID in (" << quotedList(storeIds.mid(start, kPerStatement)) << ")";
+        for (Recordset rs = session.main().query(sql); !rs.eof(); rs.moveNext()) {
+            const QString id = rs.text(0);
+            if (found.contains(id))
+                twice.insert(id);
+            found.insert(id, rs.text(1));
+        }
+    }
+    for (const QString &id : twice)
+        found.remove(id);
+    return found;
+}
+
 QString storeConnectionString(const StoreSystem &system, const QString &compNo,
                               const QString &scrambleKey) {
     QString text = system.connectionTemplate;
@@ -95,6 +122,46 @@ StoreDatabase findStoreDatabase(const Session &session, const QString &storeId,
         return {QString(), QStringLiteral("未定義分店系統別")};
     }
     return {storeConnectionString(*system, company, session.scrambleKey), QString()};
+}
+
+std::vector<StoreDatabase> findStoreDatabases(const Session &session, const QStringList &storeIds) {
+    const QHash<QString, QString> compNos = readCompNos(session, storeIds);
+    const bool testMode =
+        !ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty();
+    // The store systems are the same for every store: read once, when first needed.
+    std::optional<std::optional<StoreSystem>> system;
+    QString systemStatement;
+    std::vector<StoreDatabase> databases;
+    databases.reserve(storeIds.size());
+    for (const QString &storeId : storeIds) {
+        QString company;
+        if (const auto known = compNos.constFind(boundText(storeId)); known != compNos.cend()) {
+            company = *known;
+        } else {
+            QString statement;
+            const std::optional<QString> found = readCompNo(session, storeId, statement);
+            if (!found) {
+                WriteLog(statement);
+                databases.push_back({QString(), QStringLiteral("該分店未建檔")});
+                continue;
+            }
+            company = *found;
+        }
+        if (testMode) {
+            databases.push_back({testModeConnectionString(session.menuCntStr, company), QString()});
+            continue;
+        }
+        if (!system)
+            system = readStoreSystem(session, systemStatement);
+        if (!*system) {
+            WriteLog(systemStatement);
+            databases.push_back({QString(), QStringLiteral("未定義分店系統別")});
+            continue;
+        }
+        databases.push_back(
+            {storeConnectionString(**system, company, session.scrambleKey), QString()});
+    }
+    return databases;
 }
 
 std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const Session &session, const QString &storeId,

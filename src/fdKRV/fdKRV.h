@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace krv {
 
@@ -23,6 +25,9 @@ struct StoreDatabase {
 };
 StoreDatabase findStoreDatabase(const Session &session, const QString &storeId,
                                 const QString &compNo = {});
+// The same for many stores, in their order, with one look-up for all the company numbers and
+// one of the store systems instead of both per store: for a report over many stores.
+std::vector<StoreDatabase> findStoreDatabases(const Session &session, const QStringList &storeIds);
 
 // Opens a connection of its own on the store's database found as above; the caller keeps it for
 // as long as it reads that store (a connection to another store leaves it open). None with the

@@ -114,12 +114,20 @@ SqlText orderLinesStatement(const AdoConnection &store, const QString &dateB,
     return sql;
 }
 
+// What starts each of a store's lines ("<store ID>|"), in both forms the lines are made in.
+struct LinePrefix {
+    explicit LinePrefix(const QString &storeId)
+        : text(storeId + QLatin1Char('|')), utf8(text.toUtf8()) {}
+    QString text;
+    QByteArray utf8;
+};
+
 // The printed line of a row of the result (fields by position, as selected above), from a
-// Recordset or a StreamedRow: both read a field alike.
-template <typename Row> QString orderLine(const QString &prefix, const Row &rs) {
+// Recordset.
+QString orderLine(const LinePrefix &prefix, const Recordset &rs) {
     QString line;
-    line.reserve(prefix.size() + 96); // room for a usual line: it is not grown field by field
-    line += prefix;
+    line.reserve(prefix.text.size() + 96); // room for a usual line: not grown field by field
+    line += prefix.text;
     line += rs.text(0);
     line += QLatin1Char('|');
     line += serviceCode(rs.text(2));
@@ -137,6 +145,38 @@ template <typename Row> QString orderLine(const QString &prefix, const Row &rs) 
     line += numberText(rs.number(7));
     line += QLatin1Char(';');
     return line;
+}
+
+// The same line from a streamed row, put together in the server's UTF-8 and decoded once:
+// a string per field and a double per figure were most of what a line cost.
+QString orderLine(const LinePrefix &prefix, const StreamedRow &row) {
+    thread_local QByteArray utf8;
+    utf8.resize(0); // keeps its room for the next line
+    utf8.append(prefix.utf8);
+    row.appendText(utf8, 0);
+    utf8.append('|');
+    // The service type as the usual two characters needs no string of its own.
+    const QByteArrayView service = row.field(2);
+    if (service == QByteArrayView("外送"))
+        utf8.append('2');
+    else if (service == QByteArrayView("外帶"))
+        utf8.append('3');
+    else
+        utf8.append(serviceCode(row.text(2)).toUtf8());
+    utf8.append('|');
+    row.appendText(utf8, 1);
+    utf8.append('|');
+    row.appendText(utf8, 3);
+    utf8.append('|');
+    row.appendText(utf8, 4);
+    utf8.append('|');
+    row.appendNumberText(utf8, 5);
+    utf8.append('|');
+    row.appendNumberText(utf8, 6);
+    utf8.append('|');
+    row.appendNumberText(utf8, 7);
+    utf8.append(';');
+    return QString::fromUtf8(utf8);
 }
 
 struct StoreTask {
@@ -257,7 +297,7 @@ private:
         std::unique_ptr<AdoConnection> store;
         if (!ConnectADO(task.connectionString, store))
             return QStringLiteral("連接") + task.storeId + QStringLiteral("資料庫失敗");
-        const QString prefix = task.storeId + QLatin1Char('|');
+        const LinePrefix prefix(task.storeId);
         LineBatch batch;
         batch.reserve(kBatchLines);
         bool stopped = false;
@@ -316,10 +356,10 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         // Where each store's database is, looked up on the head office before any store is
         // read: a head office that cannot answer fails the report.
         std::vector<StoreTask> tasks;
-        for (const QString &storeId : inputs.stores) {
-            const StoreDatabase database = findStoreDatabase(session, storeId);
-            tasks.push_back({storeId, database.connectionString, database.reason});
-        }
+        const std::vector<StoreDatabase> databases = findStoreDatabases(session, inputs.stores);
+        for (qsizetype i = 0; i < inputs.stores.size(); ++i)
+            tasks.push_back(
+                {inputs.stores.at(i), databases.at(i).connectionString, databases.at(i).reason});
         const auto stores = static_cast<long long>(tasks.size());
         feedback.setStage(kStage, stores, QStringLiteral("家分店"));
         // No pending window events run from here to the preview: the window stays as it was.

@@ -2,6 +2,7 @@
 #include "basADODB/StreamedRows.h"
 #include "basBase/Errors.h"
 #include "common/TestSupport.h"
+#include "platform/CellNumbers.h"
 
 #include <QTest>
 
@@ -47,12 +48,36 @@ QList<Cells> readByQuery(AdoConnection &cn, const SqlText &sql) {
     return rows;
 }
 
+// Where a field's bytes appended for a line differ from its text or its number's text.
+QStringList appendedMismatches(const StreamedRow &row, qsizetype r) {
+    QStringList mismatches;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        QByteArray text("<");
+        row.appendText(text, i);
+        if (text != "<" + row.text(i).toUtf8())
+            mismatches << QStringLiteral("row %1 column %2 text: %3").arg(r).arg(i).arg(text);
+        QByteArray number("<");
+        row.appendNumberText(number, i);
+        if (number != "<" + numberText(row.number(i)).toUtf8())
+            mismatches << QStringLiteral("row %1 column %2 number: %3").arg(r).arg(i).arg(number);
+    }
+    return mismatches;
+}
+
+// The rows as streamed; every field's appended bytes are checked against its text and number
+// on the way.
 std::optional<QList<Cells>> readByStream(AdoConnection &cn, const SqlText &sql) {
     QList<Cells> rows;
+    QStringList mismatches;
     const bool streamed = streamRows(cn, sql, [&](const StreamedRow &row) {
+        mismatches << appendedMismatches(row, rows.size());
         rows << cellsOf(row);
         return true;
     });
+    if (!mismatches.isEmpty())
+        qWarning("%s", qPrintable(mismatches.join(QLatin1Char('\n'))));
+    if (!mismatches.isEmpty())
+        return QList<Cells>(); // fails the comparison with the query's rows
     if (!streamed)
         return std::nullopt;
     return rows;

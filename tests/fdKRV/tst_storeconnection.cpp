@@ -202,6 +202,35 @@ private Q_SLOTS:
         QCOMPARE(Fixture::storeCount(*other), QStringLiteral("1"));
     }
 
+    // Many stores looked up at once come out as each store looked up alone: known, quoted,
+    // named twice, padded, unknown, without a database; under each way of finding them.
+    void manyStoresFoundAsEachAlone_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("store systems") << "";
+        QTest::newRow("test mode") << "TestMode=Y";
+        QTest::newRow("no store system") << "no system";
+    }
+    void manyStoresFoundAsEachAlone() {
+        QFETCH(QString, setting);
+        Fixture f;
+        if (setting == u"no system")
+            f.setStoreSystems({{"KRV", f.storeTemplate(), kPassword}});
+        else if (!setting.isEmpty())
+            f.site.writeIni({setting});
+        const QStringList stores = {"A01", "Z'Z", "O'K", "A01", " N01 ", "N01", ""};
+        const std::vector<StoreDatabase> many = findStoreDatabases(f.session, stores);
+        QCOMPARE(many.size(), size_t(stores.size()));
+        for (qsizetype i = 0; i < stores.size(); ++i) {
+            const StoreDatabase alone = findStoreDatabase(f.session, stores.at(i));
+            QCOMPARE(many.at(i).connectionString, alone.connectionString);
+            QCOMPARE(many.at(i).reason, alone.reason);
+        }
+        QCOMPARE(many.at(1).reason, QStringLiteral("該分店未建檔"));
+        QVERIFY(f.logText().contains(
+            QStringLiteral(" => Select CompNo From Store  Where StoreID = 'Z''Z'\r\n")));
+        QVERIFY(findStoreDatabases(f.session, {}).empty());
+    }
+
     void unknownStore() {
         Fixture f;
         QString message;
