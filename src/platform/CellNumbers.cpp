@@ -1,16 +1,47 @@
 #include "platform/CellNumbers.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace krv {
 
 double leadingNumber(const QString &text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    // Whitespace and digits are the ASCII ones only, as a pattern without Unicode classes
+    // reads them: ^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?). Scanned by hand: reports
+    // read every figure of their grids through here.
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(s[i]))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    const qsizetype digits = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    if (i > digits) {
+        if (i < n && s[i] == u'.')
+            for (++i; i < n && isDigit(s[i]);)
+                ++i;
+    } else if (i + 1 < n && s[i] == u'.' && isDigit(s[i + 1])) {
+        for (i += 2; i < n && isDigit(s[i]);)
+            ++i;
+    } else {
+        return 0.0;
+    }
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (s[j] == u'+' || s[j] == u'-'))
+            ++j;
+        if (j < n && isDigit(s[j])) {
+            while (j < n && isDigit(s[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return text.mid(start, i - start).toDouble();
 }
 
 QString numberText(double value) {

@@ -1,5 +1,6 @@
 #include "basBase/Dates.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace krv;
@@ -235,11 +236,42 @@ private Q_SLOTS:
         QTest::newRow("percent") << "33.33%" << 33.33;
         QTest::newRow("text") << "abc" << 0.0;
         QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("exponent without digits stops") << "2e+" << 2.0;
+        QTest::newRow("point first") << "+.5x" << 0.5;
+        QTest::newRow("point alone") << ".e1" << 0.0;
+        QTest::newRow("trailing point") << "7.e2" << 700.0;
+        QTest::newRow("tab and vertical tab") << "\t\v\r\n8" << 8.0;
+        QTest::newRow("no-break space is no space") << QStringLiteral("\u00a09") << 0.0;
+        QTest::newRow("full-width digits are no digits") << QStringLiteral("１２") << 0.0;
+        QTest::newRow("two signs") << "--1" << 0.0;
     }
     void leadingNumber() {
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(krv::leadingNumber(text), value);
+    }
+
+    void leadingNumberReadsAsThePatternDoes() {
+        // The rule written as a pattern, against every text of up to four characters from
+        // the characters that matter to it.
+        static const QRegularExpression rule(
+            QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+        const QString alphabet = QStringLiteral(" \t+-.eE09x\u00a0");
+        QStringList texts{QString()};
+        for (int length = 1; length <= 4; ++length) {
+            QStringList longer;
+            for (const QString &text : std::as_const(texts))
+                if (text.size() == length - 1)
+                    for (const QChar ch : alphabet)
+                        longer << text + ch;
+            texts << longer;
+        }
+        for (const QString &text : std::as_const(texts)) {
+            const QRegularExpressionMatch m = rule.match(text);
+            const double expected = m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+            if (krv::leadingNumber(text) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
+        }
     }
 
     void numberText() {
