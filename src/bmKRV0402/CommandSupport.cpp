@@ -81,7 +81,7 @@ QStringList listedStores(const Session &session) {
     platform::Grid grid;
     StoreList list(grid, session);
     list.probeStoreRight();
-    return list.readStoreIDs();
+    return list.readShownStoreIDs();
 }
 
 int refuseUnlistedStores(const Session &session, const QStringList &stores) {

@@ -5,6 +5,7 @@
 #include "basBase/Errors.h"
 #include "platform/Grid.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -49,6 +50,25 @@ SqlText MenuList::itemsQuery(const QString &typeNo) {
     return sql;
 }
 
+SqlText MenuList::firstItemsQuery(const QStringList &typeNos) {
+    // The type numbers as the types' own statements write them. An item goes under the first
+    // type whose number it has (the CASE takes the first condition that holds); sorted by that
+    // type's place and then as the type's statement sorts, the items come in list order, each
+    // at its first place in the list.
+    QStringList numbers;
+    for (const QString &typeNo : typeNos)
+        numbers << numberText(leadingNumber(typeNo));
+    SqlText sql;
+    sql << "SELECT CASE";
+    for (qsizetype k = 0; k < numbers.size(); ++k)
+        sql << " WHEN TypeNo = " << numbers.at(k) << " THEN " << QString::number(k);
+    sql << " END AS TypePlace, ItemNo, ItemName"
+        << "  From MENUITEM"
+        << "  WHERE TypeNo IN (" << numbers.join(QStringLiteral(", ")) << ")"
+        << "    ORDER BY 1, 2";
+    return sql;
+}
+
 void MenuList::readListing(const std::function<void(const QStringList &cells)> &onType,
                            const std::function<void(const QStringList &cells)> &onItem) const {
     // The types are read to their end first: one open result per connection at a time.
@@ -89,6 +109,35 @@ QStringList MenuList::readItemNames() const {
     guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
         readListing([](const QStringList &) {},
                     [&](const QStringList &cells) { names.append(cells.at(kItemNameCol)); });
+    });
+    return names;
+}
+
+QStringList MenuList::readFirstItemNames() const {
+    QStringList names;
+    guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+        QStringList typeNos;
+        {
+            Recordset rs = openQuery(typesQuery());
+            for (; !rs.eof(); rs.moveNext())
+                typeNos.append(rs.text(QStringLiteral("TypeNo")));
+            rs.close();
+        }
+        // Types in batches, each batch after the types before it: a long menu makes no
+        // statement too long.
+        constexpr qsizetype kTypesPerStatement = 200;
+        QSet<QString> seen;
+        for (qsizetype first = 0; first < typeNos.size(); first += kTypesPerStatement) {
+            Recordset rs = openQuery(firstItemsQuery(typeNos.mid(first, kTypesPerStatement)));
+            for (; !rs.eof(); rs.moveNext()) {
+                const QString name = rs.text(2);
+                if (!seen.contains(name)) {
+                    seen.insert(name);
+                    names.append(name);
+                }
+            }
+            rs.close();
+        }
     });
     return names;
 }

@@ -64,6 +64,20 @@ SqlText StoreList::visibleStoresQuery(const QString &zoneNo, const QString &apID
     return sql;
 }
 
+SqlText StoreList::zonesStoresQuery(const QStringList &zones, bool withRights, const QString &apID,
+                                    const QString &grpID) {
+    // "ZoneNo IN (a, b)" compares as "ZoneNo = a OR ZoneNo = b" with the same bound values:
+    // the rows are those the zones' own statements read together.
+    SqlText sql;
+    sql << "SELECT StoreID";
+    if (withRights)
+        sql << ", (select max(CFlag) from StoreRight "
+            << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(apID)
+            << "   and StoreRight.GrpID = " << quoted(grpID) << ") as CFlag ";
+    sql << " From store  WHERE ZoneNo IN (" << quotedList(zones) << ")";
+    return sql;
+}
+
 void StoreList::probeStoreRight() {
     m_hasStoreRight = session().connection && session().connection->tryExecute(storeRightProbe());
 }
@@ -107,6 +121,25 @@ QStringList StoreList::readStoreIDs() const {
     guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
         readListing([](const QString &) {},
                     [&](const QString &, const QString &storeId) { ids.append(storeId); });
+    });
+    return ids;
+}
+
+QStringList StoreList::readShownStoreIDs() const {
+    QStringList ids;
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+        const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
+        // Zones in batches, well below SQLite's limit on bound values.
+        constexpr qsizetype kZonesPerStatement = 500;
+        for (qsizetype first = 0; first < zones.size(); first += kZonesPerStatement) {
+            Recordset rs =
+                openQuery(zonesStoresQuery(zones.mid(first, kZonesPerStatement), m_hasStoreRight,
+                                           session().apID, session().grpID));
+            for (; !rs.eof(); rs.moveNext())
+                if (!(m_hasStoreRight && rs.text(1) == u"Y"))
+                    ids.append(rs.text(0));
+            rs.close();
+        }
     });
     return ids;
 }
