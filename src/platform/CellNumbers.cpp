@@ -1,6 +1,7 @@
 #include "platform/CellNumbers.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace krv {
 
@@ -31,6 +32,7 @@ double leadingNumber(const QString &text) {
     } else {
         return 0.0;
     }
+    bool exponent = false;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         qsizetype j = i + 1;
         if (j < n && (s[j] == u'+' || s[j] == u'-'))
@@ -39,6 +41,32 @@ double leadingNumber(const QString &text) {
             while (j < n && isDigit(s[j]))
                 ++j;
             i = j;
+            exponent = true;
+        }
+    }
+    // Up to 15 digits and no exponent: the digits as a whole number and a power of ten are
+    // both exact doubles, and one division rounds their quotient correctly, as the text's
+    // conversion does. Longer numbers go to the conversion.
+    if (!exponent) {
+        std::int64_t whole = 0;
+        int count = 0;
+        int decimals = 0;
+        bool point = false;
+        for (qsizetype k = digits; k < i; ++k) {
+            if (s[k] == u'.') {
+                point = true;
+                continue;
+            }
+            whole = whole * 10 + (s[k] - u'0');
+            ++count;
+            if (point)
+                ++decimals;
+        }
+        if (count <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(whole) / kTens[decimals];
+            return s[start] == u'-' ? -value : value;
         }
     }
     return text.mid(start, i - start).toDouble();
