@@ -5,7 +5,6 @@
 #include "basBase/Errors.h"
 #include "platform/Grid.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -50,7 +49,7 @@ SqlText MenuList::itemsQuery(const QString &typeNo) {
     return sql;
 }
 
-SqlText MenuList::firstItemsQuery(const QStringList &typeNos) {
+SqlText MenuList::firstItemsQuery(const QStringList &typeNos, const QStringList &names) {
     // The type numbers as the types' own statements write them. An item goes under the first
     // type whose number it has (the CASE takes the first condition that holds); sorted by that
     // type's place and then as the type's statement sorts, the items come in list order, each
@@ -62,10 +61,12 @@ SqlText MenuList::firstItemsQuery(const QStringList &typeNos) {
     sql << "SELECT CASE";
     for (qsizetype k = 0; k < numbers.size(); ++k)
         sql << " WHEN TypeNo = " << numbers.at(k) << " THEN " << QString::number(k);
-    sql << " END AS TypePlace, ItemNo, ItemName"
+    sql << " END AS TypePlace, ItemName"
         << "  From MENUITEM"
-        << "  WHERE TypeNo IN (" << numbers.join(QStringLiteral(", ")) << ")"
-        << "    ORDER BY 1, 2";
+        << "  WHERE TypeNo IN (" << numbers.join(QStringLiteral(", ")) << ")";
+    if (!names.isEmpty())
+        sql << "  AND ItemName IN (" << quotedList(names) << ")";
+    sql << "    ORDER BY 1, ItemNo";
     return sql;
 }
 
@@ -113,8 +114,8 @@ QStringList MenuList::readItemNames() const {
     return names;
 }
 
-QStringList MenuList::readFirstItemNames() const {
-    QStringList names;
+QStringList MenuList::readFirstItemNames(const QStringList &names) const {
+    QStringList found;
     guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
         QStringList typeNos;
         {
@@ -123,23 +124,25 @@ QStringList MenuList::readFirstItemNames() const {
                 typeNos.append(rs.text(QStringLiteral("TypeNo")));
             rs.close();
         }
+        // The database is asked for the names themselves when they go to it unchanged (bound
+        // values lose their outer spaces): an item whose name reads as one of them then equals
+        // it there too. The names are compared here all the same.
+        const QStringList asked = boundUnchanged(names) ? names : QStringList{};
         // Types in batches, each batch after the types before it: a long menu makes no
         // statement too long.
         constexpr qsizetype kTypesPerStatement = 200;
-        QSet<QString> seen;
         for (qsizetype first = 0; first < typeNos.size(); first += kTypesPerStatement) {
-            Recordset rs = openQuery(firstItemsQuery(typeNos.mid(first, kTypesPerStatement)));
+            Recordset rs =
+                openQuery(firstItemsQuery(typeNos.mid(first, kTypesPerStatement), asked));
             for (; !rs.eof(); rs.moveNext()) {
-                const QString name = rs.text(2);
-                if (!seen.contains(name)) {
-                    seen.insert(name);
-                    names.append(name);
-                }
+                const QString name = rs.text(1);
+                if (names.contains(name) && !found.contains(name))
+                    found.append(name);
             }
             rs.close();
         }
     });
-    return names;
+    return found;
 }
 
 } // namespace krv

@@ -27,10 +27,10 @@ public:
     // The item names fill() would list, in list order, read without building the list (the
     // command line looks its items up in them). After a failure (reported), those read so far.
     QStringList readItemNames() const;
-    // The names of readItemNames() each once, at its first place in the list: all that picking
-    // items by name needs, in one statement instead of one per type. After a failure
-    // (reported), those read so far.
-    QStringList readFirstItemNames() const;
+    // The names among names that readItemNames() holds, each once, in the order of their
+    // first places in the list: all that picking items by name needs, read with one statement
+    // instead of one per type. After a failure (reported), those read so far.
+    QStringList readFirstItemNames(const QStringList &names) const;
     // The names of the chosen items, in list order.
     QStringList chosenItemNames() const { return chosenTexts(kItemNameCol); }
 
@@ -38,9 +38,10 @@ public:
     // The type number goes in as a plain number ("05" is written 5).
     static SqlText itemsQuery(const QString &typeNo);
     // The items of all the types (numbers written as itemsQuery writes them) in list order,
-    // an item under several types only under the first: the type's place in typeNos,
-    // ItemNo, ItemName.
-    static SqlText firstItemsQuery(const QStringList &typeNos);
+    // an item under several types only under the first: the type's place in typeNos and
+    // ItemName. With names, only items of those names (and maybe others the database holds
+    // equal to them).
+    static SqlText firstItemsQuery(const QStringList &typeNos, const QStringList &names = {});
 
 protected:
     bool okClosesWithoutRow(bool) const override { return false; }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace krv;
 
 namespace {
@@ -87,8 +89,14 @@ private Q_SLOTS:
         QVERIFY(sql.values().isEmpty());
         QCOMPARE(MenuList::firstItemsQuery({"05", "x"}).text(),
                  QStringLiteral("SELECT CASE WHEN TypeNo = 5 THEN 0 WHEN TypeNo = 0 THEN 1 END AS "
-                                "TypePlace, ItemNo, ItemName  From MENUITEM  WHERE TypeNo IN (5, "
-                                "0)    ORDER BY 1, 2"));
+                                "TypePlace, ItemName  From MENUITEM  WHERE TypeNo IN (5, 0)    "
+                                "ORDER BY 1, ItemNo"));
+        const SqlText named = MenuList::firstItemsQuery({"1"}, {"O'Neil湯", "排骨飯"});
+        QCOMPARE(named.text(), QStringLiteral("SELECT CASE WHEN TypeNo = 1 THEN 0 END AS "
+                                              "TypePlace, ItemName  From MENUITEM  WHERE TypeNo "
+                                              "IN (1)  AND ItemName IN ('O''Neil湯','排骨飯')    "
+                                              "ORDER BY 1, ItemNo"));
+        QCOMPARE(named.values(), (QVariantList{"O'Neil湯", "排骨飯"}));
         QCOMPARE(
             MenuList::typesQuery().text(),
             QStringLiteral("SELECT TypeNo, TypeName, Remark  From MENUTYPE    ORDER BY TypeNo"));
@@ -161,7 +169,14 @@ private Q_SLOTS:
             if (!expected.contains(name))
                 expected << name;
         QCOMPARE(expected, firstNames);
-        QCOMPARE(list.readFirstItemNames(), firstNames);
+        // Asked for in another order, with a name the menu lacks; once as they are, once with
+        // a name that a bound value would change.
+        QStringList names = firstNames;
+        std::reverse(names.begin(), names.end());
+        names << "漢堡";
+        QCOMPARE(list.readFirstItemNames(names), firstNames);
+        QCOMPARE(list.readFirstItemNames(names.mid(1) + QStringList{" " + names.first()}),
+                 firstNames.mid(0, firstNames.size() - 1));
         QVERIFY(recorder.boxes.isEmpty());
     }
 

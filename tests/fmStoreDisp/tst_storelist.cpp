@@ -173,9 +173,20 @@ private Q_SLOTS:
         QVERIFY(listed.contains("B01"));
         QVERIFY(!listed.contains("X01"));
         QCOMPARE(listed.contains("C01"), !withStoreRight);
-        const QStringList shown = f.list.readShownStoreIDs();
-        QCOMPARE(QSet<QString>(shown.begin(), shown.end()),
-                 QSet<QString>(listed.begin(), listed.end()));
+        // Every store of the table and one it lacks; once as they are, once with an ID that
+        // a bound value would change.
+        QStringList all{"ZZZ", "O'K"};
+        for (const QString &row : kStores + extra)
+            if (row.startsWith("INSERT INTO store "))
+                all << row.section('\'', 1, 1);
+        for (const QStringList &ids : {all, all + QStringList{" B01", "A01 "}}) {
+            QSet<QString> expected;
+            for (const QString &id : ids)
+                if (listed.contains(id))
+                    expected << id;
+            const QStringList shown = f.list.readShownStoreIDs(ids);
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()), expected);
+        }
         QVERIFY(f.recorder.boxes.isEmpty());
     }
 
@@ -219,6 +230,11 @@ private Q_SLOTS:
         QCOMPARE(zones.text(), QStringLiteral("SELECT StoreID From store  WHERE ZoneNo IN "
                                               "('A','O''K')"));
         QCOMPARE(zones.values(), (QVariantList{"A", "O'K"}));
+        QCOMPARE(StoreList::zonesStoresQuery({"A"}, true, "QX", "G1", {"A01", "B'2"}).text(),
+                 QStringLiteral("SELECT StoreID, (select max(CFlag) from StoreRight  where "
+                                "StoreRight.storeid = store.StoreID   and StoreRight.apid = 'QX'   "
+                                "and StoreRight.GrpID = 'G1') as CFlag  From store  WHERE ZoneNo "
+                                "IN ('A')  AND StoreID IN ('A01','B''2')"));
         QCOMPARE(StoreList::storeRightProbe().text(),
                  QStringLiteral("Select count(*) from StoreRight  Where 1 <> 1 "));
     }
