@@ -1,8 +1,8 @@
 #include "basADODB/SqlText.h"
 
-#include <algorithm>
-
 #include "basADODB/Dialect.h"
+
+#include <algorithm>
 
 namespace krv {
 

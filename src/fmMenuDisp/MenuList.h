@@ -24,8 +24,8 @@ public:
     // ItemDisp: refills the list from the main connection, every type node closed. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
-    // The item names fill() would list, in list order, read without building the list (the
-    // command line looks its items up in them). After a failure (reported), those read so far.
+    // The item names fill() would list, in list order, read without building the list, with
+    // fill()'s own statements. After a failure (reported), those read so far.
     QStringList readItemNames() const;
     // The names among names that readItemNames() holds, each once, in the order of their
     // first places in the list: all that picking items by name needs, read with one statement

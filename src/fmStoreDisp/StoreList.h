@@ -27,8 +27,8 @@ public:
     // StoreDisp: refills the list from the main connection, every zone node open. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
-    // The store IDs fill() would list, in list order, read without building the list (the
-    // command line checks its stores against them). After a failure (reported), those read so far.
+    // The store IDs fill() would list, in list order, read without building the list, with
+    // fill()'s own statements. After a failure (reported), those read so far.
     QStringList readStoreIDs() const;
     // The store IDs among ids that fill() would list, in no particular order and possibly
     // more than once: all that checking stores against the list needs, read with one
