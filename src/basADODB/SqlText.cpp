@@ -2,6 +2,8 @@
 
 #include "basADODB/Dialect.h"
 
+#include <algorithm>
+
 namespace krv {
 
 QString trimSpaces(const QString &text) {
@@ -16,6 +18,16 @@ QString trimSpaces(const QString &text) {
 
 QString boundText(const QVariant &value) {
     return value.isNull() ? QString() : trimSpaces(value.toString());
+}
+
+bool boundUnchanged(const QStringList &texts) {
+    // Well below SQLite's limit of bound values in one statement.
+    constexpr qsizetype kMostValues = 400;
+    if (texts.isEmpty() || texts.size() > kMostValues)
+        return false;
+    return std::all_of(texts.begin(), texts.end(), [](const QString &text) {
+        return !text.isEmpty() && boundText(text) == text;
+    });
 }
 
 SqlText &SqlText::operator<<(const QString &fixed) {

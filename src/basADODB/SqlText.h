@@ -57,5 +57,8 @@ private:
 QString trimSpaces(const QString &text);
 // The value a bound parameter takes: trimmed as QuotStr trims it.
 QString boundText(const QVariant &value);
+// Whether every text goes to the database as itself when bound, and there are some, not too
+// many for one statement.
+bool boundUnchanged(const QStringList &texts);
 
 } // namespace krv

@@ -111,13 +111,18 @@ Bytes &Bytes::u8(unsigned v) {
     m_data.append(static_cast<char>(v & 0xFF));
     return *this;
 }
+// Whole fields at a time: a workbook is written field by field.
 Bytes &Bytes::u16(unsigned v) {
-    u8(v);
-    return u8(v >> 8);
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    m_data.append(bytes, 2);
+    return *this;
 }
 Bytes &Bytes::u32(std::uint32_t v) {
-    u16(v & 0xFFFF);
-    return u16(v >> 16);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF),
+                           static_cast<char>((v >> 24) & 0xFF)};
+    m_data.append(bytes, 4);
+    return *this;
 }
 Bytes &Bytes::f64(double v) {
     char buf[8];
@@ -148,9 +153,13 @@ void writeU32(QByteArray &data, qsizetype at, std::uint32_t value) {
 
 QByteArray record(std::uint16_t type, const QByteArray &data) {
     Q_ASSERT(data.size() <= kMaxRecordData);
-    Bytes b;
-    b.u16(type).u16(static_cast<unsigned>(data.size())).raw(data);
-    return b.data();
+    const auto size = static_cast<unsigned>(data.size());
+    const char header[4] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
+                            static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF)};
+    QByteArray out;
+    out.reserve(4 + data.size());
+    out.append(header, 4).append(data);
+    return out;
 }
 
 bool isCompressible(const QString &text) {

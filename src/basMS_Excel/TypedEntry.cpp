@@ -1,22 +1,68 @@
 #include "basMS_Excel/TypedEntry.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
 namespace krv::xls {
 namespace {
-// sign, integer part (plain or grouped by thousands), fraction, percent sign
-const QRegularExpression &numberPattern() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]*)(?:\.([0-9]+))?(%?)$)"));
-    return pattern;
+// The parts of a typed number: sign, integer part (plain, or 1 to 3 digits then groups of
+// ",ddd"), fraction after the point, percent sign; the whole text and nothing else. False when
+// the text is not of that form.
+struct NumberParts {
+    QStringView sign;
+    QStringView whole;
+    QStringView fraction;
+    bool percent = false;
+};
+
+bool splitNumber(QStringView t, NumberParts &parts) {
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    parts.sign = t.first(i);
+    const qsizetype wholeStart = i;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    if (i < n && t[i] == u',') {
+        const qsizetype lead = i - wholeStart;
+        if (lead < 1 || lead > 3)
+            return false;
+        bool grouped = false;
+        while (i + 3 < n && t[i] == u',' && isDigit(t[i + 1]) && isDigit(t[i + 2]) &&
+               isDigit(t[i + 3])) {
+            i += 4;
+            grouped = true;
+        }
+        if (!grouped)
+            return false;
+    }
+    parts.whole = t.sliced(wholeStart, i - wholeStart);
+    if (i < n && t[i] == u'.') {
+        qsizetype j = i + 1;
+        while (j < n && isDigit(t[j]))
+            ++j;
+        if (j == i + 1)
+            return false;
+        parts.fraction = t.sliced(i + 1, j - i - 1);
+        i = j;
+    }
+    if (i < n && t[i] == u'%') {
+        parts.percent = true;
+        ++i;
+    }
+    return i == n;
 }
 
 QString grouped(double value, int decimals) {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    // Made once: a column fit formats every figure of its range.
+    static const QLocale locale = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        return c;
+    }();
     return locale.toString(value, 'f', decimals);
 }
 
@@ -39,13 +85,13 @@ bool isWide(char32_t c) {
 
 TypedEntry readAsTyped(const QString &text) {
     const QString t = text.trimmed();
-    const QRegularExpressionMatch m = numberPattern().match(t);
-    if (!m.hasMatch())
+    NumberParts parts;
+    if (!splitNumber(t, parts))
         return {};
-    const QString sign = m.captured(1);
-    const QString whole = m.captured(2);
-    const QString fraction = m.captured(3);
-    const bool percent = !m.captured(4).isEmpty();
+    const QString sign = parts.sign.toString();
+    const QString whole = parts.whole.toString();
+    const QString fraction = parts.fraction.toString();
+    const bool percent = parts.percent;
     if (whole.isEmpty() && fraction.isEmpty())
         return {};
     // "001", "0123": codes, not amounts
@@ -87,9 +133,17 @@ QString formatNumber(double value, const QString &numberFormat) {
 }
 
 int displayUnits(const QString &text) {
+    // Code points read in place: a pair of surrogates is one character, a lone surrogate one.
     int units = 0;
-    for (const char32_t c : text.toUcs4())
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         units += isWide(c) ? 2 : 1;
+    }
     return units;
 }
 

@@ -112,18 +112,29 @@ void Worksheet::formatRange(const CellRange &range,
                             const std::function<void(CellStyle &)> &change) {
     checkPosition(range.firstRow, range.firstColumn);
     checkPosition(range.lastRow, range.lastColumn);
-    // The change depends only on the style it is given: work it out once per style.
+    // The change depends only on the style it is given: work it out once per style. Cells
+    // side by side mostly share their style, so the last one is kept at hand.
     QHash<std::uint32_t, std::uint32_t> changed;
+    std::uint32_t lastFrom = 0;
+    std::uint32_t lastTo = 0;
+    bool haveLast = false;
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
         for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
             Cell &target = cellAt(r, c);
+            if (haveLast && target.style == lastFrom) {
+                target.style = lastTo;
+                continue;
+            }
             auto known = changed.constFind(target.style);
             if (known == changed.constEnd()) {
                 CellStyle s = m_book.style(target.style);
                 change(s);
                 known = changed.insert(target.style, m_book.styleIndex(s));
             }
-            target.style = *known;
+            lastFrom = target.style;
+            lastTo = *known;
+            haveLast = true;
+            target.style = lastTo;
         }
     }
 }
@@ -174,12 +185,14 @@ void Worksheet::fitColumns(const CellRange &range, Fit fit) {
     for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
         double widest = 0.0;
         for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            // Most of a range is empty: an empty cell is passed over before the merges are
+            // looked at.
+            const QString shown = displayText(r, c);
+            if (shown.isEmpty())
+                continue;
             const bool merged = std::any_of(m_merges.begin(), m_merges.end(),
                                             [&](const CellRange &m) { return m.contains(r, c); });
             if (merged)
-                continue;
-            const QString shown = displayText(r, c);
-            if (shown.isEmpty())
                 continue;
             const Font &font = style(r, c).font;
             const double width =

@@ -77,11 +77,11 @@ QStringList splitList(const QString &text) {
     return items;
 }
 
-QStringList listedStores(const Session &session) {
+QStringList listedStores(const Session &session, const QStringList &stores) {
     platform::Grid grid;
     StoreList list(grid, session);
     list.probeStoreRight();
-    return list.readStoreIDs();
+    return list.readShownStoreIDs(stores);
 }
 
 int refuseUnlistedStores(const Session &session, const QStringList &stores) {
@@ -89,7 +89,7 @@ int refuseUnlistedStores(const Session &session, const QStringList &stores) {
     for (qsizetype i = 0; i < stores.size(); ++i)
         if (stores.indexOf(stores.at(i), i + 1) > 0)
             return wrongCommandLine(QStringLiteral("分店重複: ") + stores.at(i));
-    const QStringList listed = listedStores(session);
+    const QStringList listed = listedStores(session, stores);
     for (const QString &store : stores)
         if (!listed.contains(store))
             return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);

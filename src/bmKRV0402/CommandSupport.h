@@ -23,8 +23,9 @@ bool parseOptions(QCommandLineParser &parser, const QList<QCommandLineOption> &o
                   const QStringList &arguments, QString &error);
 // "A01,B02" as a list; empty items dropped.
 QStringList splitList(const QString &text);
-// The stores the store picker would list for the signed-in user, in list order.
-QStringList listedStores(const Session &session);
+// Those of the stores that the store picker would list for the signed-in user, in no
+// particular order.
+QStringList listedStores(const Session &session, const QStringList &stores);
 // 0 when the store picker would list every one of the stores and none is named twice; else
 // says which store is wrong and answers the exit status of a wrong command line.
 int refuseUnlistedStores(const Session &session, const QStringList &stores);

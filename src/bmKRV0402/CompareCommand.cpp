@@ -22,7 +22,7 @@ namespace {
 // name, in list order. A name the picker does not list comes back in unknown.
 QStringList pickedItems(const Session &session, const QStringList &names, QString &unknown) {
     platform::Grid grid;
-    const QStringList listed = MenuList(grid, session).readItemNames();
+    const QStringList listed = MenuList(grid, session).readFirstItemNames(names);
     for (const QString &name : names) {
         if (!listed.contains(name)) {
             unknown = name;

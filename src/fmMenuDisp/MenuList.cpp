@@ -49,6 +49,27 @@ SqlText MenuList::itemsQuery(const QString &typeNo) {
     return sql;
 }
 
+SqlText MenuList::firstItemsQuery(const QStringList &typeNos, const QStringList &names) {
+    // The type numbers as the types' own statements write them. An item goes under the first
+    // type whose number it has (the CASE takes the first condition that holds); sorted by that
+    // type's place and then as the type's statement sorts, the items come in list order, each
+    // at its first place in the list.
+    QStringList numbers;
+    for (const QString &typeNo : typeNos)
+        numbers << numberText(leadingNumber(typeNo));
+    SqlText sql;
+    sql << "SELECT CASE";
+    for (qsizetype k = 0; k < numbers.size(); ++k)
+        sql << " WHEN TypeNo = " << numbers.at(k) << " THEN " << QString::number(k);
+    sql << " END AS TypePlace, ItemName"
+        << "  From MENUITEM"
+        << "  WHERE TypeNo IN (" << numbers.join(QStringLiteral(", ")) << ")";
+    if (!names.isEmpty())
+        sql << "  AND ItemName IN (" << quotedList(names) << ")";
+    sql << "    ORDER BY 1, ItemNo";
+    return sql;
+}
+
 void MenuList::readListing(const std::function<void(const QStringList &cells)> &onType,
                            const std::function<void(const QStringList &cells)> &onItem) const {
     // The types are read to their end first: one open result per connection at a time.
@@ -91,6 +112,37 @@ QStringList MenuList::readItemNames() const {
                     [&](const QStringList &cells) { names.append(cells.at(kItemNameCol)); });
     });
     return names;
+}
+
+QStringList MenuList::readFirstItemNames(const QStringList &names) const {
+    QStringList found;
+    guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+        QStringList typeNos;
+        {
+            Recordset rs = openQuery(typesQuery());
+            for (; !rs.eof(); rs.moveNext())
+                typeNos.append(rs.text(QStringLiteral("TypeNo")));
+            rs.close();
+        }
+        // The database is asked for the names themselves when they go to it unchanged (bound
+        // values lose their outer spaces): an item whose name reads as one of them then equals
+        // it there too. The names are compared here all the same.
+        const QStringList asked = boundUnchanged(names) ? names : QStringList{};
+        // Types in batches, each batch after the types before it: a long menu makes no
+        // statement too long.
+        constexpr qsizetype kTypesPerStatement = 200;
+        for (qsizetype first = 0; first < typeNos.size(); first += kTypesPerStatement) {
+            Recordset rs =
+                openQuery(firstItemsQuery(typeNos.mid(first, kTypesPerStatement), asked));
+            for (; !rs.eof(); rs.moveNext()) {
+                const QString name = rs.text(1);
+                if (names.contains(name) && !found.contains(name))
+                    found.append(name);
+            }
+            rs.close();
+        }
+    });
+    return found;
 }
 
 } // namespace krv

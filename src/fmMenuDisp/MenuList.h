@@ -24,15 +24,24 @@ public:
     // ItemDisp: refills the list from the main connection, every type node closed. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
-    // The item names fill() would list, in list order, read without building the list (the
-    // command line looks its items up in them). After a failure (reported), those read so far.
+    // The item names fill() would list, in list order, read without building the list, with
+    // fill()'s own statements. After a failure (reported), those read so far.
     QStringList readItemNames() const;
+    // The names among names that readItemNames() holds, each once, in the order of their
+    // first places in the list: all that picking items by name needs, read with one statement
+    // instead of one per type. After a failure (reported), those read so far.
+    QStringList readFirstItemNames(const QStringList &names) const;
     // The names of the chosen items, in list order.
     QStringList chosenItemNames() const { return chosenTexts(kItemNameCol); }
 
     static SqlText typesQuery();
     // The type number goes in as a plain number ("05" is written 5).
     static SqlText itemsQuery(const QString &typeNo);
+    // The items of all the types (numbers written as itemsQuery writes them) in list order,
+    // an item under several types only under the first: the type's place in typeNos and
+    // ItemName. With names, only items of those names (and maybe others the database holds
+    // equal to them).
+    static SqlText firstItemsQuery(const QStringList &typeNos, const QStringList &names = {});
 
 protected:
     bool okClosesWithoutRow(bool) const override { return false; }

@@ -64,6 +64,22 @@ SqlText StoreList::visibleStoresQuery(const QString &zoneNo, const QString &apID
     return sql;
 }
 
+SqlText StoreList::zonesStoresQuery(const QStringList &zones, bool withRights, const QString &apID,
+                                    const QString &grpID, const QStringList &ids) {
+    // "ZoneNo IN (a, b)" compares as "ZoneNo = a OR ZoneNo = b" with the same bound values:
+    // the rows are those the zones' own statements read together.
+    SqlText sql;
+    sql << "SELECT StoreID";
+    if (withRights)
+        sql << ", (select max(CFlag) from StoreRight "
+            << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(apID)
+            << "   and StoreRight.GrpID = " << quoted(grpID) << ") as CFlag ";
+    sql << " From store  WHERE ZoneNo IN (" << quotedList(zones) << ")";
+    if (!ids.isEmpty())
+        sql << "  AND StoreID IN (" << quotedList(ids) << ")";
+    return sql;
+}
+
 void StoreList::probeStoreRight() {
     m_hasStoreRight = session().connection && session().connection->tryExecute(storeRightProbe());
 }
@@ -109,6 +125,31 @@ QStringList StoreList::readStoreIDs() const {
                     [&](const QString &, const QString &storeId) { ids.append(storeId); });
     });
     return ids;
+}
+
+QStringList StoreList::readShownStoreIDs(const QStringList &ids) const {
+    QStringList shown;
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+        const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
+        // The database is asked for the IDs themselves when they go to it unchanged (bound
+        // values lose their outer spaces): a store whose ID reads as one of them then equals it
+        // there too. The IDs are compared here all the same.
+        const QStringList asked = boundUnchanged(ids) ? ids : QStringList{};
+        // Zones in batches, well below SQLite's limit on bound values.
+        constexpr qsizetype kZonesPerStatement = 400;
+        for (qsizetype first = 0; first < zones.size(); first += kZonesPerStatement) {
+            Recordset rs =
+                openQuery(zonesStoresQuery(zones.mid(first, kZonesPerStatement), m_hasStoreRight,
+                                           session().apID, session().grpID, asked));
+            for (; !rs.eof(); rs.moveNext()) {
+                const QString id = rs.text(0);
+                if (ids.contains(id) && !(m_hasStoreRight && rs.text(1) == u"Y"))
+                    shown.append(id);
+            }
+            rs.close();
+        }
+    });
+    return shown;
 }
 
 void StoreList::selectAll(bool ticked) {

@@ -27,9 +27,13 @@ public:
     // StoreDisp: refills the list from the main connection, every zone node open. False
     // after a failure (reported), the rows read so far staying in the list.
     bool fill();
-    // The store IDs fill() would list, in list order, read without building the list (the
-    // command line checks its stores against them). After a failure (reported), those read so far.
+    // The store IDs fill() would list, in list order, read without building the list, with
+    // fill()'s own statements. After a failure (reported), those read so far.
     QStringList readStoreIDs() const;
+    // The store IDs among ids that fill() would list, in no particular order and possibly
+    // more than once: all that checking stores against the list needs, read with one
+    // statement instead of one per zone. After a failure (reported), those read so far.
+    QStringList readShownStoreIDs(const QStringList &ids) const;
     // The select-all box was clicked and is now ticked or cleared.
     void selectAll(bool ticked);
     // The chosen store IDs, in list order.
@@ -44,6 +48,11 @@ public:
     static SqlText zonesQuery();
     static SqlText storesQuery(const QString &zoneNo);
     static SqlText storeRightProbe();
+    // The stores of all the zones, with the right flag (CFlag) when withRights: the rows that
+    // storesQuery or visibleStoresQuery reads for each of the zones, in no particular order.
+    // With ids, only stores of those IDs (and maybe others the database holds equal to them).
+    static SqlText zonesStoresQuery(const QStringList &zones, bool withRights, const QString &apID,
+                                    const QString &grpID, const QStringList &ids = {});
     // A zone's stores, each with the right flag (CFlag) of the group for the application: one
     // statement per zone however many stores it holds.
     static SqlText visibleStoresQuery(const QString &zoneNo, const QString &apID,

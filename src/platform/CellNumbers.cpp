@@ -1,16 +1,75 @@
 #include "platform/CellNumbers.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
+#include <cstdint>
 
 namespace krv {
 
 double leadingNumber(const QString &text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    // Whitespace and digits are the ASCII ones only, as a pattern without Unicode classes
+    // reads them: ^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?). Scanned by hand: reports
+    // read every figure of their grids through here.
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(s[i]))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    const qsizetype digits = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    if (i > digits) {
+        if (i < n && s[i] == u'.')
+            for (++i; i < n && isDigit(s[i]);)
+                ++i;
+    } else if (i + 1 < n && s[i] == u'.' && isDigit(s[i + 1])) {
+        for (i += 2; i < n && isDigit(s[i]);)
+            ++i;
+    } else {
+        return 0.0;
+    }
+    bool exponent = false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (s[j] == u'+' || s[j] == u'-'))
+            ++j;
+        if (j < n && isDigit(s[j])) {
+            while (j < n && isDigit(s[j]))
+                ++j;
+            i = j;
+            exponent = true;
+        }
+    }
+    // Up to 15 digits and no exponent: the digits as a whole number and a power of ten are
+    // both exact doubles, and one division rounds their quotient correctly, as the text's
+    // conversion does. Longer numbers go to the conversion.
+    if (!exponent) {
+        std::int64_t whole = 0;
+        int count = 0;
+        int decimals = 0;
+        bool point = false;
+        for (qsizetype k = digits; k < i; ++k) {
+            if (s[k] == u'.') {
+                point = true;
+                continue;
+            }
+            whole = whole * 10 + (s[k] - u'0');
+            ++count;
+            if (point)
+                ++decimals;
+        }
+        if (count <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(whole) / kTens[decimals];
+            return s[start] == u'-' ? -value : value;
+        }
+    }
+    return text.mid(start, i - start).toDouble();
 }
 
 QString numberText(double value) {

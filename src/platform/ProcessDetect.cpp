@@ -8,6 +8,11 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace krv::platform {
@@ -36,6 +41,7 @@ bool processRunning(const QStringList &names, const QString &processTable) {
         return std::any_of(names.begin(), names.end(),
                            [&](const QString &n) { return running.contains(n); });
     }
+#ifdef Q_OS_WIN
     const QStringList entries = table.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool numeric = false;
@@ -50,6 +56,44 @@ bool processRunning(const QStringList &names, const QString &processTable) {
             return true;
     }
     return false;
+#else
+    // The table read with the system's own calls: the check runs before every workbook, and
+    // a file object per process cost more than the rest of the check. A numeric entry that is
+    // no folder has no "comm" to open, and a "comm" that is a folder is no name.
+    DIR *folder = ::opendir(QFile::encodeName(processTable).constData());
+    if (!folder)
+        return false;
+    const QByteArray prefix = QFile::encodeName(processTable) + '/';
+    bool found = false;
+    while (!found) {
+        const dirent *entry = ::readdir(folder);
+        if (!entry)
+            break;
+        bool numeric = false;
+        QFile::decodeName(entry->d_name).toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QByteArray path = prefix + entry->d_name + "/comm";
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        QByteArray bytes;
+        if (::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
+            char buffer[256];
+            for (;;) {
+                const ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                bytes.append(buffer, got);
+            }
+            found = names.contains(QString::fromLocal8Bit(bytes).trimmed());
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
+    return found;
+#endif
 }
 
 bool spreadsheetApplicationRunning() {

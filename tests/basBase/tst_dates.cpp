@@ -1,6 +1,9 @@
 #include "basBase/Dates.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+#include <cstring>
 
 using namespace krv;
 
@@ -235,11 +238,60 @@ private Q_SLOTS:
         QTest::newRow("percent") << "33.33%" << 33.33;
         QTest::newRow("text") << "abc" << 0.0;
         QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("exponent without digits stops") << "2e+" << 2.0;
+        QTest::newRow("point first") << "+.5x" << 0.5;
+        QTest::newRow("point alone") << ".e1" << 0.0;
+        QTest::newRow("trailing point") << "7.e2" << 700.0;
+        QTest::newRow("tab and vertical tab") << "\t\v\r\n8" << 8.0;
+        QTest::newRow("no-break space is no space") << QStringLiteral("\u00a09") << 0.0;
+        QTest::newRow("full-width digits are no digits") << QStringLiteral("１２") << 0.0;
+        QTest::newRow("two signs") << "--1" << 0.0;
+        QTest::newRow("negative zero") << "-0.00" << -0.0;
+        QTest::newRow("fifteen digits") << "-1234567.89012345x" << -1234567.89012345;
+        QTest::newRow("sixteen digits") << "9007199254740993" << 9007199254740992.0;
+        QTest::newRow("tenths") << "0.1" << 0.1;
+        QTest::newRow("long fraction") << "0.30000000000000004441" << 0.30000000000000004441;
     }
     void leadingNumber() {
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(krv::leadingNumber(text), value);
+    }
+
+    void leadingNumberReadsAsThePatternDoes() {
+        // The rule written as a pattern, against every text of up to four characters from
+        // the characters that matter to it.
+        static const QRegularExpression rule(
+            QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+        const QString alphabet = QStringLiteral(" \t+-.eE09x\u00a0");
+        QStringList texts{QString()};
+        for (int length = 1; length <= 4; ++length) {
+            QStringList longer;
+            for (const QString &text : std::as_const(texts))
+                if (text.size() == length - 1)
+                    for (const QChar ch : alphabet)
+                        longer << text + ch;
+            texts << longer;
+        }
+        // Figures as reports write them, and long ones: every digit count around the
+        // fifteen that are read without the text's conversion.
+        for (int digits = 1; digits <= 18; ++digits)
+            for (int point = 0; point <= digits; ++point)
+                for (const char *body : {"987654321987654321", "100000000000000005",
+                                         "314159265358979323", "999999999999999999"}) {
+                    QString number = QString::fromLatin1(body).left(digits);
+                    if (point < digits)
+                        number.insert(point, u'.');
+                    texts << number << '-' + number << number + QStringLiteral("%");
+                }
+        for (const QString &text : std::as_const(texts)) {
+            const QRegularExpressionMatch m = rule.match(text);
+            const double expected = m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+            const double read = krv::leadingNumber(text);
+            // Compared bit for bit: a zero keeps its sign.
+            if (std::memcmp(&read, &expected, sizeof read) != 0)
+                QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
+        }
     }
 
     void numberText() {

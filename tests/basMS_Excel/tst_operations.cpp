@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void getPosition();
     void typedEntry_data();
     void typedEntry();
+    void typedEntryFormAsThePatternReadsIt();
+    void displayUnitsCountCharacters_data();
+    void displayUnitsCountCharacters();
     void numbersReadBackExactly_data() { addReaderRows(); }
     void numbersReadBackExactly();
     void comparisonWorkbook_data() { addReaderRows(); }
@@ -144,6 +148,62 @@ void TestOperations::typedEntry() {
         QCOMPARE(entry.numberFormat, format);
         QCOMPARE(xls::formatNumber(entry.value, entry.numberFormat), text.trimmed());
     }
+}
+
+void TestOperations::typedEntryFormAsThePatternReadsIt() {
+    // The form of a typed number written as a pattern, against every text of up to five
+    // characters from the characters that matter to it: a number where the pattern matches
+    // with some digit, the value of its digits with the grouping commas left out.
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]*)(?:\.([0-9]+))?(%?)$)"));
+    const QString alphabet = QStringLiteral("-,.%01");
+    QStringList texts{QString()};
+    for (int length = 1; length <= 5; ++length) {
+        QStringList longer;
+        for (const QString &text : std::as_const(texts))
+            if (text.size() == length - 1)
+                for (const QChar ch : alphabet)
+                    longer << text + ch;
+        texts << longer;
+    }
+    texts << QStringLiteral("+1,000,000.25%") << QStringLiteral("1,0000")
+          << QStringLiteral("1,000,") << QStringLiteral("1234,567")
+          << QStringLiteral("\u3000 12.50 \t");
+    for (const QString &text : std::as_const(texts)) {
+        const QRegularExpressionMatch m = form.match(text.trimmed());
+        const bool digits = m.hasMatch() && !(m.captured(2).isEmpty() && m.captured(3).isEmpty());
+        const bool code = m.hasMatch() && m.captured(2).size() > 1 && m.captured(2).startsWith('0');
+        const xls::TypedEntry entry = xls::readAsTyped(text);
+        if (entry.isNumber != (digits && !code))
+            QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
+        if (!entry.isNumber)
+            continue;
+        QString plain =
+            m.captured(1) +
+            (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2).remove(',')) +
+            (m.captured(3).isEmpty() ? QString() : '.' + m.captured(3));
+        const double value = plain.toDouble() / (m.captured(4).isEmpty() ? 1.0 : 100.0);
+        if (qAbs(entry.value - value) > 1e-12 * qMax(1.0, qAbs(value)))
+            QFAIL(qPrintable(QStringLiteral("\"%1\" reads %2").arg(text).arg(entry.value)));
+    }
+}
+
+void TestOperations::displayUnitsCountCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("units");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("latin") << QStringLiteral("A01 x") << 5;
+    QTest::newRow("wide") << QStringLiteral("單品：排骨") << 10;
+    QTest::newRow("half-width katakana") << QStringLiteral("ｱｲ") << 2;
+    QTest::newRow("wide beyond the basic plane") << QStringLiteral("\U00020000a") << 3;
+    QTest::newRow("narrow beyond the basic plane") << QStringLiteral("\U0001F600") << 1;
+    QTest::newRow("lone surrogates") << (QString(QChar(0xD840)) + u'a' + QChar(0xDC00)) << 3;
+}
+
+void TestOperations::displayUnitsCountCharacters() {
+    QFETCH(QString, text);
+    QFETCH(int, units);
+    QCOMPARE(xls::displayUnits(text), units);
 }
 
 void TestOperations::numbersReadBackExactly() {

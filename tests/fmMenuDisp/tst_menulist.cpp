@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace krv;
 
 namespace {
@@ -85,6 +87,16 @@ private Q_SLOTS:
                                             "ImgFile, Remark  From MENUITEM  WHERE TypeNo = 5    "
                                             "ORDER BY ItemNo"));
         QVERIFY(sql.values().isEmpty());
+        QCOMPARE(MenuList::firstItemsQuery({"05", "x"}).text(),
+                 QStringLiteral("SELECT CASE WHEN TypeNo = 5 THEN 0 WHEN TypeNo = 0 THEN 1 END AS "
+                                "TypePlace, ItemName  From MENUITEM  WHERE TypeNo IN (5, 0)    "
+                                "ORDER BY 1, ItemNo"));
+        const SqlText named = MenuList::firstItemsQuery({"1"}, {"O'Neil湯", "排骨飯"});
+        QCOMPARE(named.text(), QStringLiteral("SELECT CASE WHEN TypeNo = 1 THEN 0 END AS "
+                                              "TypePlace, ItemName  From MENUITEM  WHERE TypeNo "
+                                              "IN (1)  AND ItemName IN ('O''Neil湯','排骨飯')    "
+                                              "ORDER BY 1, ItemNo"));
+        QCOMPARE(named.values(), (QVariantList{"O'Neil湯", "排骨飯"}));
         QCOMPARE(
             MenuList::typesQuery().text(),
             QStringLiteral("SELECT TypeNo, TypeName, Remark  From MENUTYPE    ORDER BY TypeNo"));
@@ -97,6 +109,75 @@ private Q_SLOTS:
                    "INSERT INTO menuitem VALUES (51, '牛肉麵', 'C51', 'K3', NULL, NULL, 5)"});
         QVERIFY(f.list.fill());
         QCOMPARE(f.rows(), (QStringList{"X:05|麵類||", "I:05|51|牛肉麵|K3"}));
+    }
+
+    void commandLineReadsEachNameAtItsFirstPlace_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("typeColumn");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("firstNames");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::newRow(qPrintable(b + " numbers"))
+                << b << "integer"
+                << QStringList{"INSERT INTO menutype VALUES (1, '飯類', 'r1')",
+                               "INSERT INTO menutype VALUES (2, '空類', NULL)",
+                               "INSERT INTO menutype VALUES (3, '湯類', '')",
+                               "INSERT INTO menuitem VALUES (12, '雞腿飯', 'C12', 'K1', '', '', 1)",
+                               "INSERT INTO menuitem VALUES (11, '排骨飯', 'C11', 'K1', '', '', 1)",
+                               "INSERT INTO menuitem VALUES (9, '排骨飯', 'C09', 'K2', '', '', 3)",
+                               "INSERT INTO menuitem VALUES (31, 'O''Neil湯', 'C31', 'K2', '', '', "
+                               "3)",
+                               "INSERT INTO menuitem VALUES (41, '沒有類別', 'C41', 'K2', '', '', "
+                               "4)"}
+                << QStringList{"排骨飯", "雞腿飯", "O'Neil湯"};
+            // Texts with leading zeros, two types of one number (their items are listed under
+            // both) and a type that reads as 0.
+            QTest::newRow(qPrintable(b + " texts"))
+                << b << "varchar(10)"
+                << QStringList{"INSERT INTO menutype VALUES ('07', '甲', NULL)",
+                               "INSERT INTO menutype VALUES ('5', '乙', NULL)",
+                               "INSERT INTO menutype VALUES ('05', '丙', NULL)",
+                               "INSERT INTO menutype VALUES ('x', '丁', NULL)",
+                               "INSERT INTO menuitem VALUES (2, '五二', 'C', 'K', '', '', 5)",
+                               "INSERT INTO menuitem VALUES (1, '五一', 'C', 'K', '', '', 5)",
+                               "INSERT INTO menuitem VALUES (3, '七三', 'C', 'K', '', '', 7)",
+                               "INSERT INTO menuitem VALUES (1, '五一', 'C', 'K', '', '', 7)",
+                               "INSERT INTO menuitem VALUES (4, '零四', 'C', 'K', '', '', 0)"}
+                << QStringList{"五一", "五二", "七三", "零四"};
+        }
+    }
+    void commandLineReadsEachNameAtItsFirstPlace() {
+        QFETCH(QString, backend);
+        QFETCH(QString, typeColumn);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, firstNames);
+        test::TempSite site;
+        test::RecordingUi recorder;
+        test::TestDatabase db(backend, site.root());
+        db.createHeadOffice();
+        db.exec({"DROP TABLE menutype", "CREATE TABLE menutype (TypeNo " + typeColumn +
+                                            ", TypeName varchar(40), Remark varchar(100))"});
+        db.exec(rows);
+        Session session;
+        if (!ConnectADO(db.connectionString(), session.connection))
+            qFatal("cannot connect");
+        platform::Grid grid;
+        MenuList list(grid, session);
+        // The list's own reading, each name kept at its first place.
+        QStringList expected;
+        for (const QString &name : list.readItemNames())
+            if (!expected.contains(name))
+                expected << name;
+        QCOMPARE(expected, firstNames);
+        // Asked for in another order, with a name the menu lacks; once as they are, once with
+        // a name that a bound value would change.
+        QStringList names = firstNames;
+        std::reverse(names.begin(), names.end());
+        names << "漢堡";
+        QCOMPARE(list.readFirstItemNames(names), firstNames);
+        QCOMPARE(list.readFirstItemNames(names.mid(1) + QStringList{" " + names.first()}),
+                 firstNames.mid(0, firstNames.size() - 1));
+        QVERIFY(recorder.boxes.isEmpty());
     }
 
     void clicksFoldTypesAndToggleItems() {

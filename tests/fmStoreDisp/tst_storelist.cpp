@@ -3,6 +3,7 @@
 #include "fmStoreDisp/StoreList.h"
 #include "platform/Grid.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -140,6 +141,55 @@ private Q_SLOTS:
         QVERIFY(!f.list.readStoreIDs().contains("C02"));
     }
 
+    void commandLineCheckReadsTheListedStores_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("withStoreRight");
+        QTest::addColumn<QStringList>("extra");
+        // Zones that only bound values make equal, a quote, no zone at all, and a store
+        // hidden by one of two right rows.
+        const QStringList oddZones = {
+            "INSERT INTO store VALUES ('S01', 'A ', 1, '1')",
+            "INSERT INTO store VALUES ('S02', ' B', 1, '1')",
+            "INSERT INTO store VALUES ('Q01', 'O''Z', 1, '1')",
+            "INSERT INTO store VALUES ('N01', NULL, 1, '1')",
+            "INSERT INTO store VALUES ('E01', '', 1, '1')",
+            "INSERT INTO StoreRight VALUES ('A03', 'QX', 'YGKIT', 'N')",
+            "INSERT INTO StoreRight VALUES ('A03', 'QX', 'YGKIT', 'Y')",
+        };
+        for (const QString &b : test::configuredBackends()) {
+            QTest::newRow(qPrintable(b + " rights")) << b << true << QStringList{};
+            QTest::newRow(qPrintable(b + " no rights")) << b << false << QStringList{};
+            QTest::newRow(qPrintable(b + " odd zones")) << b << true << oddZones;
+        }
+    }
+    void commandLineCheckReadsTheListedStores() {
+        QFETCH(QString, backend);
+        QFETCH(bool, withStoreRight);
+        QFETCH(QStringList, extra);
+        Fixture f(backend, withStoreRight);
+        f.db.exec(extra);
+        f.list.probeStoreRight();
+        const QStringList listed = f.list.readStoreIDs();
+        QVERIFY(listed.contains("B01"));
+        QVERIFY(!listed.contains("X01"));
+        QCOMPARE(listed.contains("C01"), !withStoreRight);
+        // Every store of the table and one it lacks; once as they are, once with an ID that
+        // a bound value would change.
+        QStringList all{"ZZZ", "O'K"};
+        for (const QString &row : kStores + extra)
+            if (row.startsWith("INSERT INTO store "))
+                all << row.section('\'', 1, 1);
+        for (const QStringList &ids : {all, all + QStringList{" B01", "A01 "}}) {
+            QSet<QString> expected;
+            for (const QString &id : ids)
+                if (listed.contains(id))
+                    expected << id;
+            const QStringList shown = f.list.readShownStoreIDs(ids);
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()), expected);
+        }
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
     void refillForgetsChoices() {
         Fixture f("sqlite");
         QVERIFY(f.list.fill());
@@ -176,6 +226,15 @@ private Q_SLOTS:
         QCOMPARE(stores.text(), QStringLiteral("SELECT StoreID  From store  WHERE ZoneNo = 'B'    "
                                                "ORDER BY ZoneNo, listno , storeid "));
         QCOMPARE(stores.values(), QVariantList{"B"});
+        const SqlText zones = StoreList::zonesStoresQuery({"A", "O'K"}, false, "QX", "G1");
+        QCOMPARE(zones.text(), QStringLiteral("SELECT StoreID From store  WHERE ZoneNo IN "
+                                              "('A','O''K')"));
+        QCOMPARE(zones.values(), (QVariantList{"A", "O'K"}));
+        QCOMPARE(StoreList::zonesStoresQuery({"A"}, true, "QX", "G1", {"A01", "B'2"}).text(),
+                 QStringLiteral("SELECT StoreID, (select max(CFlag) from StoreRight  where "
+                                "StoreRight.storeid = store.StoreID   and StoreRight.apid = 'QX'   "
+                                "and StoreRight.GrpID = 'G1') as CFlag  From store  WHERE ZoneNo "
+                                "IN ('A')  AND StoreID IN ('A01','B''2')"));
         QCOMPARE(StoreList::storeRightProbe().text(),
                  QStringLiteral("Select count(*) from StoreRight  Where 1 <> 1 "));
     }
