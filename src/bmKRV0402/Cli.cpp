@@ -100,7 +100,7 @@ int doctor() {
         {QStringLiteral("now_func"), dialect.nowFunc},
         {QStringLiteral("date_quote"), dialect.dateQuote},
         {QStringLiteral("tables"), headOfficeTables(session)},
-        {QStringLiteral("catalogue"), catalogueStatus()},
+        {QStringLiteral("catalogue"), catalogueStatus(session)},
         {QStringLiteral("rights"), rights},
         {QStringLiteral("indexes"), indexStatus(session)},
     };

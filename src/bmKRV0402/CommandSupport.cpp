@@ -1,5 +1,6 @@
 #include "bmKRV0402/CommandSupport.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmStoreDisp/StoreList.h"
@@ -96,11 +97,11 @@ int refuseUnlistedStores(const Session &session, const QStringList &stores) {
     return 0;
 }
 
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
-                       const DateStyle &style) {
-    const DateCheck check = fieldCheck(text, style);
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const Session &),
+                       const Session &session) {
+    const DateCheck check = fieldCheck(text, session);
     if (!check.accepted) {
-        DispElaMsg(check.message);
+        DispElaMsg(session.ui(), check.message);
         return false;
     }
     text = check.text;

@@ -9,7 +9,6 @@
 namespace krv {
 
 struct DateCheck;
-struct DateStyle;
 struct Session;
 
 // Pieces the commands of the command line share.
@@ -30,8 +29,8 @@ QStringList listedStores(const Session &session);
 int refuseUnlistedStores(const Session &session, const QStringList &stores);
 // A date given on the command line passes the check of its window field; the text then is
 // what the field would hold. A refusal is reported as the field would.
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
-                       const DateStyle &style);
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const Session &),
+                       const Session &session);
 // Text on standard output, as it is.
 void writeOut(const QString &text);
 

@@ -122,9 +122,9 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
     if (!unknown.isEmpty())
         return wrongCommandLine(QStringLiteral("菜單中沒有這個單品: ") + unknown);
     for (QString *date : {&request.baseFrom, &request.baseTo, &request.cmpFrom, &request.cmpTo})
-        if (!checkDateArgument(*date, &comparisonDateCheck, session.dateStyle()))
+        if (!checkDateArgument(*date, &comparisonDateCheck, session))
             return 1;
-    if (!checkComparisonBaseDate(request.baseFrom, session.dateStyle()))
+    if (!checkComparisonBaseDate(session, request.baseFrom))
         return 1;
 
     ComparisonInputs inputs;
@@ -162,7 +162,7 @@ int runCompareCommand(const QStringList &arguments) {
     try {
         return compare(arguments, progress.feedback());
     } catch (const platform::Canceled &) {
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(ui(), platform::canceledMessage());
         return 1;
     }
 }

@@ -41,9 +41,9 @@ QString absolute(const QString &path) {
 void reportOutputFailure(const ReportRequest &request, const platform::OutputFiles &outputs) {
     const QString target = QDir::cleanPath(outputs.failedTarget());
     if (target == QDir::cleanPath(request.xls) || target == QDir::cleanPath(request.xlsx))
-        reportXlsFailure(xls::outputFailure(outputs));
+        reportXlsFailure(ui(), xls::outputFailure(outputs));
     else if (target == QDir::cleanPath(request.csv))
-        WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
+        WriteErrLog(ui(), QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
     else
         ui().messageBox(outputs.error().description, {}, BoxIcon::Warning, BoxButtons::Ok);
 }
@@ -61,7 +61,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         const xls::XlsResult built =
             reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
-            reportXlsFailure(built);
+            reportXlsFailure(ui(), built);
             return false;
         }
     }
@@ -76,7 +76,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         const xls::XlsResult written =
             writeReportXlsx(document.fgList(), outputs, request.xlsx, feedback);
         if (!written.ok()) {
-            reportXlsFailure(written);
+            reportXlsFailure(ui(), written);
             return false;
         }
     }
@@ -140,7 +140,7 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
     if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
         return 1;
     tellPassedOverStores(passedOver);
-    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
+    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::box(ui()),
                  [&] {
                      if (!files.finish(feedback))
                          outputs.cancel();
@@ -281,9 +281,8 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
     inputs.stores = request.stores;
     inputs.byAmount = request.byAmount;
     inputs.zeroItems = request.zeroItems;
-    const DateStyle style = session.dateStyle();
-    if (!checkDateArgument(request.from, &departmentDateCheck, style) ||
-        !checkDateArgument(request.to, &departmentDateCheck, style))
+    if (!checkDateArgument(request.from, &departmentDateCheck, session) ||
+        !checkDateArgument(request.to, &departmentDateCheck, session))
         return 1;
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;
@@ -312,7 +311,7 @@ int runReportRequest(const Session &session, ReportRequest request, platform::Fe
     try {
         return composeAndWrite(session, request, feedback);
     } catch (const platform::Canceled &) {
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(ui(), platform::canceledMessage());
         return 1;
     }
 }

@@ -45,7 +45,7 @@ QList<Department> departmentsOf(const platform::Grid &grid) {
 
 int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row) {
     int found = -1;
-    guarded(QStringLiteral("fmKRV0402_FindFGCol"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0402_FindFGCol"), ErrWriter::box(ui()), [&] {
         if (grid.cols() == 0)
             return;
         const QString wanted = key.toUpper();
@@ -79,12 +79,12 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
     dateB = DBDateSave(inputs.dateBText, style);
     dateE = DBDateSave(inputs.dateEText, style);
     if (dateB.isEmpty() || dateE.isEmpty()) {
-        DispElaMsg(QStringLiteral("請輸入統計日期"));
+        DispElaMsg(ui(), QStringLiteral("請輸入統計日期"));
         return false;
     }
     // The storage forms compare as dates: both are "YYYY/MM/DD" (or "YYYY-MM-DD").
     if (toDateValue(dateB) > toDateValue(dateE)) {
-        DispElaMsg(QStringLiteral("統計日期輸入錯誤"));
+        DispElaMsg(ui(), QStringLiteral("統計日期輸入錯誤"));
         return false;
     }
     return true;
@@ -101,7 +101,7 @@ ReportOutcome runReportFrame(
     if (kind.storeCheck == StoreCheck::BeforeWork && !checkReportStores(inputs))
         return ReportOutcome::Stopped;
     ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(kind.failureTag, ErrWriter::Box, [&] {
+    guarded(kind.failureTag, ErrWriter::box(ui()), [&] {
         host.beginWork();
         feedback.throwIfCanceled();
         outcome = work(dateB, dateE);
@@ -116,7 +116,7 @@ QString layoutStage() {
 bool checkReportStores(const DeptReportInputs &inputs) {
     if (!inputs.stores.isEmpty())
         return true;
-    DispElaMsg(QStringLiteral("請選擇要統計的分店"));
+    DispElaMsg(ui(), QStringLiteral("請選擇要統計的分店"));
     return false;
 }
 

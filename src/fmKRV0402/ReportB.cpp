@@ -61,12 +61,12 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
         ui().processEvents();
     }
     if (fgList.rows() == 1)
-        DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
+        DispElaMsg(ui(), QStringLiteral("在要查詢的部門或分店下,沒有資料"));
 
     const int totalRow = appendItemRow(fgList, QString(), QStringLiteral("總計"));
     setMatrixFigures(fgList, totalRow, kFirstStoreCol, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
-    DispElaMsg(QStringLiteral("開始列印..."));
+    DispElaMsg(ui(), QStringLiteral("開始列印..."));
 }
 
 // The document, up to its end.

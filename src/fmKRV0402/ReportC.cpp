@@ -52,13 +52,13 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
         ui().processEvents();
     }
     if (fgList.rows() == 1)
-        DispElaMsg(QStringLiteral("請選擇要統計的部門"));
+        DispElaMsg(ui(), QStringLiteral("請選擇要統計的部門"));
 
     fgList.setRows(fgList.rows() + 1);
     fgList.setTextMatrix(fgList.rows() - 1, 0, QStringLiteral("總計"));
     setMatrixFigures(fgList, fgList.rows() - 1, 1, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
-    DispElaMsg(QStringLiteral("開始列印..."));
+    DispElaMsg(ui(), QStringLiteral("開始列印..."));
 }
 
 // The document, up to its end.

@@ -238,14 +238,14 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
             computeReportD(ReportDInputs{inputs.stores, inputs.byAmount, inputs.zeroItems},
                            departments, readings.menus, readings.sales);
         if (result.items.isEmpty()) {
-            DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
+            DispElaMsg(ui(), QStringLiteral("在要查詢的部門或分店下,沒有資料"));
             return ReportOutcome::Stopped;
         }
         const QString &amountFormat = sessionOf(inputs).amtFmt;
         fillItemTable(result, inputs.byAmount, amountFormat, fgList);
         fillSummary(result, amountFormat, fgSum);
         fgList.autoSize(0, fgList.cols() - 1);
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(ui(), QStringLiteral("開始列印..."));
         feedback.setStage(layoutStage());
         const platform::ComposingFeedback composing(document.vsp(), feedback);
         composeDocument(inputs, fgList, fgSum, document);

@@ -309,7 +309,7 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         const Session &session = sessionOf(inputs);
         // The header names the stores as chosen, unquoted.
         const QString storeText = inputs.stores.join(QLatin1Char(','));
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(ui(), QStringLiteral("開始列印..."));
         lines.begin(QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
                         inputs.dateEText,
                     QStringLiteral("分店別：") + storeText);
@@ -367,7 +367,7 @@ void tellPassedOverStores(const std::vector<PassedOverStore> &stores) {
         return;
     QStringList texts;
     for (const PassedOverStore &store : stores) {
-        DispElaMsg(passedOverText(store));
+        DispElaMsg(ui(), passedOverText(store));
         texts << passedOverText(store);
     }
     ui().messageBox(QStringLiteral("下列分店無法讀取，未列入報表：\r\n") +

@@ -90,7 +90,7 @@ void StoreList::readListing(
 }
 
 bool StoreList::fill() {
-    return guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+    return guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         const SuspendedDrawing suspended(grid());
         beginFill();
         readListing([&](const QString &zone) { addGroupRow(zone); },
@@ -104,7 +104,7 @@ bool StoreList::fill() {
 
 QStringList StoreList::readStoreIDs() const {
     QStringList ids;
-    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         readListing([](const QString &) {},
                     [&](const QString &, const QString &storeId) { ids.append(storeId); });
     });
@@ -112,15 +112,16 @@ QStringList StoreList::readStoreIDs() const {
 }
 
 void StoreList::selectAll(bool ticked) {
-    guarded(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ErrWriter::Box, [&] {
-        setAnswerWord(QStringLiteral("Y"));
-        if (grid().rows() > grid().fixedRows())
-            setAnswerWord(ticked ? QStringLiteral("Y") : QStringLiteral("N"));
-        for (int row = grid().fixedRows(); row < grid().rows(); ++row) {
-            if (!isGroupRow(row))
-                setChosen(row, ticked);
-        }
-    });
+    guarded(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ErrWriter::box(session().ui()),
+            [&] {
+                setAnswerWord(QStringLiteral("Y"));
+                if (grid().rows() > grid().fixedRows())
+                    setAnswerWord(ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+                for (int row = grid().fixedRows(); row < grid().rows(); ++row) {
+                    if (!isGroupRow(row))
+                        setChosen(row, ticked);
+                }
+            });
 }
 
 QStringList StoreList::chosenStoreIDs() const {

@@ -81,7 +81,7 @@ int frmMsg::tickInterval() {
 }
 
 void frmMsg::SHOWMSG(const QString &pvMsg, int pvSeconds, const Letterhead &letterhead) {
-    guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::box(ui()), [&] {
         frmMsg form(letterhead);
         form.showMsg(pvMsg, pvSeconds);
     });
@@ -170,7 +170,7 @@ void frmMsg::showMsg(const QString &pvMsg, int pvSeconds) {
 }
 
 void frmMsg::Timer1_Timer() {
-    guarded(QStringLiteral("frmMsg_Timer1_Timer"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmMsg_Timer1_Timer"), ErrWriter::box(ui()), [&] {
         ++m_ticks;
         if (m_ticks < m_seconds) {
             ui().beep();

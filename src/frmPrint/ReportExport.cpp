@@ -147,7 +147,7 @@ public:
         const xls::XlsResult built = reportWorkbook(m_lines, m_target, bytes);
         m_lines = ExportRows{};
         if (!built.ok()) {
-            reportXlsFailure(built);
+            reportXlsFailure(ui(), built);
             return false;
         }
         m_outputs.write(m_target, bytes);
@@ -170,7 +170,7 @@ public:
     bool finish() override {
         if (m_result.ok())
             m_result = m_output.finish();
-        reportXlsFailure(m_result);
+        reportXlsFailure(ui(), m_result);
         return m_result.ok();
     }
 
@@ -204,7 +204,7 @@ xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fi
     xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes, feedback);
     if (result.ok())
         result = xls::writeFileReplacing(fileName, bytes);
-    reportXlsFailure(result);
+    reportXlsFailure(ui(), result);
     QDir::setCurrent(platform::programFolder());
     return result;
 }
@@ -239,7 +239,7 @@ xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &f
     xls::XlsResult result = writeReportXlsx(exportGrid, outputs, fileName, feedback);
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
-    reportXlsFailure(result);
+    reportXlsFailure(ui(), result);
     return result;
 }
 

@@ -370,25 +370,25 @@ void frmPrint::vsFrame_Click() {
 }
 
 void frmPrint::cmdFirst_Click() {
-    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::Box, [&] { m_preview->setPage(1); });
+    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::box(ui()), [&] { m_preview->setPage(1); });
 }
 
 void frmPrint::cmdPrevious_Click() {
-    guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::box(ui()), [&] {
         if (m_preview->page() > 1)
             m_preview->setPage(m_preview->page() - 1);
     });
 }
 
 void frmPrint::cmdNext_Click() {
-    guarded(QStringLiteral("cmdNext_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdNext_Click"), ErrWriter::box(ui()), [&] {
         if (m_preview->page() < vsp().pageCount())
             m_preview->setPage(m_preview->page() + 1);
     });
 }
 
 void frmPrint::cmdLast_Click() {
-    guarded(QStringLiteral("cmdLast_Click"), ErrWriter::Box,
+    guarded(QStringLiteral("cmdLast_Click"), ErrWriter::box(ui()),
             [&] { m_preview->setPage(vsp().pageCount()); });
 }
 
@@ -399,7 +399,7 @@ void frmPrint::withProgress(const std::function<void(platform::Feedback &feedbac
         work(progress.feedback());
     } catch (const platform::Canceled &) {
         m_feedback = nullptr;
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(ui(), platform::canceledMessage());
         return;
     } catch (...) {
         m_feedback = nullptr;
@@ -428,7 +428,7 @@ std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
 void frmPrint::cmdPrint_Click() {
     m_cmdPrint->setEnabled(false);
     ui().setBusy(true);
-    guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::box(ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = printerOrMessage();
@@ -440,7 +440,7 @@ void frmPrint::cmdPrint_Click() {
 }
 
 void frmPrint::cmdPrintPage_Click() {
-    guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::box(ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = printerOrMessage();
@@ -450,7 +450,7 @@ void frmPrint::cmdPrintPage_Click() {
 }
 
 void frmPrint::cmdSetupPrinter_Click() {
-    guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::box(ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         // Without an installed printer the dialog still offers printing into a file.
@@ -478,7 +478,7 @@ QString frmPrint::askSaveFileName(const QString &pipeFilter) {
 }
 
 void frmPrint::cmdSaveDoc_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::box(ui()), [&] {
         const QString fileName = askSaveFileName(kCsvFilter);
         if (fileName.isEmpty())
             return;
@@ -490,7 +490,7 @@ void frmPrint::cmdSaveDoc_Click() {
 }
 
 void frmPrint::cmdSaveXLS_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveXLS_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLS_Click"), ErrWriter::box(ui()), [&] {
         if (!saveXls) {
             ui().messageBox(QStringLiteral("這個版本沒有XLS輸出。"), {}, BoxIcon::Warning,
                             BoxButtons::Ok);
@@ -507,7 +507,7 @@ void frmPrint::cmdSaveXLS_Click() {
 }
 
 void frmPrint::cmdSaveXLSX_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::box(ui()), [&] {
         if (!saveXlsx)
             return;
         const QString fileName = askSaveFileName(kXlsxFilter);
@@ -521,7 +521,7 @@ void frmPrint::cmdSaveXLSX_Click() {
 }
 
 void frmPrint::cmdSavePdf_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::box(ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         const QString fileName = askSaveFileName(kPdfFilter);

@@ -107,7 +107,7 @@ frmSure::frmSure(QWidget *parent)
     formLayout->addWidget(vsElastic2, 1);
     formLayout->addWidget(m_elaSure);
 
-    guarded(QStringLiteral("frmSure_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+    guarded(QStringLiteral("frmSure_Form_Load"), ErrWriter::box(ui()), [&] { Form_Load(); });
 }
 
 void frmSure::Form_Load() {
@@ -127,7 +127,7 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
                       const QString &pvButtonCancelTitle, bool pbShortSize) {
     // Closing by the close box gives no answer of its own: it counts as Cancel.
     m_answer = false;
-    guarded(QStringLiteral("frmSure_ShowMsg"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmSure_ShowMsg"), ErrWriter::box(ui()), [&] {
         ui().processEvents();
         m_elaMsg->setText(pvMsg);
         fillList(pRST);

@@ -59,10 +59,13 @@ void setUserInterface(UserInterface *userInterface);
 // follows the work (a preview, a message box).
 class BusyPointer {
 public:
-    BusyPointer() { ui().setBusy(true); }
-    ~BusyPointer() { ui().setBusy(false); }
+    explicit BusyPointer(UserInterface &ui) : m_ui(ui) { m_ui.setBusy(true); }
+    ~BusyPointer() { m_ui.setBusy(false); }
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    UserInterface &m_ui;
 };
 
 // The command line's answerer: every text becomes one line "<program>: <text>" on standard
