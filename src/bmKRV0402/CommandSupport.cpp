@@ -11,8 +11,8 @@
 
 namespace krv {
 
-int wrongCommandLine(const QString &message) {
-    ui().messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
+int wrongCommandLine(UserInterface &ui, const QString &message) {
+    ui.messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
     return 2;
 }
 
@@ -89,11 +89,12 @@ int refuseUnlistedStores(const Session &session, const QStringList &stores) {
     // The picker holds each store once: a store named twice would count twice in the totals.
     for (qsizetype i = 0; i < stores.size(); ++i)
         if (stores.indexOf(stores.at(i), i + 1) > 0)
-            return wrongCommandLine(QStringLiteral("分店重複: ") + stores.at(i));
+            return wrongCommandLine(session.ui(), QStringLiteral("分店重複: ") + stores.at(i));
     const QStringList listed = listedStores(session);
     for (const QString &store : stores)
         if (!listed.contains(store))
-            return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
+            return wrongCommandLine(session.ui(),
+                                    QStringLiteral("分店不在可選擇的分店之中: ") + store);
     return 0;
 }
 

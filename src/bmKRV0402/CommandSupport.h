@@ -10,11 +10,12 @@ namespace krv {
 
 struct DateCheck;
 struct Session;
+class UserInterface;
 
 // Pieces the commands of the command line share.
 
-// Says what is wrong with the command line and answers its exit status (2).
-int wrongCommandLine(const QString &message);
+// Says on the sink what is wrong with the command line and answers its exit status (2).
+int wrongCommandLine(UserInterface &ui, const QString &message);
 // Reads a command's arguments (the words after the command) with its options; false with the
 // reason, in the program's own words, when the command line is wrong. A word that is no option
 // is wrong too.

@@ -56,6 +56,7 @@ int runWindowed() {
     widgetUi.popupDialog = [&session](const QString &text, int seconds) {
         frmMsg::SHOWMSG(text, seconds, session.letterhead());
     };
+    session.setUserInterface(&widgetUi);
     setUserInterface(&widgetUi);
     WindowedStartup startup(session);
     // The status line exists as soon as the main window does (its load writes to it).

@@ -556,7 +556,7 @@ void MainWindow::printReport(const ReportKind &kind) {
                                            platform::Feedback &feedback, const ReportHost &host) {
                       ReportTargets targets{fgList->grid(), fgSum->grid(), document, {}};
                       const ReportOutcome outcome = kind.run(inputs, targets, feedback, host);
-                      tellPassedOverStores(targets.passedOver);
+                      tellPassedOverStores(m_session.ui(), targets.passedOver);
                       return outcome;
                   });
 }

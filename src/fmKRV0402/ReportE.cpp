@@ -309,7 +309,7 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         const Session &session = sessionOf(inputs);
         // The header names the stores as chosen, unquoted.
         const QString storeText = inputs.stores.join(QLatin1Char(','));
-        DispElaMsg(ui(), QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         lines.begin(QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
                         inputs.dateEText,
                     QStringLiteral("分店別：") + storeText);
@@ -362,17 +362,17 @@ QString passedOverText(const PassedOverStore &store) {
     return QStringLiteral("略過分店") + store.storeId + QStringLiteral("：") + store.reason;
 }
 
-void tellPassedOverStores(const std::vector<PassedOverStore> &stores) {
+void tellPassedOverStores(UserInterface &ui, const std::vector<PassedOverStore> &stores) {
     if (stores.empty())
         return;
     QStringList texts;
     for (const PassedOverStore &store : stores) {
-        DispElaMsg(ui(), passedOverText(store));
+        DispElaMsg(ui, passedOverText(store));
         texts << passedOverText(store);
     }
-    ui().messageBox(QStringLiteral("下列分店無法讀取，未列入報表：\r\n") +
-                        texts.join(QStringLiteral("\r\n")),
-                    {}, BoxIcon::Warning, BoxButtons::Ok);
+    ui.messageBox(QStringLiteral("下列分店無法讀取，未列入報表：\r\n") +
+                      texts.join(QStringLiteral("\r\n")),
+                  {}, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,7 +453,7 @@ void ReportEFiles::end() {
                    QStringLiteral("Temporary file cannot be written: ") + s.spool->fileName());
 }
 
-bool ReportEFiles::finish(platform::Feedback &feedback) {
+bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {
     State &s = *m_state;
     for (const auto &writer : s.writers)
         if (!writer->finish())
@@ -483,8 +483,8 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
     const Outcome finished = pdf.finish();
     if (!finished) {
         s.outputs.cancel();
-        ui().messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {},
-                        BoxIcon::Warning, BoxButtons::Ok);
+        ui.messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {}, BoxIcon::Warning,
+                      BoxButtons::Ok);
         return false;
     }
     return true;

@@ -15,6 +15,7 @@ class Feedback;
 class OutputFiles;
 } // namespace platform
 class ExportLineWriter;
+class UserInterface;
 
 // A chosen store whose order lines are missing from Report E, and why: its database is not
 // known ("該分店未建檔", "未定義分店系統別") or cannot be reached ("連接A01資料庫失敗").
@@ -68,9 +69,10 @@ public:
     void begin(const QString &dateLine, const QString &storeLine) override;
     void addLine(const QString &line) override;
     void end() override;
-    // Completes every output into the set; false when one failed (the user has been told). The
-    // PDF's pages are counted on the feedback ("寫入 PDF"); a cancel there raises Canceled.
-    bool finish(platform::Feedback &feedback);
+    // Completes every output into the set; false when one failed (the user has been told on
+    // the sink). The PDF's pages are counted on the feedback ("寫入 PDF"); a cancel there raises
+    // Canceled.
+    bool finish(platform::Feedback &feedback, UserInterface &ui);
 
     // The columns of the export lines.
     static constexpr int kColumns = 9;
@@ -87,6 +89,6 @@ int storeReaderCount(const Session &session);
 QString passedOverText(const PassedOverStore &store);
 // Tells the user which stores are missing from the report: each on the status line, then
 // all of them in one message box. Nothing when none is.
-void tellPassedOverStores(const std::vector<PassedOverStore> &stores);
+void tellPassedOverStores(UserInterface &ui, const std::vector<PassedOverStore> &stores);
 
 } // namespace krv
