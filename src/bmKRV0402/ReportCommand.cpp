@@ -295,7 +295,7 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
 
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document(session.letterhead());
+    ReportDocument document(session.letterhead(), session.ui());
     ReportTargets targets{fgList, fgSum, document, {}};
     const ReportKind &kind = *findReportKind(request.letter.at(0));
     if (kind.run(inputs, targets, feedback, {}) != ReportOutcome::Composed)

@@ -549,7 +549,7 @@ void MainWindow::runDeptReport(
 
 void MainWindow::printReport(const ReportKind &kind) {
     // Each run composes a document of its own, on the printer's paper, for the preview to show.
-    ReportDocument document(m_session.letterhead());
+    ReportDocument document(m_session.letterhead(), m_session.ui());
     usePrinterPaper(document.vsp());
     runDeptReport(document,
                   [this, &kind, &document](const DeptReportInputs &inputs,

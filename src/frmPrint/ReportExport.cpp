@@ -195,16 +195,16 @@ std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
     return std::make_unique<XlsLineWriter>(outputs, target, columns);
 }
 
-xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName,
-                             platform::Feedback &feedback) {
-    ui().processEvents();
+xls::XlsResult saveReportXls(UserInterface &ui, const platform::Grid &exportGrid,
+                             const QString &fileName, platform::Feedback &feedback) {
+    ui.processEvents();
     // The template is read and the target written in one step, so a refused export leaves an
     // earlier file of that name as it was; so does a cancel, which comes before the writing.
     QByteArray bytes;
     xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes, feedback);
     if (result.ok())
         result = xls::writeFileReplacing(fileName, bytes);
-    reportXlsFailure(ui(), result);
+    reportXlsFailure(ui, result);
     QDir::setCurrent(platform::programFolder());
     return result;
 }
@@ -232,14 +232,14 @@ xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::Outpu
     return output.finish();
 }
 
-xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName,
-                              platform::Feedback &feedback) {
-    ui().processEvents();
+xls::XlsResult saveReportXlsx(UserInterface &ui, const platform::Grid &exportGrid,
+                              const QString &fileName, platform::Feedback &feedback) {
+    ui.processEvents();
     platform::OutputFiles outputs;
     xls::XlsResult result = writeReportXlsx(exportGrid, outputs, fileName, feedback);
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
-    reportXlsFailure(ui(), result);
+    reportXlsFailure(ui, result);
     return result;
 }
 
