@@ -456,7 +456,7 @@ void ReportEFiles::end() {
 bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {
     State &s = *m_state;
     for (const auto &writer : s.writers)
-        if (!writer->finish())
+        if (!writer->finish(ui))
             return false;
     if (s.pdfTarget.isEmpty())
         return true;

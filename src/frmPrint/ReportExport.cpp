@@ -112,7 +112,7 @@ public:
         if (m_pending.size() >= kChunk)
             flush();
     }
-    bool finish() override {
+    bool finish(UserInterface &) override {
         flush();
         return true;
     }
@@ -142,12 +142,12 @@ public:
         else
             ++m_lines.linesNotHeld;
     }
-    bool finish() override {
+    bool finish(UserInterface &ui) override {
         QByteArray bytes;
         const xls::XlsResult built = reportWorkbook(m_lines, m_target, bytes);
         m_lines = ExportRows{};
         if (!built.ok()) {
-            reportXlsFailure(ui(), built);
+            reportXlsFailure(ui, built);
             return false;
         }
         m_outputs.write(m_target, bytes);
@@ -167,10 +167,10 @@ public:
         if (m_result.ok())
             m_result = m_output.addRow(cells);
     }
-    bool finish() override {
+    bool finish(UserInterface &ui) override {
         if (m_result.ok())
             m_result = m_output.finish();
-        reportXlsFailure(ui(), m_result);
+        reportXlsFailure(ui, m_result);
         return m_result.ok();
     }
 

@@ -41,10 +41,10 @@ public:
     virtual void addLine(QStringView line, QChar separator, QChar rowEnd, int columns) {
         addRow(exportLineCells(line, separator, rowEnd, columns));
     }
-    // Completes the output. False when it failed; the user has been told then, as the
-    // preview's button for that kind of file tells it. A write error of a file in the set of
-    // outputs is the set's to tell (its commit fails).
-    virtual bool finish() = 0;
+    // Completes the output. False when it failed; the user has been told then on the sink, as
+    // the preview's button for that kind of file tells it. A write error of a file in the set
+    // of outputs is the set's to tell (its commit fails).
+    virtual bool finish(UserInterface &ui) = 0;
 };
 
 // "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
