@@ -51,6 +51,9 @@ public:
     virtual void holdStatus(int milliseconds);
 };
 
+// The process's installed sink: only what was handed none uses it (a session, report document,
+// confirmation dialog or calendar made without one, as tests make them). The program hands its
+// sink to each of them; the windowed start-up also installs its window sink here.
 UserInterface &ui();
 // Installs the interface used from now on (not owned); nullptr restores the console one.
 void setUserInterface(UserInterface *userInterface);
