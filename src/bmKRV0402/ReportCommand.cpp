@@ -129,7 +129,7 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
                       platform::Feedback &feedback) {
     UserInterface &ui = sessionOf(inputs).ui();
     platform::OutputFiles outputs;
-    ReportEFiles files(outputs, sessionOf(inputs).letterhead());
+    ReportEFiles files(outputs, ui, sessionOf(inputs).letterhead());
     if (!request.csv.isEmpty())
         files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
     if (!request.xls.isEmpty())

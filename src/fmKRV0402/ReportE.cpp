@@ -379,9 +379,10 @@ void tellPassedOverStores(UserInterface &ui, const std::vector<PassedOverStore> 
 // Straight into files
 
 struct ReportEFiles::State {
-    State(platform::OutputFiles &files, Letterhead head)
-        : outputs(files), letterhead(std::move(head)) {}
+    State(platform::OutputFiles &files, UserInterface &sink, Letterhead head)
+        : outputs(files), ui(sink), letterhead(std::move(head)) {}
     platform::OutputFiles &outputs;
+    UserInterface &ui;
     Letterhead letterhead;
     std::vector<std::unique_ptr<ExportLineWriter>> writers;
     QString pdfTarget;
@@ -401,8 +402,8 @@ struct ReportEFiles::State {
     }
 };
 
-ReportEFiles::ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead)
-    : m_state(std::make_unique<State>(outputs, std::move(letterhead))) {}
+ReportEFiles::ReportEFiles(platform::OutputFiles &outputs, UserInterface &ui, Letterhead letterhead)
+    : m_state(std::make_unique<State>(outputs, ui, std::move(letterhead))) {}
 
 ReportEFiles::~ReportEFiles() = default;
 
@@ -427,7 +428,7 @@ void ReportEFiles::begin(const QString &dateLine, const QString &storeLine) {
         raiseError(errnum::kPathNotFound,
                    QStringLiteral("Temporary file cannot be created: ") + s.spool->fileName());
     s.spooled = std::make_unique<QDataStream>(s.spool.get());
-    s.counting = std::make_unique<ReportDocument>(s.letterhead);
+    s.counting = std::make_unique<ReportDocument>(s.letterhead, s.ui);
     s.counting->streamPages(0, {});
     startDocument(*s.counting, dateLine, storeLine, false);
 }
@@ -463,7 +464,7 @@ bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {
     QIODevice *device = s.outputs.open(s.pdfTarget);
     if (!device)
         return true; // the set tells why
-    ReportDocument document(s.letterhead);
+    ReportDocument document(s.letterhead, ui);
     platform::PdfPageWriter pdf(document.vsp(), *device, kind().title);
     startWriting(feedback, ReportFile::Pdf, s.pages);
     document.streamPages(s.pages, [&](int page) {

@@ -59,8 +59,9 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &documen
 // soon as it is complete. Memory does not grow with the lines.
 class ReportEFiles : public ReportELines {
 public:
-    // The PDF's pages carry the letterhead.
-    explicit ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead = {});
+    // The PDF's pages carry the letterhead; the documents that lay them out tell their failures
+    // on the sink.
+    ReportEFiles(platform::OutputFiles &outputs, UserInterface &ui, Letterhead letterhead = {});
     ~ReportEFiles() override;
 
     void addWriter(std::unique_ptr<ExportLineWriter> writer);

@@ -321,7 +321,7 @@ private Q_SLOTS:
         const QString target = f.site.root() + QStringLiteral("/e.csv");
         {
             platform::OutputFiles outputs;
-            ReportEFiles files(outputs);
+            ReportEFiles files(outputs, f.recorder);
             files.addWriter(csvLineWriter(outputs, target, ReportEFiles::kColumns));
             std::vector<PassedOverStore> passedOver;
             QCOMPARE(runReportE(f.inputs, files, platform::noFeedback(), {}, &passedOver),
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(reportWorkbook(f.document.fgList(), dir + "e.xls", workbook).ok());
 
         platform::OutputFiles outputs;
-        ReportEFiles files(outputs);
+        ReportEFiles files(outputs, f.recorder);
         files.addWriter(csvLineWriter(outputs, dir + "e.csv", ReportEFiles::kColumns));
         files.addWriter(xlsLineWriter(outputs, dir + "e.xls", ReportEFiles::kColumns));
         files.addWriter(xlsxLineWriter(outputs, dir + "e.xlsx", ReportEFiles::kColumns));
@@ -400,7 +400,7 @@ private Q_SLOTS:
         bool canceled = false;
         {
             platform::OutputFiles outputs;
-            ReportEFiles files(outputs);
+            ReportEFiles files(outputs, f.recorder);
             files.addWriter(csvLineWriter(outputs, dir + "/e.csv", ReportEFiles::kColumns));
             files.setPdf(dir + "/e.pdf");
             try {
