@@ -23,6 +23,7 @@
 #include "frmPrint/ReportExport.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramInfo.h"
+#include "platform/UserInterface.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,7 +191,7 @@ int main(int argc, char **argv) {
     document.saveCsv(csv);
     const double csvTime = ms(timer);
     timer.restart();
-    const bool xlsSaved = saveReportXls(document.fgList(), xls).ok();
+    const bool xlsSaved = saveReportXls(krv::ui(), document.fgList(), xls).ok();
     const double xlsTime = ms(timer);
     std::printf("PDF %8.1f ms (%.1f MB)%s | CSV %6.1f ms | XLS %7.1f ms%s\n", pdfTime,
                 QFileInfo(pdf).size() / 1e6, pdfSaved ? "" : " FAILED", csvTime, xlsTime,

@@ -5,6 +5,7 @@
 
 #include "basMS_Excel/XlsExport.h"
 #include "basMS_Excel/basMS_Excel.h"
+#include "platform/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,18 +72,21 @@ bool comparisonWorkbook(int items, int stores, const QString &path) {
     };
     for (int k = 0; k < items; ++k) {
         const int h = 4 + 6 * k;
-        krv::basMS_Excel_AutoFit(book, at("A", h), at(L, h + R - 1));
-        krv::basMS_Excel_SetTextStyle(book, at("A", h), at(L, h), false, 12, 1);
-        krv::basMS_Excel_SetTextStyle(book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
-        krv::basMS_Excel_SetTextStyle(book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
-        krv::basMS_Excel_DrawGrid(book, at("A", h), at(L, h));
-        krv::basMS_Excel_DrawGrid(book, at("A", h), at("A", h + 3));
-        krv::basMS_Excel_DrawGrid(book, at("B", h + 1), at(L, h + 3));
-        krv::basMS_Excel_DrawGrid(book, at("A", h + 3), at(L, h + 3));
-        krv::basMS_Excel_DrawColor(book, at("A", h), at(L, h), 37);
-        krv::basMS_Excel_DrawColor(book, at("A", h + 1), at("A", h + 3), 35);
+        krv::basMS_Excel_AutoFit(krv::ui(), book, at("A", h), at(L, h + R - 1));
+        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("A", h), at(L, h), false, 12, 1);
+        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("A", h + 1), at("A", h + R - 1), false,
+                                      12, 2);
+        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("B", h + 1), at(L, h + R - 1), false, 12,
+                                      3);
+        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h), at(L, h));
+        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h), at("A", h + 3));
+        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("B", h + 1), at(L, h + 3));
+        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h + 3), at(L, h + 3));
+        krv::basMS_Excel_DrawColor(krv::ui(), book, at("A", h), at(L, h), 37);
+        krv::basMS_Excel_DrawColor(krv::ui(), book, at("A", h + 1), at("A", h + 3), 35);
     }
-    krv::basMS_Excel_PrintTitle(book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
+    krv::basMS_Excel_PrintTitle(krv::ui(), book, at(L, 1), QStringLiteral("期間單品銷售比較表"),
+                                36);
     return krv::xls::saveWorkbook(book, path).ok();
 }
 

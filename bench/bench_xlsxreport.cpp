@@ -13,6 +13,7 @@
 #include "basMS_Excel/XlsxExport.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Grid.h"
+#include "platform/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ int main(int argc, char **argv) {
     else if (mode == u"stream")
         ok = streamMadeLines(lines, file);
     else if (mode == u"button")
-        ok = saveReportXlsx(grid, file).ok();
+        ok = saveReportXlsx(krv::ui(), grid, file).ok();
     const double written = ms(timer);
     if (!ok) {
         std::fprintf(stderr, "writing %s failed\n", qPrintable(file));

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/SystemInfo.h"
 #include "platform/Translations.h"
+#include "platform/UserInterface.h"
 
 #include <QApplication>
 
@@ -20,7 +21,9 @@ int main(int argc, char *argv[]) {
     krv::platform::installFontSubstitutions();
     if (commandLine) {
         krv::registerCommands();
-        return krv::runCommandLine(argc, argv);
+        // Everything the command line tells the user goes to standard error.
+        krv::ConsoleUserInterface console;
+        return krv::runCommandLine(argc, argv, console);
     }
     // The windows (and Qt's own dialogs among them) speak the users' language in one face.
     krv::platform::installQtTranslations();

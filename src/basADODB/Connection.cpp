@@ -1,13 +1,11 @@
 #include "basADODB/Connection.h"
 
 #include "basADODB/LibPq.h"
-#include "basADODB/MsgCatalogue.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -122,14 +120,6 @@ QString nextConnectionName() {
     return QStringLiteral("krv-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Qt runs its post routines once, when the application object is destroyed, and forgets
-// them: the release is registered again for a later application object.
-QAtomicInt releaseRegistered;
-void registerRelease() {
-    if (releaseRegistered.testAndSetOrdered(0, 1))
-        qAddPostRoutine(releaseProcessConnections);
-}
-
 // libpq prints the server's notices (a warning before the server ends the connection, ...)
 // on standard error itself; they go through the program's message handler instead.
 void noticeToHandler(void *, const char *message) {
@@ -143,17 +133,10 @@ void routeServerNotices(const QSqlDatabase &db) {
 }
 } // namespace
 
-void releaseProcessConnections() {
-    releaseRegistered.storeRelease(0);
-    closeMsgDB();
-}
-
 AdoConnection::AdoConnection(QString connectionString)
     : m_connectionString(std::move(connectionString)), m_name(nextConnectionName()),
       m_setup(driverSetupFor(m_connectionString)),
-      m_dialect(dialectForKey(providerKey(m_connectionString, m_setup.providerName))) {
-    registerRelease();
-}
+      m_dialect(dialectForKey(providerKey(m_connectionString, m_setup.providerName))) {}
 
 QString AdoConnection::quoteDate(const QVariant &value) const {
     return quoteDateIn(value, m_dialect.dbType, m_dialect.dateQuote);

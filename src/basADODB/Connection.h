@@ -101,10 +101,4 @@ private:
 bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
                 std::optional<int> commandTimeout = std::nullopt);
 
-// Closes the process-wide connection of the message catalogue. Runs by itself when the
-// application object goes: left to the static destructors, it would outlive Qt's registry of
-// database connections and crash the process on its way out. (The main connection belongs to
-// the Session, whose owner lets it go before the application object.)
-void releaseProcessConnections();
-
 } // namespace krv

@@ -111,7 +111,7 @@ void CheckMainDatabase(const Session &session) {
                       ErrInfo{errnum::kProviderFailure, reason});
     const QString message = QStringLiteral("總部資料庫無法使用!") + kCrLf +
                             maskPasswords(session.gcnt) + kCrLf + reason;
-    ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+    session.ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
     throw ProgramEnd{3};
 }
 

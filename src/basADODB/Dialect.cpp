@@ -59,13 +59,14 @@ SqlDialect basADODB_SetDBType(const AdoConnection &connection, const QString &ke
 bool basADODB_InitGCNT(Session &session, const QString &applicationId,
                        const QVariant &commandTimeout) {
     bool result = false;
-    guarded(QStringLiteral("basADODB_InitGCNT"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("basADODB_InitGCNT"), ErrWriter::box(session.ui()), [&] {
         if (ChkDevEnv()) {
             session.gcnt =
                 ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
             if (!ConnectADO(session.gcnt, session.connection)) {
-                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(session.gcnt),
-                                kAppTitle, BoxIcon::None, BoxButtons::Ok);
+                session.ui().messageBox(QStringLiteral("連線失敗!") + kCrLf +
+                                            maskPasswords(session.gcnt),
+                                        kAppTitle, BoxIcon::None, BoxButtons::Ok);
                 endProgram();
             }
             result = true;
@@ -85,7 +86,7 @@ bool basADODB_InitGCNT(Session &session, const QString &applicationId,
         if (session.gcnt.isEmpty()) {
             const QString message = QStringLiteral("未設定連線字串!") + kCrLf +
                                     QStringLiteral("請系統管理人員檢查主選單系統設定");
-            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            session.ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             endProgram();
         }
         session.gcnt = withPassword(session.gcnt, session.dbPwd);
@@ -97,12 +98,12 @@ bool basADODB_InitGCNT(Session &session, const QString &applicationId,
         if (platform::networkAlive()) {
             const QString message =
                 QStringLiteral("連線失敗!") + kCrLf + maskPasswords(session.gcnt) + kCrLf;
-            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            session.ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
         } else {
             SureRequest request;
             request.pvMsg = QStringLiteral("連線失敗!") + kCrLf +
                             QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
-            ui().confirm(request);
+            session.ui().confirm(request);
         }
         endProgram();
     });
@@ -121,7 +122,9 @@ QString withPassword(const QString &connectionString, const QString &password) {
 
 QString Encrypt(const QString &text, const QString &key) {
     QString result;
-    guarded(QStringLiteral("Encrypt"), ErrWriter::Box, [&] {
+    // Nothing here fails but an allocation, and store readers scramble on threads of their own
+    // where no box can be shown: a failure is only recorded.
+    guarded(QStringLiteral("Encrypt"), ErrWriter::silent(), [&] {
         if (key.isEmpty()) {
             result = text;
             return;

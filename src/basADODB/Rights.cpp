@@ -36,7 +36,7 @@ struct ButtonRule {
 bool SetRight(Session &session, const QString &programId, QString &message, RightsTarget *window) {
     bool result = false;
     message.clear();
-    guarded(QStringLiteral("SetRight"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("SetRight"), ErrWriter::box(session.ui()), [&] {
         session.menuCntStr = handOff("YGMENUCNTSTR");
         if (ChkDevEnv()) {
             session.grpID = QStringLiteral("YGKIT");
@@ -57,16 +57,16 @@ bool SetRight(Session &session, const QString &programId, QString &message, Righ
 
         std::unique_ptr<AdoConnection> menu;
         if (!ConnectADO(session.menuCntStr, menu)) {
-            message = YGMSG(QStringLiteral("Connect_YGMENU_Fail")) + QStringLiteral("\r\n") +
-                      maskPasswords(session.menuCntStr);
-            ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+            message = YGMSG(session, QStringLiteral("Connect_YGMENU_Fail")) +
+                      QStringLiteral("\r\n") + maskPasswords(session.menuCntStr);
+            session.ui().messageBox(message, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
             return;
         }
         {
             Recordset user = menu->query(SqlText() << "Select * from YG_User "
                                                    << " Where UserID = " << quoted(session.userID));
             if (user.eof()) {
-                message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+                message = LocalMsg(session, QStringLiteral("ErrorNoUserRec"));
                 return;
             }
         }
@@ -75,11 +75,11 @@ bool SetRight(Session &session, const QString &programId, QString &message, Righ
                                                 << " And APID = " << quoted(session.apID)
                                                 << " And ProgID = " << quotedUpper(programId));
         if (right.eof()) {
-            message = LocalMsg(QStringLiteral("ErrorNoRightRec"));
+            message = LocalMsg(session, QStringLiteral("ErrorNoRightRec"));
             return;
         }
         if (right.text(QStringLiteral("RFlag")) == u"N") {
-            message = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+            message = LocalMsg(session, QStringLiteral("ErrorNoRunRight"));
             return;
         }
         const QString flags[] = {

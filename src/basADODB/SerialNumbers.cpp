@@ -179,7 +179,7 @@ bool basADODB_getXXNo(const Session &session, const QString &code, const QString
                       long long &number, QString &numberText, DrawTrace *draw) {
     bool result = false;
     DrawTrace trace;
-    guarded(QStringLiteral("basADODB_getXXNo"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("basADODB_getXXNo"), ErrWriter::silent(), [&] {
         // Our SQLite dialect has no stored routines: it keeps its numbers in xxNO like Access,
         // although its current-time function is not "now()".
         const SqlDialect dialect = session.dialect();
@@ -210,7 +210,7 @@ bool basADODB_getXXNo(const Session &session, const QString &code, const QString
 bool getNoNext(const Session &session, const QString &code, const QString &key, QString &numberText,
                long long *number) {
     bool result = false;
-    guarded(QStringLiteral("getNoNext"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("getNoNext"), ErrWriter::silent(), [&] {
         AdoConnection &cn = session.main();
         const QList<ProcedureParameter> parameters = procedureParameters(cn);
         const int textAt = indexOfParameter(parameters, QStringLiteral("pNoStr"));
@@ -248,7 +248,7 @@ bool getNoNext(const Session &session, const QString &code, const QString &key, 
 bool getNoMDB(const Session &session, const QString &code, const QString &key, long long &number,
               QString *numberText, QString *statement) {
     bool result = false;
-    guarded(QStringLiteral("getNoMDB"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("getNoMDB"), ErrWriter::silent(), [&] {
         AdoConnection &cn = session.main();
         SqlText select;
         select << "Select * From xxNO"
@@ -290,7 +290,7 @@ bool getNoMDB(const Session &session, const QString &code, const QString &key, l
 
 void WriteAPLog(const Session &session, const QString &progId, const QString &actionId,
                 const QString &message) {
-    guarded(QStringLiteral("WriteAPLog"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("WriteAPLog"), ErrWriter::silent(), [&] {
         AdoConnection &cn = session.main();
         const QString workstation = session.loginWS.left(20);
         SqlText sql;

@@ -1,6 +1,7 @@
 #include "basADODB/Session.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/MsgCatalogue.h"
 #include "basBase/Errors.h"
 
 namespace krv {

@@ -3,6 +3,7 @@
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
+#include "platform/UserInterface.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@
 namespace krv {
 
 class AdoConnection;
+class MsgCatalogue;
 
 // What heads the program's pages and popups: the customer's name and the logo file.
 struct Letterhead {
@@ -19,10 +21,11 @@ struct Letterhead {
 };
 
 // One run of the program as start-up finds it: the configuration file's settings, the signed-in
-// user and the group's rights, the business date and the head office's main connection. Start-up
-// fills it; afterwards it is handed (read-only) to whatever reports, lists or writes. Whoever
-// creates it owns the main connection through it and must let it go before the application
-// object does: Qt's registry of database connections goes with the application.
+// user and the group's rights, the business date, the head office's main connection, the message
+// catalogue and the sink that tells the user. Start-up fills it; afterwards it is handed
+// (read-only) to whatever reports, lists or writes. Whoever creates it owns the main connection
+// and the catalogue through it and must let them go before the application object does: Qt's
+// registry of database connections goes with the application.
 struct Session : Configuration {
     Session();
     ~Session();
@@ -43,12 +46,30 @@ struct Session : Configuration {
     QString dbPwd;
     // The main connection; none until start-up opened it.
     std::unique_ptr<AdoConnection> connection;
+    // The message catalogue; none until start-up opened it.
+    std::unique_ptr<MsgCatalogue> catalogue;
 
     // The main connection; without one, what uses it fails as the suite's code does (error 91).
     AdoConnection &main() const;
     // The main connection's dialect; without a connection none is known (only the quote "'").
     SqlDialect dialect() const;
     Letterhead letterhead() const { return {custName, logoFile}; }
+    // The site's way of writing dates; a failure converting one is shown on the session's sink.
+    DateStyle dateStyle() const { return {calendar, dateSep, &ui()}; }
+
+    // Where this run tells the user what happens and asks: the windows, the command line's
+    // standard error, or a test's recorder. Not owned; until one is set (or after nullptr),
+    // the process's installed one.
+    UserInterface &ui() const { return m_ui ? *m_ui : krv::ui(); }
+    void setUserInterface(UserInterface *ui) { m_ui = ui; }
+
+private:
+    UserInterface *m_ui = nullptr;
 };
+
+// Reads the configuration into the session; a failure is shown on the session's sink.
+inline void InitGlobal(Session &session, const QString &fileName = {}, const QString &folder = {}) {
+    InitGlobal(session, session.ui(), fileName, folder);
+}
 
 } // namespace krv

@@ -11,7 +11,7 @@
 namespace krv {
 
 void InitKRV(Session &session) {
-    guarded(QStringLiteral("InitKRV"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("InitKRV"), ErrWriter::box(session.ui()), [&] {
         const QDate yesterday = QDate::currentDate().addDays(-1);
         session.yesterday = DBDateDisp(yesterday, session.dateStyle());
         QString logo;
@@ -23,7 +23,7 @@ void InitKRV(Session &session) {
 
 bool getParamValue(const Session &session, const QString &paramId, QString &value) {
     bool result = false;
-    guarded(QStringLiteral("getParamValue"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("getParamValue"), ErrWriter::silent(), [&] {
         AdoConnection &cn = session.main();
         SqlText sql;
         sql << "Select * "

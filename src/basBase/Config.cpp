@@ -44,8 +44,9 @@ QString workbookFormatSetting(const QString &value) {
 }
 } // namespace
 
-void InitGlobal(Configuration &session, const QString &fileName, const QString &folder) {
-    guarded(QStringLiteral("InitGlobal"), ErrWriter::Box, [&] {
+void InitGlobal(Configuration &session, UserInterface &ui, const QString &fileName,
+                const QString &folder) {
+    guarded(QStringLiteral("InitGlobal"), ErrWriter::box(ui), [&] {
         const QString programFolder = platform::programFolder();
         QDir::setCurrent(programFolder);
         const QString file = fileName.isEmpty() ? QStringLiteral("YGPARAM.INI") : fileName;
@@ -96,9 +97,9 @@ QString ReadINI(const QString &iniFile, const QString &section, const QString &k
     return value;
 }
 
-QString GetPath(const QString &path) {
+QString GetPath(UserInterface &ui, const QString &path) {
     QString result;
-    guarded(QStringLiteral("GetPath"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("GetPath"), ErrWriter::box(ui), [&] {
         for (qsizetype i = path.size() - 1; i >= 0; --i) {
             if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\')) {
                 result = path.left(i);

@@ -6,6 +6,8 @@
 
 namespace krv {
 
+class UserInterface;
+
 // What the configuration file and the machine say at start-up (the defaults of a file without
 // the key). The session of a run holds it, beside what the main menu and the databases say.
 struct Configuration {
@@ -23,8 +25,6 @@ struct Configuration {
     // hand-off names one.
     QString userID;
 
-    DateStyle dateStyle() const { return {calendar, dateSep}; }
-
     static QString defaultScrambleKey() { return QStringLiteral("MQ_ZEV"); }
     static QString defaultDevMenuCntStr() {
         return QStringLiteral("JDJZSYBS=KMYIPSLP;ZDCS XGXJPW=(kdkfm);TGAJUPW CATALOG=QX35MENU;"
@@ -35,11 +35,13 @@ struct Configuration {
 // Fixes the file paths, checks the log sizes and reads the configuration file.
 // fileName defaults to "YGPARAM.INI"; without a folder the file lies in "\..\DAT\" beside the
 // program folder, the log and error files in "\..\LOG\".
-void InitGlobal(Configuration &session, const QString &fileName = {}, const QString &folder = {});
+// A failure is shown on the sink given.
+void InitGlobal(Configuration &session, UserInterface &ui, const QString &fileName = {},
+                const QString &folder = {});
 
 QString ReadINI(const QString &iniFile, const QString &section, const QString &key);
-// The directory part of a path; a path without separator is reported and gives "".
-QString GetPath(const QString &path);
+// The directory part of a path; a path without separator is reported on the sink and gives "".
+QString GetPath(UserInterface &ui, const QString &path);
 // True for an existing file; false for a folder or anything that cannot be asked.
 bool IsFileExist(const QString &path);
 QString GetWinUserName();

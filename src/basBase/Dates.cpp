@@ -44,6 +44,10 @@ QString applyPattern(const QString &pattern, const QDate &date) {
     return out;
 }
 
+ErrWriter errorsOf(const DateStyle &style) {
+    return style.ui ? ErrWriter::box(*style.ui) : ErrWriter::silent();
+}
+
 int leadingInteger(const QString &text) {
     int value = 0;
     for (const QChar c : text) {
@@ -93,7 +97,7 @@ bool IsDate(const QVariant &value) {
 
 QString DBDateDisp(const QVariant &value, const DateStyle &style, const QString &format) {
     QString result;
-    guarded(QStringLiteral("DBDateDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("DBDateDisp"), errorsOf(style), [&] {
         const auto when = toDateValue(value);
         if (!when)
             return;
@@ -124,7 +128,7 @@ QString DBDateDisp(const QVariant &value, const DateStyle &style, const QString 
 
 QString dateAddSep(const QString &text, const DateStyle &style) {
     QString result;
-    guarded(QStringLiteral("dateAddSep"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("dateAddSep"), errorsOf(style), [&] {
         const QString &sep = style.separator;
         if (!sep.isEmpty() && text.contains(sep)) {
             result = text;
@@ -151,7 +155,7 @@ QString dateAddSep(const QString &text, const DateStyle &style) {
 
 QString DBDateSave(const QString &text, const DateStyle &style) {
     QString result;
-    guarded(QStringLiteral("DBDateSave"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("DBDateSave"), errorsOf(style), [&] {
         const QString trimmed = text.trimmed();
         QString candidate;
         if (style.calendar == u"CC/MM/DD") {
@@ -178,7 +182,7 @@ QString DBDateSave(const QString &text, const DateStyle &style) {
 QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,
                     const QString &provider) {
     QString result;
-    guarded(QStringLiteral("QuotDate"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("QuotDate"), ErrWriter::silent(), [&] {
         const auto when = toDateValue(value);
         if (!when) {
             result = QStringLiteral("NULL");

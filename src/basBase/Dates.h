@@ -10,16 +10,20 @@
 
 namespace krv {
 
+class UserInterface;
+
 // A date value, or a text in year-month-day order (four-digit year, "/" or "-", month and day
 // of one or two digits, optionally a space and a time of day) that is a real calendar day.
 std::optional<QDateTime> toDateValue(const QVariant &value);
 bool IsDate(const QVariant &value);
 
 // How the site writes dates on screen and paper: the calendar format name ("YYYY/MM/DD",
-// "CC/MM/DD" for ROC years, ...) and the separator that goes between the parts.
+// "CC/MM/DD" for ROC years, ...) and the separator that goes between the parts; and where a
+// failure of the conversions below is shown (none: it is only recorded).
 struct DateStyle {
     QString calendar = QStringLiteral("YYYY/MM/DD");
     QString separator = QStringLiteral("/");
+    UserInterface *ui = nullptr;
 };
 
 // Date value to display form in the given format name (default: the style's calendar); ""
@@ -32,7 +36,8 @@ QString dateAddSep(const QString &text, const DateStyle &style);
 // text is no date.
 QString DBDateSave(const QString &text, const DateStyle &style);
 // Date value or storage form to the SQL literal of a dialect (its type and date quote, as a
-// connection's dialect holds them); "NULL" when no date.
+// connection's dialect holds them); "NULL" when no date. A connection asks for it, on whatever
+// thread reads, with nobody to show a box to: a failure is only recorded.
 QString quoteDateIn(const QVariant &value, const QString &dbType, const QString &dateQuote,
                     const QString &provider = {});
 

@@ -15,10 +15,31 @@ struct ProgramEnd {
     int status = 0;
 };
 
-enum class ErrWriter { Box, Silent };
+class UserInterface;
 
-void WriteErrLog(const QString &tag, const ErrInfo &error);
+// Writes the error record of a failure and, when the user is to see it, beeps and shows the
+// record in a warning box on the sink of the work that failed.
+void WriteErrLog(UserInterface &ui, const QString &tag, const ErrInfo &error);
+// Writes the error record only.
 void WriteErrLogSilent(const QString &tag, const ErrInfo &error);
+
+// How the error handler tells of a failure: the record only, or the record and the box on the
+// given sink. A small value: it names the sink, it does not own it.
+class ErrWriter {
+public:
+    static ErrWriter silent() { return ErrWriter(nullptr); }
+    static ErrWriter box(UserInterface &ui) { return ErrWriter(&ui); }
+    void write(const QString &tag, const ErrInfo &error) const {
+        if (m_box)
+            WriteErrLog(*m_box, tag, error);
+        else
+            WriteErrLogSilent(tag, error);
+    }
+
+private:
+    explicit ErrWriter(UserInterface *box) : m_box(box) {}
+    UserInterface *m_box;
+};
 
 // Turns whatever was thrown into the record of the failure.
 ErrInfo errorOf(const std::exception &e);
@@ -30,11 +51,7 @@ template <class Body> bool guarded(const QString &tag, ErrWriter writer, Body &&
         std::forward<Body>(body)();
         return true;
     } catch (const std::exception &e) {
-        const ErrInfo error = errorOf(e);
-        if (writer == ErrWriter::Box)
-            WriteErrLog(tag, error);
-        else
-            WriteErrLogSilent(tag, error);
+        writer.write(tag, errorOf(e));
     }
     return false;
 }

@@ -110,13 +110,13 @@ void routeQtMessages() {
     qInstallMessageHandler(&qtMessage);
 }
 
-void WriteErrLog(const QString &tag, const ErrInfo &error) {
+void WriteErrLog(UserInterface &ui, const QString &tag, const ErrInfo &error) {
     // Every step goes on whatever happened to the one before.
-    ignoringErrors([] { ui().beep(); });
+    ignoringErrors([&] { ui.beep(); });
     ignoringErrors([&] { writeRecord(tag, error); });
     // The box shows the normal arrow; the hourglass of the failed work ends with that work.
     ignoringErrors([&] {
-        ui().messageBox(errorReportText(tag, error), kAppTitle, BoxIcon::Warning, BoxButtons::Ok);
+        ui.messageBox(errorReportText(tag, error), kAppTitle, BoxIcon::Warning, BoxButtons::Ok);
     });
 }
 
@@ -124,15 +124,15 @@ void WriteErrLogSilent(const QString &tag, const ErrInfo &error) {
     ignoringErrors([&] { writeRecord(tag, error); });
 }
 
-void DispElaMsg(const QString &message, int beeps) {
-    guarded(QStringLiteral("DispElaMsg"), ErrWriter::Box, [&] {
-        ui().setStatusText(message);
-        ui().setStatusFlood(100);
-        ui().processEvents();
+void DispElaMsg(UserInterface &ui, const QString &message, int beeps) {
+    guarded(QStringLiteral("DispElaMsg"), ErrWriter::box(ui), [&] {
+        ui.setStatusText(message);
+        ui.setStatusFlood(100);
+        ui.processEvents();
         for (int i = 0; i < beeps; ++i)
-            ui().beep();
-        ui().holdStatus(200);
-        ui().setStatusFlood(0);
+            ui.beep();
+        ui.holdStatus(200);
+        ui.setStatusFlood(0);
     });
 }
 

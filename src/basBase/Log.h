@@ -30,8 +30,9 @@ QString errorRecord(const QString &tag, const ErrInfo &error, const QDateTime &w
 // dropped. Installed once at the start of the program.
 void routeQtMessages();
 
-// Status line message: caption, flood bar full, pending events, beeps, 0.2 s, bar empty.
-void DispElaMsg(const QString &message, int beeps = 2);
+// Status line message on the sink: caption, flood bar full, pending events, beeps, 0.2 s, bar
+// empty.
+void DispElaMsg(UserInterface &ui, const QString &message, int beeps = 2);
 // Blocks the thread for the whole milliseconds of the seconds given; no event runs.
 void Wait(double seconds);
 

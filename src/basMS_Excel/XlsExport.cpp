@@ -79,18 +79,16 @@ xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes) {
 }
 
 xls::XlsResult Save2XLS(const ExportRows &lines, const QString &psFileName) {
-    ui().processEvents();
     QByteArray bytes;
     const xls::XlsResult built = newReportWorkbook(lines, bytes);
     return built.ok() ? xls::writeFileReplacing(psFileName, bytes) : built;
 }
 
 xls::XlsResult Save2SampleXLS(const ExportRows &lines, const QString &psFileName) {
-    ui().processEvents();
     return appendToTemplate(lines, psFileName, psFileName);
 }
 
-void reportXlsFailure(const xls::XlsResult &result) {
+void reportXlsFailure(UserInterface &ui, const xls::XlsResult &result) {
     switch (result.status) {
     case xls::XlsResult::Status::Ok:
         return;
@@ -101,14 +99,14 @@ void reportXlsFailure(const xls::XlsResult &result) {
         request.pvMsg = result.message;
         request.pvTitle = QString();
         request.pvReturn = QStringLiteral("N");
-        ui().confirm(request);
+        ui.confirm(request);
         return;
     }
     case xls::XlsResult::Status::TooManyRows:
-        ui().messageBox(result.message, {}, BoxIcon::Warning, BoxButtons::Ok);
+        ui.messageBox(result.message, {}, BoxIcon::Warning, BoxButtons::Ok);
         return;
     case xls::XlsResult::Status::Failed:
-        WriteErrLog(kSave2XlsTag, result.error);
+        WriteErrLog(ui, kSave2XlsTag, result.error);
         return;
     }
 }

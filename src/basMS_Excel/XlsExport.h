@@ -8,6 +8,8 @@
 
 namespace krv {
 
+class UserInterface;
+
 // Tag of the error report when writing the report workbook fails.
 inline const QString kSave2XlsTag = QStringLiteral("frmVSPBlank_Save2XLS");
 
@@ -46,9 +48,9 @@ xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes);
 xls::XlsResult templateReportWorkbook(const ExportRows &lines, const QString &templatePath,
                                       const QString &target, QByteArray &bytes);
 
-// Tells the user about a failed export as the preview window does: the confirmation dialog
-// for a file that cannot be opened, a message box for too many rows, and the error report
-// with the tag "frmVSPBlank_Save2XLS" for anything else. Nothing for a success.
-void reportXlsFailure(const xls::XlsResult &result);
+// Tells the user about a failed export on the sink, as the preview window does: the
+// confirmation dialog for a file that cannot be opened, a message box for too many rows, and the
+// error report with the tag "frmVSPBlank_Save2XLS" for anything else. Nothing for a success.
+void reportXlsFailure(UserInterface &ui, const xls::XlsResult &result);
 
 } // namespace krv

@@ -63,47 +63,47 @@ SpreadsheetApp *spreadsheetApp() {
     return session().get();
 }
 
-bool DetectExcel() {
+bool DetectExcel(UserInterface &ui) {
     bool running = false;
-    guarded(QStringLiteral("DetectExcel"), ErrWriter::Box,
+    guarded(QStringLiteral("DetectExcel"), ErrWriter::box(ui),
             [&] { running = platform::spreadsheetApplicationRunning(); });
     return running;
 }
 
-bool InitExcelApp() {
+bool InitExcelApp(UserInterface &ui) {
     bool started = false;
-    guarded(QStringLiteral("InitExcelApp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("InitExcelApp"), ErrWriter::box(ui), [&] {
         session() = std::make_unique<SpreadsheetApp>();
-        ui().processEvents();
+        ui.processEvents();
         started = true;
     });
     return started;
 }
 
-bool ExitExcelApp() {
+bool ExitExcelApp(UserInterface &ui) {
     bool ended = false;
-    guarded(QStringLiteral("ExitExcelApp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("ExitExcelApp"), ErrWriter::box(ui), [&] {
         if (!session())
             raiseError(kObjectNotSet,
                        QStringLiteral("Object variable or With block variable not set"));
         session()->closeAll();
-        ui().processEvents();
+        ui.processEvents();
         session().reset();
         ended = true;
     });
     return ended;
 }
 
-QString basMS_Excel_GetPosition(long long row, long long column) {
+QString basMS_Excel_GetPosition(UserInterface &ui, long long row, long long column) {
     QString address;
-    guarded(QStringLiteral("basMS_Excel_GetPosition"), ErrWriter::Box,
+    guarded(QStringLiteral("basMS_Excel_GetPosition"), ErrWriter::box(ui),
             [&] { address = cellAddress(row, column); });
     return address;
 }
 
-void basMS_Excel_SetTextStyle(Workbook &workbook, const QString &firstCell, const QString &lastCell,
-                              bool bold, double fontSize, int alignKind) {
-    guarded(QStringLiteral("basMS_Excel_SetTextStyle"), ErrWriter::Box, [&] {
+void basMS_Excel_SetTextStyle(UserInterface &ui, Workbook &workbook, const QString &firstCell,
+                              const QString &lastCell, bool bold, double fontSize, int alignKind) {
+    guarded(QStringLiteral("basMS_Excel_SetTextStyle"), ErrWriter::box(ui), [&] {
         const CellRange range = rangeOf(firstCell, lastCell);
         if (!(fontSize >= 1.0 && fontSize <= 409.0))
             raiseError(kObjectError,
@@ -130,8 +130,9 @@ void basMS_Excel_SetTextStyle(Workbook &workbook, const QString &firstCell, cons
     });
 }
 
-void basMS_Excel_DrawGrid(Workbook &workbook, const QString &firstCell, const QString &lastCell) {
-    guarded(QStringLiteral("basMS_Excel_DrawGrid"), ErrWriter::Box, [&] {
+void basMS_Excel_DrawGrid(UserInterface &ui, Workbook &workbook, const QString &firstCell,
+                          const QString &lastCell) {
+    guarded(QStringLiteral("basMS_Excel_DrawGrid"), ErrWriter::box(ui), [&] {
         const CellRange r = rangeOf(firstCell, lastCell);
         Worksheet &sheet = firstSheet(workbook);
         const Border edge{lineStyleFor(xl::Continuous, xl::Medium), kAutomaticColor};
@@ -150,18 +151,18 @@ void basMS_Excel_DrawGrid(Workbook &workbook, const QString &firstCell, const QS
     });
 }
 
-void basMS_Excel_DrawColor(Workbook &workbook, const QString &firstCell, const QString &lastCell,
-                           int colorIndex) {
-    guarded(QStringLiteral("basMS_Excel_DrawColor"), ErrWriter::Box, [&] {
+void basMS_Excel_DrawColor(UserInterface &ui, Workbook &workbook, const QString &firstCell,
+                           const QString &lastCell, int colorIndex) {
+    guarded(QStringLiteral("basMS_Excel_DrawColor"), ErrWriter::box(ui), [&] {
         const CellRange range = rangeOf(firstCell, lastCell);
         checkColorIndex(colorIndex);
         firstSheet(workbook).formatRange(range, [&](CellStyle &s) { setFill(s, colorIndex); });
     });
 }
 
-void basMS_Excel_PrintTitle(Workbook &workbook, const QVariant &lastCell, const QString &title,
-                            std::optional<int> colorIndex) {
-    guarded(QStringLiteral("basMS_Excel_PrintTitle"), ErrWriter::Box, [&] {
+void basMS_Excel_PrintTitle(UserInterface &ui, Workbook &workbook, const QVariant &lastCell,
+                            const QString &title, std::optional<int> colorIndex) {
+    guarded(QStringLiteral("basMS_Excel_PrintTitle"), ErrWriter::box(ui), [&] {
         Worksheet &sheet = firstSheet(workbook);
         sheet.enterAsTyped(0, 0, title);
         if (colorIndex)
@@ -200,13 +201,15 @@ void basMS_Excel_PrintTitle(Workbook &workbook, const QVariant &lastCell, const 
     });
 }
 
-void basMS_Excel_AutoFit(Workbook &workbook, const QString &firstCell, const QString &lastCell) {
-    guarded(QStringLiteral("basMS_Excel_AutoFit"), ErrWriter::Box,
+void basMS_Excel_AutoFit(UserInterface &ui, Workbook &workbook, const QString &firstCell,
+                         const QString &lastCell) {
+    guarded(QStringLiteral("basMS_Excel_AutoFit"), ErrWriter::box(ui),
             [&] { firstSheet(workbook).autoFit(rangeOf(firstCell, lastCell)); });
 }
 
-void basMS_Excel_WidenToFit(Workbook &workbook, const QString &firstCell, const QString &lastCell) {
-    guarded(QStringLiteral("basMS_Excel_WidenToFit"), ErrWriter::Box,
+void basMS_Excel_WidenToFit(UserInterface &ui, Workbook &workbook, const QString &firstCell,
+                            const QString &lastCell) {
+    guarded(QStringLiteral("basMS_Excel_WidenToFit"), ErrWriter::box(ui),
             [&] { firstSheet(workbook).widenToFit(rangeOf(firstCell, lastCell)); });
 }
 

@@ -15,6 +15,8 @@
 
 namespace krv {
 
+class UserInterface;
+
 // The program's own spreadsheet session, alive from InitExcelApp to ExitExcelApp: it holds the
 // workbooks being built.
 class SpreadsheetApp {
@@ -32,35 +34,35 @@ private:
 SpreadsheetApp *spreadsheetApp();
 
 // True when a spreadsheet application already runs (see platform/ProcessDetect.h).
-bool DetectExcel();
+bool DetectExcel(UserInterface &ui);
 // Starts the session (a running one is ended first); true when started.
-bool InitExcelApp();
+bool InitExcelApp(UserInterface &ui);
 // Closes the session's workbooks and ends it; false (and an error report) without a session.
-bool ExitExcelApp();
+bool ExitExcelApp(UserInterface &ui);
 
 // The A1 address of a one-based row and column; "" when either is 0 or less.
-QString basMS_Excel_GetPosition(long long row, long long column);
+QString basMS_Excel_GetPosition(UserInterface &ui, long long row, long long column);
 
 // Font bold or not and its size; alignment kind 1 centre, 2 left, 3 right, anything else
 // leaves the alignment. An empty last cell means the first cell alone.
-void basMS_Excel_SetTextStyle(xls::Workbook &workbook, const QString &firstCell,
+void basMS_Excel_SetTextStyle(UserInterface &ui, xls::Workbook &workbook, const QString &firstCell,
                               const QString &lastCell, bool bold, double fontSize, int alignKind);
 // Outline of medium continuous lines in the automatic colour around the range; diagonals
 // removed, inner lines untouched.
-void basMS_Excel_DrawGrid(xls::Workbook &workbook, const QString &firstCell,
+void basMS_Excel_DrawGrid(UserInterface &ui, xls::Workbook &workbook, const QString &firstCell,
                           const QString &lastCell = {});
 // Solid fill with a palette colour index (1..56); xlNone (-4142) removes the fill.
-void basMS_Excel_DrawColor(xls::Workbook &workbook, const QString &firstCell,
+void basMS_Excel_DrawColor(UserInterface &ui, xls::Workbook &workbook, const QString &firstCell,
                            const QString &lastCell, int colorIndex);
 // The title in A1 (bold, 16 points, optional fill, a thick double line below), centred over
 // and merged with A1 to the last cell: an address ("E1") or a column number (5).
-void basMS_Excel_PrintTitle(xls::Workbook &workbook, const QVariant &lastCell, const QString &title,
-                            std::optional<int> colorIndex = std::nullopt);
+void basMS_Excel_PrintTitle(UserInterface &ui, xls::Workbook &workbook, const QVariant &lastCell,
+                            const QString &title, std::optional<int> colorIndex = std::nullopt);
 // Fits the width of every column of the range to the range's cell texts.
-void basMS_Excel_AutoFit(xls::Workbook &workbook, const QString &firstCell,
+void basMS_Excel_AutoFit(UserInterface &ui, xls::Workbook &workbook, const QString &firstCell,
                          const QString &lastCell = {});
 // The same fit, never narrowing a column: what an earlier fit widened stays readable.
-void basMS_Excel_WidenToFit(xls::Workbook &workbook, const QString &firstCell,
+void basMS_Excel_WidenToFit(UserInterface &ui, xls::Workbook &workbook, const QString &firstCell,
                             const QString &lastCell = {});
 
 } // namespace krv

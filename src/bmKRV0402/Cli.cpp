@@ -67,9 +67,10 @@ QString indexStatus(const Session &session) {
     return indexAdvice(*session.connection, session.dialect().dbType);
 }
 
-int doctor() {
+int doctor(UserInterface &ui) {
     WindowlessHost host;
     Session session;
+    session.setUserInterface(&ui);
     const StartupOutcome started = Main(host, session);
     const SqlDialect dialect = session.dialect();
     QString rights;
@@ -100,7 +101,7 @@ int doctor() {
         {QStringLiteral("now_func"), dialect.nowFunc},
         {QStringLiteral("date_quote"), dialect.dateQuote},
         {QStringLiteral("tables"), headOfficeTables(session)},
-        {QStringLiteral("catalogue"), catalogueStatus()},
+        {QStringLiteral("catalogue"), catalogueStatus(session)},
         {QStringLiteral("rights"), rights},
         {QStringLiteral("indexes"), indexStatus(session)},
     };
@@ -125,7 +126,7 @@ int windowlessStartup(Session &session) {
     return exitStatusOf(Main(host, session).result);
 }
 
-int runCommandLine(int argc, char *argv[]) {
+int runCommandLine(int argc, char *argv[], UserInterface &ui) {
 #ifndef Q_OS_WIN
     // Qt reads the arguments as UTF-8 (Windows hands them over as UTF-16). Bytes that are no
     // UTF-8 would come back as other characters: a file would be written under another name.
@@ -133,13 +134,13 @@ int runCommandLine(int argc, char *argv[]) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8(QByteArrayView(argv[i]));
         if (utf8.hasError())
-            return wrongCommandLine(QStringLiteral("命令列參數不是 UTF-8 文字: ") + text);
+            return wrongCommandLine(ui, QStringLiteral("命令列參數不是 UTF-8 文字: ") + text);
     }
 #endif
-    return runCommandLine(QCoreApplication::arguments().mid(1));
+    return runCommandLine(QCoreApplication::arguments().mid(1), ui);
 }
 
-int runCommandLine(const QStringList &arguments) {
+int runCommandLine(const QStringList &arguments, UserInterface &ui) {
     const QString command = arguments.value(0);
     if (command == u"--help" || command == u"-h") {
         writeOut(usage());
@@ -151,15 +152,15 @@ int runCommandLine(const QStringList &arguments) {
         return 0;
     }
     if (command == u"doctor" && arguments.size() == 1)
-        return doctor();
+        return doctor(ui);
     const auto found = commands().constFind(command);
     if (found == commands().cend()) {
-        ui().messageBox(QStringLiteral("無法辨識的命令: ") + arguments.join(QLatin1Char(' ')), {},
-                        BoxIcon::Critical, BoxButtons::Ok);
+        ui.messageBox(QStringLiteral("無法辨識的命令: ") + arguments.join(QLatin1Char(' ')), {},
+                      BoxIcon::Critical, BoxButtons::Ok);
         std::fputs(usage().toUtf8().constData(), stderr);
         return 2;
     }
-    return found.value().command(arguments.mid(1));
+    return found.value().command(arguments.mid(1), ui);
 }
 
 } // namespace krv

@@ -1,5 +1,6 @@
 #include "bmKRV0402/CommandSupport.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Log.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmStoreDisp/StoreList.h"
@@ -10,8 +11,8 @@
 
 namespace krv {
 
-int wrongCommandLine(const QString &message) {
-    ui().messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
+int wrongCommandLine(UserInterface &ui, const QString &message) {
+    ui.messageBox(message, {}, BoxIcon::Critical, BoxButtons::Ok);
     return 2;
 }
 
@@ -88,19 +89,20 @@ int refuseUnlistedStores(const Session &session, const QStringList &stores) {
     // The picker holds each store once: a store named twice would count twice in the totals.
     for (qsizetype i = 0; i < stores.size(); ++i)
         if (stores.indexOf(stores.at(i), i + 1) > 0)
-            return wrongCommandLine(QStringLiteral("分店重複: ") + stores.at(i));
+            return wrongCommandLine(session.ui(), QStringLiteral("分店重複: ") + stores.at(i));
     const QStringList listed = listedStores(session, stores);
     for (const QString &store : stores)
         if (!listed.contains(store))
-            return wrongCommandLine(QStringLiteral("分店不在可選擇的分店之中: ") + store);
+            return wrongCommandLine(session.ui(),
+                                    QStringLiteral("分店不在可選擇的分店之中: ") + store);
     return 0;
 }
 
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
-                       const DateStyle &style) {
-    const DateCheck check = fieldCheck(text, style);
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const Session &),
+                       const Session &session) {
+    const DateCheck check = fieldCheck(text, session);
     if (!check.accepted) {
-        DispElaMsg(check.message);
+        DispElaMsg(session.ui(), check.message);
         return false;
     }
     text = check.text;

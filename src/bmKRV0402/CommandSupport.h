@@ -9,13 +9,13 @@
 namespace krv {
 
 struct DateCheck;
-struct DateStyle;
 struct Session;
+class UserInterface;
 
 // Pieces the commands of the command line share.
 
-// Says what is wrong with the command line and answers its exit status (2).
-int wrongCommandLine(const QString &message);
+// Says on the sink what is wrong with the command line and answers its exit status (2).
+int wrongCommandLine(UserInterface &ui, const QString &message);
 // Reads a command's arguments (the words after the command) with its options; false with the
 // reason, in the program's own words, when the command line is wrong. A word that is no option
 // is wrong too.
@@ -31,8 +31,8 @@ QStringList listedStores(const Session &session, const QStringList &stores);
 int refuseUnlistedStores(const Session &session, const QStringList &stores);
 // A date given on the command line passes the check of its window field; the text then is
 // what the field would hold. A refusal is reported as the field would.
-bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const DateStyle &),
-                       const DateStyle &style);
+bool checkDateArgument(QString &text, DateCheck (*fieldCheck)(const QString &, const Session &),
+                       const Session &session);
 // Text on standard output, as it is.
 void writeOut(const QString &text);
 

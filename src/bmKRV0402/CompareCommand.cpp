@@ -104,13 +104,14 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
 
 namespace {
 // The command with its progress reported to the feedback; a cancel leaves it with Canceled.
-int compare(const QStringList &arguments, platform::Feedback &feedback) {
+int compare(const QStringList &arguments, UserInterface &ui, platform::Feedback &feedback) {
     CompareRequest request;
     QString error;
     if (!parseCompareArguments(arguments, request, error))
-        return wrongCommandLine(error + QStringLiteral("\n") + compareUsage());
+        return wrongCommandLine(ui, error + QStringLiteral("\n") + compareUsage());
 
     Session session;
+    session.setUserInterface(&ui);
     const int started = windowlessStartup(session);
     if (started != 0)
         return started;
@@ -120,11 +121,11 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
     QString unknown;
     const QStringList items = pickedItems(session, request.items, unknown);
     if (!unknown.isEmpty())
-        return wrongCommandLine(QStringLiteral("菜單中沒有這個單品: ") + unknown);
+        return wrongCommandLine(ui, QStringLiteral("菜單中沒有這個單品: ") + unknown);
     for (QString *date : {&request.baseFrom, &request.baseTo, &request.cmpFrom, &request.cmpTo})
-        if (!checkDateArgument(*date, &comparisonDateCheck, session.dateStyle()))
+        if (!checkDateArgument(*date, &comparisonDateCheck, session))
             return 1;
-    if (!checkComparisonBaseDate(request.baseFrom, session.dateStyle()))
+    if (!checkComparisonBaseDate(session, request.baseFrom))
         return 1;
 
     ComparisonInputs inputs;
@@ -156,13 +157,13 @@ int compare(const QStringList &arguments, platform::Feedback &feedback) {
 }
 } // namespace
 
-int runCompareCommand(const QStringList &arguments) {
+int runCompareCommand(const QStringList &arguments, UserInterface &ui) {
     // Progress on a terminal; Ctrl+C stops before the workbook is saved, and nothing is written.
     platform::ConsoleFeedback progress;
     try {
-        return compare(arguments, progress.feedback());
+        return compare(arguments, ui, progress.feedback());
     } catch (const platform::Canceled &) {
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(ui, platform::canceledMessage());
         return 1;
     }
 }

@@ -9,6 +9,8 @@
 
 namespace krv {
 
+class UserInterface;
+
 // "compare": the period item comparison and its workbook without windows.
 struct CompareRequest {
     QStringList items; // as given; taken in the menu item picker's list order
@@ -28,7 +30,7 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
 
 // Runs the command: start-up, the checks of the windows, the comparison, the workbook, whose
 // full path goes to standard output. Returns the exit status.
-int runCompareCommand(const QStringList &arguments);
+int runCompareCommand(const QStringList &arguments, UserInterface &ui);
 
 QString compareUsage();
 

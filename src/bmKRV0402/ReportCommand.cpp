@@ -38,21 +38,22 @@ QString absolute(const QString &path) {
 }
 
 // A failed output is told as the preview's button for that kind of file tells it.
-void reportOutputFailure(const ReportRequest &request, const platform::OutputFiles &outputs) {
+void reportOutputFailure(UserInterface &ui, const ReportRequest &request,
+                         const platform::OutputFiles &outputs) {
     const QString target = QDir::cleanPath(outputs.failedTarget());
     if (target == QDir::cleanPath(request.xls) || target == QDir::cleanPath(request.xlsx))
-        reportXlsFailure(xls::outputFailure(outputs));
+        reportXlsFailure(ui, xls::outputFailure(outputs));
     else if (target == QDir::cleanPath(request.csv))
-        WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
+        WriteErrLog(ui, QStringLiteral("frmPrint_cmdSaveDoc_Click"), outputs.error());
     else
-        ui().messageBox(outputs.error().description, {}, BoxIcon::Warning, BoxButtons::Ok);
+        ui.messageBox(outputs.error().description, {}, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 // Every file of the run or none. The workbook is made first, so that its checks (the rows of
 // a sheet) refuse before anything is written; each file then goes to a temporary file beside
 // its target, the printer prints, and only then are the files put in place. A cancel on the
 // way gives every output up: the temporary files go, the targets stay as they were.
-bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
+bool writeOutputs(UserInterface &ui, const ReportRequest &request, const ReportDocument &document,
                   platform::Feedback &feedback) {
     QByteArray workbook;
     const int lines = document.fgList().rows();
@@ -61,7 +62,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         const xls::XlsResult built =
             reportWorkbook(document.fgList(), request.xls, workbook, feedback);
         if (!built.ok()) {
-            reportXlsFailure(built);
+            reportXlsFailure(ui, built);
             return false;
         }
     }
@@ -76,7 +77,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         const xls::XlsResult written =
             writeReportXlsx(document.fgList(), outputs, request.xlsx, feedback);
         if (!written.ok()) {
-            reportXlsFailure(written);
+            reportXlsFailure(ui, written);
             return false;
         }
     }
@@ -87,8 +88,8 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
             device ? platform::writePdf(document.vsp(), *device, document.fvHeader, feedback)
                    : Outcome::success();
         if (!written) {
-            ui().messageBox(written.message() + QStringLiteral(": ") + request.pdf, {},
-                            BoxIcon::Warning, BoxButtons::Ok);
+            ui.messageBox(written.message() + QStringLiteral(": ") + request.pdf, {},
+                          BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
@@ -99,7 +100,7 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
     if (!outputs.failed() && !request.xls.isEmpty())
         outputs.write(request.xls, workbook);
     if (outputs.failed()) {
-        reportOutputFailure(request, outputs);
+        reportOutputFailure(ui, request, outputs);
         return false;
     }
     if (request.print) {
@@ -107,16 +108,16 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
         const Outcome printed =
             printer() ? printer()(document, feedback) : Outcome::failure(QString());
         if (!printed) {
-            ui().messageBox(printed.message().isEmpty() ? QStringLiteral("無法列印")
-                                                        : printed.message(),
-                            {}, BoxIcon::Warning, BoxButtons::Ok);
+            ui.messageBox(printed.message().isEmpty() ? QStringLiteral("無法列印")
+                                                      : printed.message(),
+                          {}, BoxIcon::Warning, BoxButtons::Ok);
             return false;
         }
     }
     // The last moment to stop: nothing is in place yet.
     feedback.throwIfCanceled();
     if (!outputs.commit()) {
-        reportOutputFailure(request, outputs);
+        reportOutputFailure(ui, request, outputs);
         return false;
     }
     return true;
@@ -126,8 +127,9 @@ bool writeOutputs(const ReportRequest &request, const ReportDocument &document,
 // leaves with Canceled, the files given up.
 int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inputs,
                       platform::Feedback &feedback) {
+    UserInterface &ui = sessionOf(inputs).ui();
     platform::OutputFiles outputs;
-    ReportEFiles files(outputs, sessionOf(inputs).letterhead());
+    ReportEFiles files(outputs, ui, sessionOf(inputs).letterhead());
     if (!request.csv.isEmpty())
         files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
     if (!request.xls.isEmpty())
@@ -139,10 +141,10 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
     std::vector<PassedOverStore> passedOver;
     if (runReportE(inputs, files, feedback, {}, &passedOver) != ReportOutcome::Composed)
         return 1;
-    tellPassedOverStores(passedOver);
-    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::Box,
+    tellPassedOverStores(ui, passedOver);
+    if (!guarded(QStringLiteral("fmKRV0402_cmdPrintRptE_Click"), ErrWriter::box(ui),
                  [&] {
-                     if (!files.finish(feedback))
+                     if (!files.finish(feedback, ui))
                          outputs.cancel();
                  }) ||
         outputs.isCancelled())
@@ -150,7 +152,7 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
     // The last moment to stop: nothing is in place yet.
     feedback.throwIfCanceled();
     if (outputs.failed() || !outputs.commit()) {
-        reportOutputFailure(request, outputs);
+        reportOutputFailure(ui, request, outputs);
         return 1;
     }
     return passedOver.empty() ? 0 : 4;
@@ -246,13 +248,14 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
     return true;
 }
 
-int runReportCommand(const QStringList &arguments) {
+int runReportCommand(const QStringList &arguments, UserInterface &ui) {
     ReportRequest request;
     QString error;
     if (!parseReportArguments(arguments, request, error))
-        return wrongCommandLine(error + QStringLiteral("\n") + reportUsage());
+        return wrongCommandLine(ui, error + QStringLiteral("\n") + reportUsage());
 
     Session session;
+    session.setUserInterface(&ui);
     const int started = windowlessStartup(session);
     if (started != 0)
         return started;
@@ -275,15 +278,14 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
         const auto found = std::find_if(inputs.departments.begin(), inputs.departments.end(),
                                         [&](const Department &d) { return d.code == code; });
         if (found == inputs.departments.end())
-            return wrongCommandLine(QStringLiteral("沒有這個部門: ") + code);
+            return wrongCommandLine(session.ui(), QStringLiteral("沒有這個部門: ") + code);
         found->selected = true;
     }
     inputs.stores = request.stores;
     inputs.byAmount = request.byAmount;
     inputs.zeroItems = request.zeroItems;
-    const DateStyle style = session.dateStyle();
-    if (!checkDateArgument(request.from, &departmentDateCheck, style) ||
-        !checkDateArgument(request.to, &departmentDateCheck, style))
+    if (!checkDateArgument(request.from, &departmentDateCheck, session) ||
+        !checkDateArgument(request.to, &departmentDateCheck, session))
         return 1;
     inputs.dateBText = request.from;
     inputs.dateEText = request.to;
@@ -293,16 +295,16 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
 
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document(session.letterhead());
+    ReportDocument document(session.letterhead(), session.ui());
     ReportTargets targets{fgList, fgSum, document, {}};
     const ReportKind &kind = *findReportKind(request.letter.at(0));
     if (kind.run(inputs, targets, feedback, {}) != ReportOutcome::Composed)
         return 1;
     const std::vector<PassedOverStore> &passedOver = targets.passedOver;
-    tellPassedOverStores(passedOver);
+    tellPassedOverStores(session.ui(), passedOver);
     if (request.chart && !document.appendCharts())
         return 1;
-    if (!writeOutputs(request, document, feedback))
+    if (!writeOutputs(session.ui(), request, document, feedback))
         return 1;
     return passedOver.empty() ? 0 : 4;
 }
@@ -312,7 +314,7 @@ int runReportRequest(const Session &session, ReportRequest request, platform::Fe
     try {
         return composeAndWrite(session, request, feedback);
     } catch (const platform::Canceled &) {
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(session.ui(), platform::canceledMessage());
         return 1;
     }
 }

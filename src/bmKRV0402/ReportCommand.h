@@ -10,6 +10,7 @@
 namespace krv {
 
 struct Session;
+class UserInterface;
 
 namespace platform {
 class Feedback;
@@ -40,7 +41,7 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
 
 // Runs the command: start-up, the checks of the windows, the report, the files. Returns the
 // exit status. Its progress shows on standard error when that is a terminal; Ctrl+C cancels.
-int runReportCommand(const QStringList &arguments);
+int runReportCommand(const QStringList &arguments, UserInterface &ui);
 
 // The command after start-up (into the session): the checks of the windows, the report and the
 // files, reporting to the feedback. A cancel (the feedback cancelled) is told and answers 1,

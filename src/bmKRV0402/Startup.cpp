@@ -18,27 +18,29 @@ StartupOutcome Main(StartupHost &host, Session &session) {
     StartupResult result = StartupResult::Failed;
     QString refusal;
     try {
-        const bool completed = guarded(QStringLiteral("sub_Main"), ErrWriter::Box, [&] {
-            if (!host.claimSingleInstance()) {
-                result = StartupResult::SecondInstance;
-                return;
-            }
-            QDir::setCurrent(platform::programFolder());
-            InitGlobal(session, QStringLiteral("YGPARAM.INI"));
-            InitMsgDB(session);
-            basADODB_InitGCNT(session);
-            CheckMainDatabase(session);
-            InitKRV(session);
-            host.createMainWindow();
-            if (!SetRight(session, platform::programNumber(), refusal, &host)) {
-                refusal += QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-                ui().messageBox(refusal, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
-                result = StartupResult::Refused;
-                return;
-            }
-            host.cornerAndShowMainWindow();
-            result = StartupResult::Running;
-        });
+        const bool completed =
+            guarded(QStringLiteral("sub_Main"), ErrWriter::box(session.ui()), [&] {
+                if (!host.claimSingleInstance()) {
+                    result = StartupResult::SecondInstance;
+                    return;
+                }
+                QDir::setCurrent(platform::programFolder());
+                InitGlobal(session, QStringLiteral("YGPARAM.INI"));
+                InitMsgDB(session);
+                basADODB_InitGCNT(session);
+                CheckMainDatabase(session);
+                InitKRV(session);
+                host.createMainWindow();
+                if (!SetRight(session, platform::programNumber(), refusal, &host)) {
+                    refusal +=
+                        QStringLiteral("\r\n") + LocalMsg(session, QStringLiteral("ProgStopRun"));
+                    session.ui().messageBox(refusal, kAppTitle, BoxIcon::Critical, BoxButtons::Ok);
+                    result = StartupResult::Refused;
+                    return;
+                }
+                host.cornerAndShowMainWindow();
+                result = StartupResult::Running;
+            });
         if (!completed)
             result = StartupResult::Failed;
     } catch (const ProgramEnd &) {

@@ -48,14 +48,15 @@ int runWindowed() {
     // application object does.
     Session session;
     platform::WidgetUserInterface widgetUi;
-    widgetUi.sureDialog = [&sure](const SureRequest &request) {
+    widgetUi.sureDialog = [&sure, &widgetUi](const SureRequest &request) {
         if (!sure)
-            sure = std::make_unique<frmSure>();
+            sure = std::make_unique<frmSure>(widgetUi);
         return sure->SHOWMSG(request);
     };
-    widgetUi.popupDialog = [&session](const QString &text, int seconds) {
-        frmMsg::SHOWMSG(text, seconds, session.letterhead());
+    widgetUi.popupDialog = [&session, &widgetUi](const QString &text, int seconds) {
+        frmMsg::SHOWMSG(widgetUi, text, seconds, session.letterhead());
     };
+    session.setUserInterface(&widgetUi);
     setUserInterface(&widgetUi);
     WindowedStartup startup(session);
     // The status line exists as soon as the main window does (its load writes to it).

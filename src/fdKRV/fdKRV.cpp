@@ -167,7 +167,7 @@ std::vector<StoreDatabase> findStoreDatabases(const Session &session, const QStr
 std::unique_ptr<AdoConnection> fdKRV_ConnetStoreDB(const Session &session, const QString &storeId,
                                                    QString &message, const QString &compNo) {
     std::unique_ptr<AdoConnection> result;
-    guarded(kTag, ErrWriter::Silent, [&] {
+    guarded(kTag, ErrWriter::silent(), [&] {
         const StoreDatabase database = findStoreDatabase(session, storeId, compNo);
         if (!database.reason.isEmpty()) {
             message = database.reason;

@@ -54,7 +54,7 @@ void labelBlock(const ComparisonInputs &inputs, const QString &item, int b,
 
 // The figures of one item's block: per store the two periods' values and the percentage, then
 // the sums and their percentage.
-void fillBlock(const ComparisonInputs &inputs, const ComparisonItem &line, int b,
+void fillBlock(UserInterface &ui, const ComparisonInputs &inputs, const ComparisonItem &line, int b,
                const QString &amountFormat, platform::Grid &fgList) {
     const int n = static_cast<int>(inputs.stores.size());
     const int total = n + 1;
@@ -72,7 +72,7 @@ void fillBlock(const ComparisonInputs &inputs, const ComparisonItem &line, int b
             for (int c = 1; c <= total; ++c)
                 fgList.setTextMatrix(row, c, formatCell(fgList.cell(row, c), amountFormat));
     }
-    ui().processEvents();
+    ui.processEvents();
 }
 } // namespace
 
@@ -80,10 +80,10 @@ QString comparisonPercent(double base, double comparison) {
     return percentText(comparisonPercentValue(base, comparison));
 }
 
-bool checkComparisonBaseDate(const QString &dateB, const DateStyle &style) {
-    if (toDateValue(DBDateSave(dateB, style)))
+bool checkComparisonBaseDate(const Session &session, const QString &dateB) {
+    if (toDateValue(DBDateSave(dateB, session.dateStyle())))
         return true;
-    DispElaMsg(LocalMsg(QStringLiteral("ErrorDate")));
+    DispElaMsg(session.ui(), LocalMsg(session, QStringLiteral("ErrorDate")));
     return false;
 }
 
@@ -91,7 +91,8 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
                        const ItemPicker &pickItems, platform::Grid &fgList,
                        platform::Feedback &feedback) {
     bool result = false;
-    guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::Box, [&] {
+    UserInterface &ui = session.ui();
+    guarded(QStringLiteral("fmKRV0402_QryData"), ErrWriter::box(ui), [&] {
         const int n = static_cast<int>(inputs.stores.size());
         fgList.setRows(0);
         fgList.setCols(0);
@@ -101,7 +102,7 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
         if (!pickItems || !pickItems(items))
             return;
         if (items.isEmpty()) {
-            ui().popup(QStringLiteral("請選擇一項單品"), kPopupSeconds);
+            ui.popup(QStringLiteral("請選擇一項單品"), kPopupSeconds);
             return;
         }
         fgList.setRows(kBlockRows * static_cast<int>(items.size()));
@@ -109,7 +110,7 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
                              inputs.byQuantity ? QStringLiteral("類型：依數量統計")
                                                : QStringLiteral("類型：依金額統計"));
         if (n == 0) {
-            ui().popup(QStringLiteral("請選擇分店"), kPopupSeconds);
+            ui.popup(QStringLiteral("請選擇分店"), kPopupSeconds);
             return;
         }
         for (qsizetype k = 0; k < items.size(); ++k)
@@ -126,8 +127,8 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
         const ComparisonResult figures =
             computeComparison(items, inputs.stores, inputs.byQuantity, base, comparison);
         for (qsizetype k = 0; k < figures.items.size(); ++k)
-            fillBlock(inputs, figures.items.at(k), kBlockRows * static_cast<int>(k), session.amtFmt,
-                      fgList);
+            fillBlock(ui, inputs, figures.items.at(k), kBlockRows * static_cast<int>(k),
+                      session.amtFmt, fgList);
         if (inputs.sizeColumns)
             fgList.autoSize(0, n + 1);
         result = true;
@@ -155,8 +156,8 @@ QString numberKey(const QString &dateB, const DateStyle &style) {
 // Our writer needs no spreadsheet application, so one that merely runs is no reason to stop.
 // What must not happen is replacing the file the user has open in it: LibreOffice marks such
 // a file with ".~lock.NAME#" beside it, Excel holds it open against writing.
-bool openInSpreadsheet(const QString &path, const ComparisonWorkbookHost &host) {
-    const bool running = host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel();
+bool openInSpreadsheet(UserInterface &ui, const QString &path, const ComparisonWorkbookHost &host) {
+    const bool running = host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel(ui);
     if (!running)
         return false;
     const QFileInfo info(path);
@@ -172,8 +173,8 @@ bool openInSpreadsheet(const QString &path, const ComparisonWorkbookHost &host) 
     return false;
 }
 
-QString address(int row, int column) {
-    return basMS_Excel_GetPosition(row, column);
+QString address(UserInterface &ui, int row, int column) {
+    return basMS_Excel_GetPosition(ui, row, column);
 }
 
 // Grid row g, column c goes to sheet row g + 2, column c + 1, as if typed.
@@ -190,7 +191,7 @@ void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::F
 
 // Every item block: widths, fonts and alignment, outlines and fills around its header row
 // h (the store IDs) and the three rows below it.
-void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
+void formatBlocks(UserInterface &ui, xls::Workbook &book, int gridRows, int gridCols) {
     const int items = gridRows / kBlockRows;
     const int last = gridCols; // the total column, one-based
     for (int k = 0; k < items; ++k) {
@@ -199,16 +200,18 @@ void formatBlocks(xls::Workbook &book, int gridRows, int gridCols) {
         // Each block fits the columns to its own range, but never narrower than an earlier
         // block left them: a figure of the first block must not turn into "###" because the
         // last block's figures are short.
-        basMS_Excel_WidenToFit(book, address(h, 1), address(bottom, last));
-        basMS_Excel_SetTextStyle(book, address(h, 1), address(h, last), false, 12, 1);
-        basMS_Excel_SetTextStyle(book, address(h + 1, 1), address(bottom, 1), false, 12, 2);
-        basMS_Excel_SetTextStyle(book, address(h + 1, 2), address(bottom, last), false, 12, 3);
-        basMS_Excel_DrawGrid(book, address(h, 1), address(h, last));
-        basMS_Excel_DrawGrid(book, address(h, 1), address(h + 3, 1));
-        basMS_Excel_DrawGrid(book, address(h + 1, 2), address(h + 3, last));
-        basMS_Excel_DrawGrid(book, address(h + 3, 1), address(h + 3, last));
-        basMS_Excel_DrawColor(book, address(h, 1), address(h, last), 37);
-        basMS_Excel_DrawColor(book, address(h + 1, 1), address(h + 3, 1), 35);
+        basMS_Excel_WidenToFit(ui, book, address(ui, h, 1), address(ui, bottom, last));
+        basMS_Excel_SetTextStyle(ui, book, address(ui, h, 1), address(ui, h, last), false, 12, 1);
+        basMS_Excel_SetTextStyle(ui, book, address(ui, h + 1, 1), address(ui, bottom, 1), false, 12,
+                                 2);
+        basMS_Excel_SetTextStyle(ui, book, address(ui, h + 1, 2), address(ui, bottom, last), false,
+                                 12, 3);
+        basMS_Excel_DrawGrid(ui, book, address(ui, h, 1), address(ui, h, last));
+        basMS_Excel_DrawGrid(ui, book, address(ui, h, 1), address(ui, h + 3, 1));
+        basMS_Excel_DrawGrid(ui, book, address(ui, h + 1, 2), address(ui, h + 3, last));
+        basMS_Excel_DrawGrid(ui, book, address(ui, h + 3, 1), address(ui, h + 3, last));
+        basMS_Excel_DrawColor(ui, book, address(ui, h, 1), address(ui, h, last), 37);
+        basMS_Excel_DrawColor(ui, book, address(ui, h + 1, 1), address(ui, h + 3, 1), 35);
     }
 }
 
@@ -224,7 +227,7 @@ constexpr int kChartMaxWidth = 3000;
 
 // Beside each item block a clustered column chart of the base against the comparison period
 // per store: the store IDs on the axis, the period labels naming the two series.
-QList<xls::ColumnChart> comparisonCharts(const platform::Grid &fgList) {
+QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const platform::Grid &fgList) {
     QList<xls::ColumnChart> charts;
     const int stores = fgList.cols() - 2;
     if (stores < 1)
@@ -239,12 +242,13 @@ QList<xls::ColumnChart> comparisonCharts(const platform::Grid &fgList) {
         if (item.startsWith(itemPrefix))
             item = item.mid(itemPrefix.size());
         chart.title = item;
-        chart.categories = address(h, 2) + QLatin1Char(':') + address(h, lastStore);
+        chart.categories = address(ui, h, 2) + QLatin1Char(':') + address(ui, h, lastStore);
         for (const int row : {h + 1, h + 2})
-            chart.series.append({address(row, 2) + QLatin1Char(':') + address(row, lastStore),
-                                 address(row, 1),
-                                 {}});
-        chart.beside = address(h - 1, 1) + QLatin1Char(':') + address(h + 3, total);
+            chart.series.append(
+                {address(ui, row, 2) + QLatin1Char(':') + address(ui, row, lastStore),
+                 address(ui, row, 1),
+                 {}});
+        chart.beside = address(ui, h - 1, 1) + QLatin1Char(':') + address(ui, h + 3, total);
         chart.width =
             std::clamp(120 + kChartPixelsPerStore * stores, kChartMinWidth, kChartMaxWidth);
         chart.height = kBlockRows * kXlsxRowPixels - kChartGapPixels;
@@ -255,14 +259,16 @@ QList<xls::ColumnChart> comparisonCharts(const platform::Grid &fgList) {
 
 // Saves the workbook in the chosen format, replacing an earlier file only with a complete one;
 // raises the failure.
-void saveComparisonWorkbook(const xls::Workbook &book, const platform::Grid &fgList,
-                            WorkbookFormat format, const QString &file) {
+void saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
+                            const platform::Grid &fgList, WorkbookFormat format,
+                            const QString &file) {
     if (format == WorkbookFormat::Xls) {
         book.saveAs(file);
         return;
     }
     platform::OutputFiles outputs;
-    xls::XlsResult result = xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(fgList));
+    xls::XlsResult result =
+        xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList));
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
     if (!result.ok())
@@ -295,17 +301,18 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
                             const ComparisonWorkbookOptions &options, QString &savedPath,
                             const ComparisonWorkbookHost &host, platform::Feedback &feedback) {
     bool result = false;
+    UserInterface &ui = session.ui();
     // However the export ends, a cancel included, the spreadsheet instance ends and the window
     // is given back.
     const auto cleanUp = qScopeGuard([&] {
         ignoringErrors([&] {
             if (spreadsheetApp())
-                ExitExcelApp();
+                ExitExcelApp(ui);
             host.endWork();
-            ui().processEvents();
+            ui.processEvents();
         });
     });
-    guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0301_PrintToExcel"), ErrWriter::box(ui), [&] {
         const QString baseName = options.today.toString(QStringLiteral("yyyyMMdd")) + kTitle;
         const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
         const QString extension = extensionOf(options.format);
@@ -330,41 +337,41 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
         }
         file = QDir::toNativeSeparators(file);
 
-        if (openInSpreadsheet(file, host)) {
-            ui().messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."), kAppTitle,
-                            BoxIcon::None, BoxButtons::Ok);
+        if (openInSpreadsheet(ui, file, host)) {
+            ui.messageBox(QStringLiteral("Excel 程式已經在執行中, 請先把Excel關掉."), kAppTitle,
+                          BoxIcon::None, BoxButtons::Ok);
             return;
         }
-        DispElaMsg(QStringLiteral("載入Excel APP..."));
-        ui().processEvents();
+        DispElaMsg(ui, QStringLiteral("載入Excel APP..."));
+        ui.processEvents();
         host.beginWork();
-        if (!InitExcelApp()) {
-            DispElaMsg(QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
+        if (!InitExcelApp(ui)) {
+            DispElaMsg(ui, QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
             return;
         }
         // An existing file of that name is replaced by the save, and only by a complete
         // workbook: a failed save leaves it as it was.
         xls::Workbook &book = spreadsheetApp()->addWorkbook();
-        DispElaMsg(QStringLiteral("存檔: ") + file);
-        ui().processEvents();
+        DispElaMsg(ui, QStringLiteral("存檔: ") + file);
+        ui.processEvents();
 
         writeCells(fgList, book.sheet(0), feedback);
-        formatBlocks(book, fgList.rows(), fgList.cols());
-        basMS_Excel_PrintTitle(book, address(1, fgList.cols()), kTitle, 36);
+        formatBlocks(ui, book, fgList.rows(), fgList.cols());
+        basMS_Excel_PrintTitle(ui, book, address(ui, 1, fgList.cols()), kTitle, 36);
         // The last moment to stop: nothing is written yet, and a claimed name goes again.
         feedback.throwIfCanceled();
 
-        saveComparisonWorkbook(book, fgList, options.format, file);
+        saveComparisonWorkbook(ui, book, fgList, options.format, file);
         claimed.keep();
-        ExitExcelApp();
-        ui().processEvents();
+        ExitExcelApp(ui);
+        ui.processEvents();
         savedPath = file;
         // Saved is saved; a workbook that nothing could open still says why it is not on the
         // screen, and where it is (last: a long path is what the status line cuts short).
         QString reason;
         if (options.open && !ShellOpenFile(file, &reason))
-            DispElaMsg(QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
-                       file);
+            DispElaMsg(ui, QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
+                               file);
         result = true;
     });
     return result;

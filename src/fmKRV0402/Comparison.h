@@ -37,7 +37,7 @@ using ItemPicker = std::function<bool(QStringList &items)>;
 // The base period's first day keys the running numbers of the day's workbooks: a comparison
 // whose base date is no date (an empty field) is refused at once with the date fields' message
 // ("ErrorDate") on the status line, before any work and whatever workbooks the day has.
-bool checkComparisonBaseDate(const QString &dateB, const DateStyle &style);
+bool checkComparisonBaseDate(const Session &session, const QString &dateB);
 
 // The comparison into fgList: for each picked item a block of six rows (type label, item,
 // store IDs, base period, comparison period, percentages), one column per store and a total

@@ -90,10 +90,9 @@ void DateField::setCausesValidation(QWidget *widget, bool causes) {
 
 bool DateField::validate() {
     bool accepted = true;
-    guarded(m_validateTag, ErrWriter::Box, [&] {
-        const DateStyle style = m_session.dateStyle();
-        const DateCheck check = m_rule == Rule::Comparison ? comparisonDateCheck(text(), style)
-                                                           : departmentDateCheck(text(), style);
+    guarded(m_validateTag, ErrWriter::box(m_session.ui()), [&] {
+        const DateCheck check = m_rule == Rule::Comparison ? comparisonDateCheck(text(), m_session)
+                                                           : departmentDateCheck(text(), m_session);
         if (check.text != text())
             setText(check.text);
         if (check.accepted) {
@@ -102,7 +101,7 @@ bool DateField::validate() {
             return;
         }
         m_message = check.message;
-        DispElaMsg(check.message);
+        DispElaMsg(m_session.ui(), check.message);
         selectAll();
         accepted = false;
     });

@@ -1,6 +1,7 @@
 #include "fmKRV0402/DateRules.h"
 
 #include "basADODB/MsgCatalogue.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 
 namespace krv {
@@ -10,16 +11,18 @@ bool storesAsDate(const QString &separated, const DateStyle &style) {
 }
 } // namespace
 
-DateCheck comparisonDateCheck(const QString &text, const DateStyle &style) {
+DateCheck comparisonDateCheck(const QString &text, const Session &session) {
+    const DateStyle style = session.dateStyle();
     if (text.trimmed().isEmpty())
         return {true, text, {}};
     const QString separated = dateAddSep(text, style);
     if (storesAsDate(separated, style))
         return {true, separated, {}};
-    return {false, separated, LocalMsg(QStringLiteral("ErrorDate"))};
+    return {false, separated, LocalMsg(session, QStringLiteral("ErrorDate"))};
 }
 
-DateCheck departmentDateCheck(const QString &text, const DateStyle &style) {
+DateCheck departmentDateCheck(const QString &text, const Session &session) {
+    const DateStyle style = session.dateStyle();
     if (text.trimmed().isEmpty())
         return {true, text, {}};
     const QString separated = dateAddSep(text, style);

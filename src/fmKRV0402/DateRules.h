@@ -5,7 +5,7 @@
 
 namespace krv {
 
-struct DateStyle;
+struct Session;
 
 // What a date field's check decides when the focus is about to leave it.
 struct DateCheck {
@@ -14,13 +14,13 @@ struct DateCheck {
     QString message; // for the status line when refused
 };
 
-// The checks read the text in the site's date style.
+// The checks read the text in the session's date style.
 // The four comparison fields: the separated form is written back whether or not it is a date;
-// a refusal shows the catalogue's "ErrorDate" text.
-DateCheck comparisonDateCheck(const QString &text, const DateStyle &style);
+// a refusal shows the session's catalogue's "ErrorDate" text.
+DateCheck comparisonDateCheck(const QString &text, const Session &session);
 // The two department fields: the separated form is written back only when it is a date; a
 // refusal shows "日期格式錯誤" and leaves the text as typed.
-DateCheck departmentDateCheck(const QString &text, const DateStyle &style);
+DateCheck departmentDateCheck(const QString &text, const Session &session);
 
 // The period the date fields start with: from the first day of yesterday's month to yesterday
 // (on the first of a month, the whole previous month).

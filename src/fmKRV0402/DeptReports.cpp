@@ -43,9 +43,10 @@ QList<Department> departmentsOf(const platform::Grid &grid) {
     return departments;
 }
 
-int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row) {
+int fmKRV0402_FindFGCol(UserInterface &ui, const platform::Grid &grid, const QString &key,
+                        int row) {
     int found = -1;
-    guarded(QStringLiteral("fmKRV0402_FindFGCol"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0402_FindFGCol"), ErrWriter::box(ui), [&] {
         if (grid.cols() == 0)
             return;
         const QString wanted = key.toUpper();
@@ -79,12 +80,12 @@ bool checkReportDates(const DeptReportInputs &inputs, QString &dateB, QString &d
     dateB = DBDateSave(inputs.dateBText, style);
     dateE = DBDateSave(inputs.dateEText, style);
     if (dateB.isEmpty() || dateE.isEmpty()) {
-        DispElaMsg(QStringLiteral("請輸入統計日期"));
+        DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("請輸入統計日期"));
         return false;
     }
     // The storage forms compare as dates: both are "YYYY/MM/DD" (or "YYYY-MM-DD").
     if (toDateValue(dateB) > toDateValue(dateE)) {
-        DispElaMsg(QStringLiteral("統計日期輸入錯誤"));
+        DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("統計日期輸入錯誤"));
         return false;
     }
     return true;
@@ -101,7 +102,7 @@ ReportOutcome runReportFrame(
     if (kind.storeCheck == StoreCheck::BeforeWork && !checkReportStores(inputs))
         return ReportOutcome::Stopped;
     ReportOutcome outcome = ReportOutcome::Failed;
-    guarded(kind.failureTag, ErrWriter::Box, [&] {
+    guarded(kind.failureTag, ErrWriter::box(sessionOf(inputs).ui()), [&] {
         host.beginWork();
         feedback.throwIfCanceled();
         outcome = work(dateB, dateE);
@@ -116,7 +117,7 @@ QString layoutStage() {
 bool checkReportStores(const DeptReportInputs &inputs) {
     if (!inputs.stores.isEmpty())
         return true;
-    DispElaMsg(QStringLiteral("請選擇要統計的分店"));
+    DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("請選擇要統計的分店"));
     return false;
 }
 
@@ -188,8 +189,8 @@ QString storeColumnLayout(const QString &leading, const QString &perStore, int s
     return layout + QLatin1Char('|') + total + QLatin1Char(';');
 }
 
-void printMatrixTable(ReportDocument &document, const platform::Grid &grid, const QString &layout,
-                      int labelColumns, double fontSize,
+void printMatrixTable(UserInterface &ui, ReportDocument &document, const platform::Grid &grid,
+                      const QString &layout, int labelColumns, double fontSize,
                       const std::function<QStringList(int row)> &cellsOfRow) {
     platform::PrintDocument &vsp = document.vsp();
     vsp.setTableLabelColumns(labelColumns);
@@ -206,7 +207,7 @@ void printMatrixTable(ReportDocument &document, const platform::Grid &grid, cons
         const QString line = reportLine(cellsOfRow(r));
         vsp.addTable(layout, captionLine, line, shade, QColor(), true);
         document.AddFGLine(line);
-        ui().processEvents();
+        ui.processEvents();
     }
 }
 

@@ -19,6 +19,7 @@ class Grid;
 } // namespace platform
 class AdoConnection;
 class ReportDocument;
+class UserInterface;
 struct ReportKind;
 struct Session;
 
@@ -67,7 +68,7 @@ QList<Department> departmentsOf(const platform::Grid &grid);
 
 // The first column of the row whose text equals the key, compared in upper case; −1 when
 // none does or the grid has no columns.
-int fmKRV0402_FindFGCol(const platform::Grid &grid, const QString &key, int row);
+int fmKRV0402_FindFGCol(UserInterface &ui, const platform::Grid &grid, const QString &key, int row);
 
 // The chosen stores as they enter the SQL ('A01','A02', bound) and as the header line shows
 // them (A01,A02: the quoted list without its single quotes).
@@ -129,8 +130,8 @@ QString storeColumnLayout(const QString &leading, const QString &perStore, int s
 // caption row repeating at the top of further pages. The first labelColumns columns name the
 // row and repeat on every band of a table too wide for the paper. Every row also goes to the
 // export lines.
-void printMatrixTable(ReportDocument &document, const platform::Grid &grid, const QString &layout,
-                      int labelColumns, double fontSize,
+void printMatrixTable(UserInterface &ui, ReportDocument &document, const platform::Grid &grid,
+                      const QString &layout, int labelColumns, double fontSize,
                       const std::function<QStringList(int row)> &cellsOfRow);
 
 // The font of the department reports' body, "新細明體" (their charts too).

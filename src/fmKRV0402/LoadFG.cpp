@@ -11,7 +11,7 @@ namespace krv {
 bool LoadFG(const Session &session, platform::Grid &grid, const SqlText &sql, bool keepRows) {
     bool loaded = false;
     Recordset rs;
-    guarded(QStringLiteral("LoadFG\r\npvSQL:") + sql.text(), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("LoadFG\r\npvSQL:") + sql.text(), ErrWriter::box(session.ui()), [&] {
         rs = session.main().query(sql);
         grid.setRedraw(false);
         if (!keepRows)

@@ -382,7 +382,7 @@ void MainWindow::ensureLoaded() {
 }
 
 void MainWindow::Form_Load() {
-    guarded(QStringLiteral("Form_Load"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("Form_Load"), ErrWriter::box(m_session.ui()), [&] {
         const QString programFile = platform::programFilePath();
         if (IsFileExist(programFile))
             lblHead0->setToolTip(
@@ -410,7 +410,7 @@ void MainWindow::ClearForm(QWidget *form) {
 }
 
 void MainWindow::InitForm() {
-    guarded(QStringLiteral("InitForm"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("InitForm"), ErrWriter::box(m_session.ui()), [&] {
         ClearForm(this);
         tabPage->setCurrentIndex(0);
         lblHead2->setText(QStringLiteral("營業日:") + m_session.yesterday);
@@ -474,7 +474,7 @@ void MainWindow::elaMsg_Click() {
 }
 
 void MainWindow::chkAutoSave_Click() {
-    guarded(QStringLiteral("fmKRV0402_chkAutoSave_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0402_chkAutoSave_Click"), ErrWriter::box(m_session.ui()), [&] {
         platform::SaveProgramSetting(QStringLiteral("chkAutoSave"), chkAutoSave->isChecked()
                                                                         ? QStringLiteral("1")
                                                                         : QStringLiteral("0"));
@@ -489,7 +489,7 @@ void MainWindow::chkRptBDispQty0_Click() {
 }
 
 void MainWindow::cmdSelectStore_Click() {
-    guarded(QStringLiteral("fmKRV0402_cmdSelectStore_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0402_cmdSelectStore_Click"), ErrWriter::box(m_session.ui()), [&] {
         platform::Grid &stores = fgStore->grid();
         stores.setRows(stores.fixedRows());
         if (selectStores)
@@ -526,7 +526,7 @@ void MainWindow::runDeptReport(
     {
         std::optional<BusyPointer> busy;
         const ReportHost host{[this, &busy] {
-            busy.emplace();
+            busy.emplace(m_session.ui());
             setEnabled(false);
         }};
         // The progress window goes with the work; the hourglass too, before the preview.
@@ -536,27 +536,27 @@ void MainWindow::runDeptReport(
         } catch (const platform::Canceled &) {
             outcome = ReportOutcome::Stopped;
             busy.reset();
-            DispElaMsg(platform::canceledMessage());
+            DispElaMsg(m_session.ui(), platform::canceledMessage());
         }
     }
     if (outcome == ReportOutcome::Composed) {
         if (showReportPreview)
             showReportPreview(document);
-        DispElaMsg(QStringLiteral("列印完成!!"));
+        DispElaMsg(m_session.ui(), QStringLiteral("列印完成!!"));
     }
     setEnabled(true);
 }
 
 void MainWindow::printReport(const ReportKind &kind) {
     // Each run composes a document of its own, on the printer's paper, for the preview to show.
-    ReportDocument document(m_session.letterhead());
+    ReportDocument document(m_session.letterhead(), m_session.ui());
     usePrinterPaper(document.vsp());
     runDeptReport(document,
                   [this, &kind, &document](const DeptReportInputs &inputs,
                                            platform::Feedback &feedback, const ReportHost &host) {
                       ReportTargets targets{fgList->grid(), fgSum->grid(), document, {}};
                       const ReportOutcome outcome = kind.run(inputs, targets, feedback, host);
-                      tellPassedOverStores(targets.passedOver);
+                      tellPassedOverStores(m_session.ui(), targets.passedOver);
                       return outcome;
                   });
 }
@@ -582,7 +582,7 @@ void MainWindow::cmdEXECMenuItem_Click() {
         runComparison(*progress);
     } catch (const platform::Canceled &) {
         progress.reset();
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(m_session.ui(), platform::canceledMessage());
     }
     progress.reset();
     setEnabled(true);
@@ -594,9 +594,9 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
         progress.restart();
         return picked;
     };
-    guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("fmKRV0402_cmdEXECMenuItem_Click"), ErrWriter::box(m_session.ui()), [&] {
         setEnabled(false);
-        if (!checkComparisonBaseDate(txtDateB->text(), m_session.dateStyle()))
+        if (!checkComparisonBaseDate(m_session, txtDateB->text()))
             return;
         if (!fmKRV0402_QryData(m_session, comparisonInputs(), pickThenShowProgress, fgList->grid(),
                                progress.feedback()))
@@ -608,7 +608,7 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
         std::optional<BusyPointer> busy;
         ComparisonWorkbookHost host;
         host.beginWork = [this, &busy] {
-            busy.emplace();
+            busy.emplace(m_session.ui());
             setEnabled(false);
         };
         host.endWork = [this, &busy] {
@@ -624,8 +624,8 @@ void MainWindow::runComparison(platform::WindowProgress &progress) {
 
 void MainWindow::cmdExit_Click() {
     setStatusText(QString());
-    if (ui().messageBox(QStringLiteral("確定要離開嗎?"), kAppTitle, BoxIcon::Information,
-                        BoxButtons::YesNo) == BoxAnswer::Yes &&
+    if (m_session.ui().messageBox(QStringLiteral("確定要離開嗎?"), kAppTitle, BoxIcon::Information,
+                                  BoxButtons::YesNo) == BoxAnswer::Yes &&
         endProgram)
         endProgram();
 }

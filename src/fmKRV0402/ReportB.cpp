@@ -58,15 +58,15 @@ void computeItems(const DeptReportInputs &inputs, const QString &dateB, const QS
         fgList.setTextMatrix(row, 0, line.department);
         fgList.setTextMatrix(row, 1, line.item);
         setMatrixFigures(fgList, row, kFirstStoreCol, line.stores, line.total);
-        ui().processEvents();
+        sessionOf(inputs).ui().processEvents();
     }
     if (fgList.rows() == 1)
-        DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
+        DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("在要查詢的部門或分店下,沒有資料"));
 
     const int totalRow = appendItemRow(fgList, QString(), QStringLiteral("總計"));
     setMatrixFigures(fgList, totalRow, kFirstStoreCol, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
-    DispElaMsg(QStringLiteral("開始列印..."));
+    DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("開始列印..."));
 }
 
 // The document, up to its end.
@@ -87,7 +87,7 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
                                              k, QStringLiteral(">1000"));
     const int totalRow = fgList.rows() - 1;
     // Department and item name every row.
-    printMatrixTable(document, fgList, layout, 2, 9, [&](int r) {
+    printMatrixTable(sessionOf(inputs).ui(), document, fgList, layout, 2, 9, [&](int r) {
         // The totals row's empty department cell goes out as two spaces.
         QStringList cells{r == totalRow ? QStringLiteral("  ") : fgList.cell(r, 0),
                           fgList.cell(r, 1)};

@@ -49,16 +49,16 @@ void computeMatrix(const DeptReportInputs &inputs, const QString &dateB, const Q
     for (qsizetype i = 0; i < result.rows.size(); ++i) {
         const ReportCRow &line = result.rows.at(i);
         setMatrixFigures(fgList, firstRow + static_cast<int>(i), 1, line.stores, line.total);
-        ui().processEvents();
+        sessionOf(inputs).ui().processEvents();
     }
     if (fgList.rows() == 1)
-        DispElaMsg(QStringLiteral("請選擇要統計的部門"));
+        DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("請選擇要統計的部門"));
 
     fgList.setRows(fgList.rows() + 1);
     fgList.setTextMatrix(fgList.rows() - 1, 0, QStringLiteral("總計"));
     setMatrixFigures(fgList, fgList.rows() - 1, 1, result.storeTotals, result.total);
     fgList.autoSize(0, fgList.cols() - 1);
-    DispElaMsg(QStringLiteral("開始列印..."));
+    DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("開始列印..."));
 }
 
 // The document, up to its end.
@@ -77,7 +77,7 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     const QString layout = storeColumnLayout(QStringLiteral("<1200"), QStringLiteral(">900"), k,
                                              QStringLiteral(">1100"));
     // The department names every row.
-    printMatrixTable(document, fgList, layout, 1, 10, [&](int r) {
+    printMatrixTable(sessionOf(inputs).ui(), document, fgList, layout, 1, 10, [&](int r) {
         QStringList cells{fgList.cell(r, 0)};
         for (int c = 1; c < cols; ++c)
             cells << wholeAmount(fgList.cell(r, c));

@@ -74,8 +74,8 @@ QString shareCell(const std::optional<double> &percent) {
 
 // The item rows in their order, then the totals row. The ordering column stays selected over
 // the item rows, as ordering them in the grid left it.
-void fillItemTable(const ReportDResult &result, bool byAmount, const QString &amountFormat,
-                   platform::Grid &fgList) {
+void fillItemTable(UserInterface &ui, const ReportDResult &result, bool byAmount,
+                   const QString &amountFormat, platform::Grid &fgList) {
     const int n = static_cast<int>(result.storeTotals.size());
     const int overall = firstCol(n + 1);
     fgList.setRows(static_cast<int>(result.items.size()));
@@ -91,7 +91,7 @@ void fillItemTable(const ReportDResult &result, bool byAmount, const QString &am
         }
         fgList.setTextMatrix(row, overall, quantityText(line.total));
         fgList.setTextMatrix(row, overall + 1, itemAmountText(line.total, amountFormat));
-        ui().processEvents();
+        ui.processEvents();
     }
     const int sortCol = byAmount ? overall + 1 : overall;
     fgList.select(0, sortCol, fgList.rows() - 1, sortCol);
@@ -238,14 +238,14 @@ ReportOutcome runReportD(const DeptReportInputs &inputs, platform::Grid &fgList,
             computeReportD(ReportDInputs{inputs.stores, inputs.byAmount, inputs.zeroItems},
                            departments, readings.menus, readings.sales);
         if (result.items.isEmpty()) {
-            DispElaMsg(QStringLiteral("在要查詢的部門或分店下,沒有資料"));
+            DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("在要查詢的部門或分店下,沒有資料"));
             return ReportOutcome::Stopped;
         }
         const QString &amountFormat = sessionOf(inputs).amtFmt;
-        fillItemTable(result, inputs.byAmount, amountFormat, fgList);
+        fillItemTable(sessionOf(inputs).ui(), result, inputs.byAmount, amountFormat, fgList);
         fillSummary(result, amountFormat, fgSum);
         fgList.autoSize(0, fgList.cols() - 1);
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(sessionOf(inputs).ui(), QStringLiteral("開始列印..."));
         feedback.setStage(layoutStage());
         const platform::ComposingFeedback composing(document.vsp(), feedback);
         composeDocument(inputs, fgList, fgSum, document);

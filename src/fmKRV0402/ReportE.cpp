@@ -349,7 +349,7 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportELines &lines,
         const Session &session = sessionOf(inputs);
         // The header names the stores as chosen, unquoted.
         const QString storeText = inputs.stores.join(QLatin1Char(','));
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         lines.begin(QStringLiteral("統計日期：") + inputs.dateBText + QStringLiteral(" - ") +
                         inputs.dateEText,
                     QStringLiteral("分店別：") + storeText);
@@ -402,26 +402,27 @@ QString passedOverText(const PassedOverStore &store) {
     return QStringLiteral("略過分店") + store.storeId + QStringLiteral("：") + store.reason;
 }
 
-void tellPassedOverStores(const std::vector<PassedOverStore> &stores) {
+void tellPassedOverStores(UserInterface &ui, const std::vector<PassedOverStore> &stores) {
     if (stores.empty())
         return;
     QStringList texts;
     for (const PassedOverStore &store : stores) {
-        DispElaMsg(passedOverText(store));
+        DispElaMsg(ui, passedOverText(store));
         texts << passedOverText(store);
     }
-    ui().messageBox(QStringLiteral("下列分店無法讀取，未列入報表：\r\n") +
-                        texts.join(QStringLiteral("\r\n")),
-                    {}, BoxIcon::Warning, BoxButtons::Ok);
+    ui.messageBox(QStringLiteral("下列分店無法讀取，未列入報表：\r\n") +
+                      texts.join(QStringLiteral("\r\n")),
+                  {}, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Straight into files
 
 struct ReportEFiles::State {
-    State(platform::OutputFiles &files, Letterhead head)
-        : outputs(files), letterhead(std::move(head)) {}
+    State(platform::OutputFiles &files, UserInterface &sink, Letterhead head)
+        : outputs(files), ui(sink), letterhead(std::move(head)) {}
     platform::OutputFiles &outputs;
+    UserInterface &ui;
     Letterhead letterhead;
     std::vector<std::unique_ptr<ExportLineWriter>> writers;
     QString pdfTarget;
@@ -441,8 +442,8 @@ struct ReportEFiles::State {
     }
 };
 
-ReportEFiles::ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead)
-    : m_state(std::make_unique<State>(outputs, std::move(letterhead))) {}
+ReportEFiles::ReportEFiles(platform::OutputFiles &outputs, UserInterface &ui, Letterhead letterhead)
+    : m_state(std::make_unique<State>(outputs, ui, std::move(letterhead))) {}
 
 ReportEFiles::~ReportEFiles() = default;
 
@@ -467,7 +468,7 @@ void ReportEFiles::begin(const QString &dateLine, const QString &storeLine) {
         raiseError(errnum::kPathNotFound,
                    QStringLiteral("Temporary file cannot be created: ") + s.spool->fileName());
     s.spooled = std::make_unique<QDataStream>(s.spool.get());
-    s.counting = std::make_unique<ReportDocument>(s.letterhead);
+    s.counting = std::make_unique<ReportDocument>(s.letterhead, s.ui);
     s.counting->streamPages(0, {});
     startDocument(*s.counting, dateLine, storeLine, false);
 }
@@ -493,17 +494,17 @@ void ReportEFiles::end() {
                    QStringLiteral("Temporary file cannot be written: ") + s.spool->fileName());
 }
 
-bool ReportEFiles::finish(platform::Feedback &feedback) {
+bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {
     State &s = *m_state;
     for (const auto &writer : s.writers)
-        if (!writer->finish())
+        if (!writer->finish(ui))
             return false;
     if (s.pdfTarget.isEmpty())
         return true;
     QIODevice *device = s.outputs.open(s.pdfTarget);
     if (!device)
         return true; // the set tells why
-    ReportDocument document(s.letterhead);
+    ReportDocument document(s.letterhead, ui);
     platform::PdfPageWriter pdf(document.vsp(), *device, kind().title);
     startWriting(feedback, ReportFile::Pdf, s.pages);
     document.streamPages(s.pages, [&](int page) {
@@ -523,8 +524,8 @@ bool ReportEFiles::finish(platform::Feedback &feedback) {
     const Outcome finished = pdf.finish();
     if (!finished) {
         s.outputs.cancel();
-        ui().messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {},
-                        BoxIcon::Warning, BoxButtons::Ok);
+        ui.messageBox(finished.message() + QStringLiteral(": ") + s.pdfTarget, {}, BoxIcon::Warning,
+                      BoxButtons::Ok);
         return false;
     }
     return true;

@@ -15,6 +15,7 @@ class Feedback;
 class OutputFiles;
 } // namespace platform
 class ExportLineWriter;
+class UserInterface;
 
 // A chosen store whose order lines are missing from Report E, and why: its database is not
 // known ("該分店未建檔", "未定義分店系統別") or cannot be reached ("連接A01資料庫失敗").
@@ -58,8 +59,9 @@ ReportOutcome runReportE(const DeptReportInputs &inputs, ReportDocument &documen
 // soon as it is complete. Memory does not grow with the lines.
 class ReportEFiles : public ReportELines {
 public:
-    // The PDF's pages carry the letterhead.
-    explicit ReportEFiles(platform::OutputFiles &outputs, Letterhead letterhead = {});
+    // The PDF's pages carry the letterhead; the documents that lay them out tell their failures
+    // on the sink.
+    ReportEFiles(platform::OutputFiles &outputs, UserInterface &ui, Letterhead letterhead = {});
     ~ReportEFiles() override;
 
     void addWriter(std::unique_ptr<ExportLineWriter> writer);
@@ -68,9 +70,10 @@ public:
     void begin(const QString &dateLine, const QString &storeLine) override;
     void addLine(const QString &line) override;
     void end() override;
-    // Completes every output into the set; false when one failed (the user has been told). The
-    // PDF's pages are counted on the feedback ("寫入 PDF"); a cancel there raises Canceled.
-    bool finish(platform::Feedback &feedback);
+    // Completes every output into the set; false when one failed (the user has been told on
+    // the sink). The PDF's pages are counted on the feedback ("寫入 PDF"); a cancel there raises
+    // Canceled.
+    bool finish(platform::Feedback &feedback, UserInterface &ui);
 
     // The columns of the export lines.
     static constexpr int kColumns = 9;
@@ -87,6 +90,6 @@ int storeReaderCount(const Session &session);
 QString passedOverText(const PassedOverStore &store);
 // Tells the user which stores are missing from the report: each on the status line, then
 // all of them in one message box. Nothing when none is.
-void tellPassedOverStores(const std::vector<PassedOverStore> &stores);
+void tellPassedOverStores(UserInterface &ui, const std::vector<PassedOverStore> &stores);
 
 } // namespace krv

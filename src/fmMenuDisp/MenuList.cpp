@@ -1,6 +1,7 @@
 #include "fmMenuDisp/MenuList.h"
 
 #include "basADODB/Connection.h"
+#include "basADODB/Session.h"
 #include "basBase/Dates.h"
 #include "basBase/Errors.h"
 #include "platform/Grid.h"
@@ -94,7 +95,7 @@ void MenuList::readListing(const std::function<void(const QStringList &cells)> &
 }
 
 bool MenuList::fill() {
-    return guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+    return guarded(QStringLiteral("ItemDisp"), ErrWriter::box(session().ui()), [&] {
         const SuspendedDrawing suspended(grid());
         beginFill();
         readListing(
@@ -107,7 +108,7 @@ bool MenuList::fill() {
 
 QStringList MenuList::readItemNames() const {
     QStringList names;
-    guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("ItemDisp"), ErrWriter::box(session().ui()), [&] {
         readListing([](const QStringList &) {},
                     [&](const QStringList &cells) { names.append(cells.at(kItemNameCol)); });
     });
@@ -116,7 +117,7 @@ QStringList MenuList::readItemNames() const {
 
 QStringList MenuList::readFirstItemNames(const QStringList &names) const {
     QStringList found;
-    guarded(QStringLiteral("ItemDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("ItemDisp"), ErrWriter::box(session().ui()), [&] {
         QStringList typeNos;
         {
             Recordset rs = openQuery(typesQuery());

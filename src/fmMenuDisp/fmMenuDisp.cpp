@@ -1,5 +1,6 @@
 #include "fmMenuDisp/fmMenuDisp.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
 #include "platform/GridView.h"
 
@@ -28,7 +29,8 @@ fmMenuDisp::fmMenuDisp(const Session &session, QWidget *parent)
     m_elaMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_elaMsg->setGeometry(tw(kMsgLeft), tw((kSizes.barHeight - kMsgHeight) / 2.0), tw(kMsgWidth),
                           tw(kMsgHeight));
-    guarded(QStringLiteral("fmMenuDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+    guarded(QStringLiteral("fmMenuDisp_Form_Load"), ErrWriter::box(m_list.session().ui()),
+            [&] { Form_Load(); });
 }
 
 fmMenuDisp &fmMenuDisp::instance(const Session &session, QWidget *owner) {
@@ -46,7 +48,7 @@ void fmMenuDisp::Form_Load() {
 
 bool fmMenuDisp::SelectItem() {
     bool answer = false;
-    guarded(QStringLiteral("SelectItem"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("SelectItem"), ErrWriter::box(m_list.session().ui()), [&] {
         m_list.setMode(MenuList::kMode);
         m_list.setAnswerWord(QString());
         m_list.fill();

@@ -40,7 +40,7 @@ void PickerList::setChosen(int row, bool chosen) {
 }
 
 void PickerList::click() {
-    guarded(m_formName + QStringLiteral("_fgList_Click"), ErrWriter::Box, [&] {
+    guarded(m_formName + QStringLiteral("_fgList_Click"), ErrWriter::box(m_session.ui()), [&] {
         const int row = m_grid.row();
         if (row < 1)
             return;
@@ -65,7 +65,7 @@ void PickerList::moveNotification(int first, int /*second*/, int third, int /*fo
 
 bool PickerList::okCloses(bool selectAllTicked) {
     bool closes = false;
-    guarded(m_formName + QStringLiteral("_cmdOK_Click"), ErrWriter::Box, [&] {
+    guarded(m_formName + QStringLiteral("_cmdOK_Click"), ErrWriter::box(m_session.ui()), [&] {
         const int row = m_grid.row();
         if (row < 1)
             closes = okClosesWithoutRow(selectAllTicked);

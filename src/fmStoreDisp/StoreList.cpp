@@ -106,7 +106,7 @@ void StoreList::readListing(
 }
 
 bool StoreList::fill() {
-    return guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+    return guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         const SuspendedDrawing suspended(grid());
         beginFill();
         readListing([&](const QString &zone) { addGroupRow(zone); },
@@ -120,7 +120,7 @@ bool StoreList::fill() {
 
 QStringList StoreList::readStoreIDs() const {
     QStringList ids;
-    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         readListing([](const QString &) {},
                     [&](const QString &, const QString &storeId) { ids.append(storeId); });
     });
@@ -129,7 +129,7 @@ QStringList StoreList::readStoreIDs() const {
 
 QStringList StoreList::readShownStoreIDs(const QStringList &ids) const {
     QStringList shown;
-    guarded(QStringLiteral("StoreDisp"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
         // The database is asked for the IDs themselves when they go to it unchanged (bound
         // values lose their outer spaces): a store whose ID reads as one of them then equals it
@@ -153,15 +153,16 @@ QStringList StoreList::readShownStoreIDs(const QStringList &ids) const {
 }
 
 void StoreList::selectAll(bool ticked) {
-    guarded(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ErrWriter::Box, [&] {
-        setAnswerWord(QStringLiteral("Y"));
-        if (grid().rows() > grid().fixedRows())
-            setAnswerWord(ticked ? QStringLiteral("Y") : QStringLiteral("N"));
-        for (int row = grid().fixedRows(); row < grid().rows(); ++row) {
-            if (!isGroupRow(row))
-                setChosen(row, ticked);
-        }
-    });
+    guarded(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ErrWriter::box(session().ui()),
+            [&] {
+                setAnswerWord(QStringLiteral("Y"));
+                if (grid().rows() > grid().fixedRows())
+                    setAnswerWord(ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+                for (int row = grid().fixedRows(); row < grid().rows(); ++row) {
+                    if (!isGroupRow(row))
+                        setChosen(row, ticked);
+                }
+            });
 }
 
 QStringList StoreList::chosenStoreIDs() const {

@@ -1,5 +1,6 @@
 #include "fmStoreDisp/fmStoreDisp.h"
 
+#include "basADODB/Session.h"
 #include "basBase/Errors.h"
 #include "basBase/FormPlacement.h"
 #include "platform/Grid.h"
@@ -29,7 +30,8 @@ fmStoreDisp::fmStoreDisp(const Session &session, QWidget *parent)
     m_chkSelectStoreAll->setGeometry(tw(kCheckLeft), tw((kSizes.barHeight - kCheckHeight) / 2.0),
                                      tw(kCheckWidth), tw(kCheckHeight));
     connect(m_chkSelectStoreAll, &QCheckBox::clicked, this, &fmStoreDisp::chkSelectStoreAll_Click);
-    guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+    guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::box(m_list.session().ui()),
+            [&] { Form_Load(); });
 }
 
 fmStoreDisp &fmStoreDisp::instance(const Session &session, QWidget *owner) {
@@ -62,7 +64,7 @@ void fmStoreDisp::marksChanged() {
 
 bool fmStoreDisp::SelectStore() {
     bool answer = false;
-    guarded(QStringLiteral("SelectStore"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("SelectStore"), ErrWriter::box(m_list.session().ui()), [&] {
         m_list.setMode(StoreList::kMode);
         m_list.setAnswerWord(QString());
         m_list.fill();
@@ -75,7 +77,7 @@ bool fmStoreDisp::SelectStore() {
 
 bool fmStoreDisp::SelectStoreToGrid(platform::Grid &pGrid) {
     bool result = false;
-    guarded(QStringLiteral("SelectStoreToGrid"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("SelectStoreToGrid"), ErrWriter::box(m_list.session().ui()), [&] {
         pGrid.setRows(pGrid.fixedRows());
         if (!SelectStore())
             return;

@@ -8,6 +8,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/GridView.h"
 #include "platform/Twips.h"
+#include "platform/UserInterface.h"
 #include "platform/WindowPlace.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,10 @@ QFont namedFont(const QString &name, double points, bool bold = false) {
 }
 
 } // namespace
+
+UserInterface &frmFgDate::ui() const {
+    return m_dateStyle.ui ? *m_dateStyle.ui : krv::ui();
+}
 
 frmFgDate::frmFgDate(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -197,7 +202,7 @@ void frmFgDate::ensureLoaded() {
 
 bool frmFgDate::PickDate(const QVariant &startDate) {
     bool picked = false;
-    guarded(QStringLiteral("frmFgDate_PickDate"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmFgDate_PickDate"), ErrWriter::box(ui()), [&] {
         ensureLoaded();
         m_tag.clear();
         if (startDate.isValid()) {
@@ -218,7 +223,7 @@ bool frmFgDate::PickDate(const QVariant &startDate) {
 }
 
 void frmFgDate::DoCalendar(const QDate &date) {
-    guarded(QStringLiteral("DoCalendar"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("DoCalendar"), ErrWriter::box(ui()), [&] {
         const int day = date.day();
         showLblDate(date);
         const CalendarMonth month = calendarMonth(date, m_dateStyle.calendar);
@@ -261,7 +266,7 @@ void frmFgDate::showCurrentCell() {
 }
 
 void frmFgDate::fgCal_Click() {
-    guarded(QStringLiteral("fgCal_Click"), ErrWriter::Box, [&] { pickCurrentCell(); });
+    guarded(QStringLiteral("fgCal_Click"), ErrWriter::box(ui()), [&] { pickCurrentCell(); });
 }
 
 void frmFgDate::fgCal_KeyDown(int key) {
@@ -288,11 +293,11 @@ void frmFgDate::pickCurrentCell() {
 }
 
 void frmFgDate::imgNext_Click() {
-    guarded(QStringLiteral("imgNext_Click"), ErrWriter::Box, [&] { stepMonths(1); });
+    guarded(QStringLiteral("imgNext_Click"), ErrWriter::box(ui()), [&] { stepMonths(1); });
 }
 
 void frmFgDate::imgPrev_Click() {
-    guarded(QStringLiteral("imgPrev_Click"), ErrWriter::Box, [&] { stepMonths(-1); });
+    guarded(QStringLiteral("imgPrev_Click"), ErrWriter::box(ui()), [&] { stepMonths(-1); });
 }
 
 void frmFgDate::stepMonths(int months) {

@@ -38,6 +38,9 @@ public:
     // The site's date style: the month heading, the date shown and DATEPICKED follow it.
     void setDateStyle(const DateStyle &style) { m_dateStyle = style; }
     const DateStyle &dateStyle() const { return m_dateStyle; }
+    // Where the calendar tells of its failures: the date style's sink (the session's), else
+    // the process's installed one.
+    UserInterface &ui() const;
 
     // The last picked date in display form.
     QString DATEPICKED;

@@ -81,14 +81,19 @@ int frmMsg::tickInterval() {
 }
 
 void frmMsg::SHOWMSG(const QString &pvMsg, int pvSeconds, const Letterhead &letterhead) {
-    guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::Box, [&] {
-        frmMsg form(letterhead);
+    SHOWMSG(ui(), pvMsg, pvSeconds, letterhead);
+}
+
+void frmMsg::SHOWMSG(UserInterface &ui, const QString &pvMsg, int pvSeconds,
+                     const Letterhead &letterhead) {
+    guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::box(ui), [&] {
+        frmMsg form(ui, letterhead);
         form.showMsg(pvMsg, pvSeconds);
     });
 }
 
-frmMsg::frmMsg(const Letterhead &letterhead, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_letterhead(letterhead) {
+frmMsg::frmMsg(UserInterface &ui, const Letterhead &letterhead, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_ui(ui), m_letterhead(letterhead) {
     setObjectName(QStringLiteral("frmMsg"));
     setFixedSize(tw(7065), tw(4320));
     paintBackground(this, kDarkBlue);
@@ -170,10 +175,10 @@ void frmMsg::showMsg(const QString &pvMsg, int pvSeconds) {
 }
 
 void frmMsg::Timer1_Timer() {
-    guarded(QStringLiteral("frmMsg_Timer1_Timer"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmMsg_Timer1_Timer"), ErrWriter::box(m_ui), [&] {
         ++m_ticks;
         if (m_ticks < m_seconds) {
-            ui().beep();
+            m_ui.beep();
             setEnabled(true);
             ignoringErrors([&] { activateWindow(); });
         } else {

@@ -18,6 +18,10 @@ public:
     // Modal: returns when the popup has closed. Each call builds a fresh popup, headed by the
     // letterhead's customer name and logo.
     static void SHOWMSG(const QString &pvMsg, int pvSeconds = 3, const Letterhead &letterhead = {});
+    // The same, its failures (and the beeps) on the sink given; the other one uses the
+    // process's installed sink.
+    static void SHOWMSG(UserInterface &ui, const QString &pvMsg, int pvSeconds,
+                        const Letterhead &letterhead);
 
     // Length of one tick: one second in the program; tests shorten it.
     static void setTickInterval(int milliseconds);
@@ -27,13 +31,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmMsg(const Letterhead &letterhead, QWidget *parent = nullptr);
+    frmMsg(UserInterface &ui, const Letterhead &letterhead, QWidget *parent = nullptr);
     void Form_Load();
     void showMsg(const QString &pvMsg, int pvSeconds);
     void Timer1_Timer();
     void unload();
     int tw(double twips) const;
 
+    UserInterface &m_ui;
     Letterhead m_letterhead;
     QFrame *m_frame1 = nullptr;
     QPlainTextEdit *m_txtMsg = nullptr;

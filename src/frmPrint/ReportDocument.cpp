@@ -23,8 +23,18 @@ const QString kStampFont = QStringLiteral("標楷體");
 
 ReportDocument::ReportDocument(QObject *parent) : ReportDocument(Letterhead{}, parent) {}
 
+ReportDocument::ReportDocument(Letterhead letterhead, UserInterface &ui, QObject *parent)
+    : ReportDocument(std::move(letterhead), &ui, parent) {}
+
 ReportDocument::ReportDocument(Letterhead letterhead, QObject *parent)
-    : QObject(parent), m_letterhead(std::move(letterhead)), m_logo(builtInLogo()) {
+    : ReportDocument(std::move(letterhead), nullptr, parent) {}
+
+UserInterface &ReportDocument::ui() const {
+    return m_ui ? *m_ui : krv::ui();
+}
+
+ReportDocument::ReportDocument(Letterhead letterhead, UserInterface *ui, QObject *parent)
+    : QObject(parent), m_letterhead(std::move(letterhead)), m_ui(ui), m_logo(builtInLogo()) {
     connect(&m_vsp, &platform::PrintDocument::endDocument, this, &ReportDocument::vsp_EndDoc);
     load();
 }
@@ -69,7 +79,7 @@ QSize ReportDocument::pictureTwips(const QImage &picture) {
 }
 
 void ReportDocument::load() {
-    guarded(QStringLiteral("frmPrint_Form_Load"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_Form_Load"), ErrWriter::box(ui()), [&] {
         if (IsFileExist(m_letterhead.logoFile)) {
             // An unreadable picture leaves the built-in one, without a word.
             QImageReader reader(m_letterhead.logoFile);
@@ -96,7 +106,7 @@ void ReportDocument::applyDefaultPageSetup(bool atReset) {
 }
 
 void ReportDocument::ResetPage(int pvFGCols) {
-    guarded(QStringLiteral("frmPrint_ResetPage"), ErrWriter::Silent, [&] {
+    guarded(QStringLiteral("frmPrint_ResetPage"), ErrWriter::silent(), [&] {
         applyDefaultPageSetup(true);
         m_fgList.setSeparators(m_vsp.columnSeparator(), m_vsp.rowEnd());
         m_fgList.setCols(pvFGCols);
@@ -126,7 +136,7 @@ bool ReportDocument::appendCharts() {
     if (m_charts.empty() || m_chartsAppended)
         return true;
     const int first = m_vsp.pageCount() + 1;
-    const bool ok = guarded(QStringLiteral("frmPrint_cmdChart_Click"), ErrWriter::Box, [&] {
+    const bool ok = guarded(QStringLiteral("frmPrint_cmdChart_Click"), ErrWriter::box(ui()), [&] {
         m_vsp.reopenDoc();
         charts::composeCharts(m_vsp, m_charts, m_chartFont);
         m_vsp.endDoc();
@@ -142,7 +152,7 @@ bool ReportDocument::appendCharts() {
 }
 
 void ReportDocument::AddFGLine(const QString &pvLine) {
-    guarded(QStringLiteral("frmPrint_AddFGLine"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_AddFGLine"), ErrWriter::box(ui()), [&] {
         m_fgList.setSeparators(m_vsp.columnSeparator(), m_vsp.rowEnd());
         const QChar rowEnd = m_vsp.rowEnd();
         if (pvLine.isEmpty()) {
@@ -236,7 +246,7 @@ void ReportDocument::streamPages(int pages, std::function<void(int page)> sink) 
 void ReportDocument::vsp_EndDoc() {
     if (m_streaming)
         return;
-    guarded(QStringLiteral("frmPrint_vsp_EndDoc"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_vsp_EndDoc"), ErrWriter::box(ui()), [&] {
         const int pages = m_vsp.pageCount();
         const QString printTime = generalDateTime(now());
         for (int i = 1; i <= pages; ++i)

@@ -112,7 +112,7 @@ public:
         if (m_pending.size() >= kChunk)
             flush();
     }
-    bool finish() override {
+    bool finish(UserInterface &) override {
         flush();
         return true;
     }
@@ -142,12 +142,12 @@ public:
         else
             ++m_lines.linesNotHeld;
     }
-    bool finish() override {
+    bool finish(UserInterface &ui) override {
         QByteArray bytes;
         const xls::XlsResult built = reportWorkbook(m_lines, m_target, bytes);
         m_lines = ExportRows{};
         if (!built.ok()) {
-            reportXlsFailure(built);
+            reportXlsFailure(ui, built);
             return false;
         }
         m_outputs.write(m_target, bytes);
@@ -167,10 +167,10 @@ public:
         if (m_result.ok())
             m_result = m_output.addRow(cells);
     }
-    bool finish() override {
+    bool finish(UserInterface &ui) override {
         if (m_result.ok())
             m_result = m_output.finish();
-        reportXlsFailure(m_result);
+        reportXlsFailure(ui, m_result);
         return m_result.ok();
     }
 
@@ -195,16 +195,16 @@ std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,
     return std::make_unique<XlsLineWriter>(outputs, target, columns);
 }
 
-xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName,
-                             platform::Feedback &feedback) {
-    ui().processEvents();
+xls::XlsResult saveReportXls(UserInterface &ui, const platform::Grid &exportGrid,
+                             const QString &fileName, platform::Feedback &feedback) {
+    ui.processEvents();
     // The template is read and the target written in one step, so a refused export leaves an
     // earlier file of that name as it was; so does a cancel, which comes before the writing.
     QByteArray bytes;
     xls::XlsResult result = reportWorkbook(exportGrid, fileName, bytes, feedback);
     if (result.ok())
         result = xls::writeFileReplacing(fileName, bytes);
-    reportXlsFailure(result);
+    reportXlsFailure(ui, result);
     QDir::setCurrent(platform::programFolder());
     return result;
 }
@@ -232,14 +232,14 @@ xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::Outpu
     return output.finish();
 }
 
-xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName,
-                              platform::Feedback &feedback) {
-    ui().processEvents();
+xls::XlsResult saveReportXlsx(UserInterface &ui, const platform::Grid &exportGrid,
+                              const QString &fileName, platform::Feedback &feedback) {
+    ui.processEvents();
     platform::OutputFiles outputs;
     xls::XlsResult result = writeReportXlsx(exportGrid, outputs, fileName, feedback);
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
-    reportXlsFailure(result);
+    reportXlsFailure(ui, result);
     return result;
 }
 

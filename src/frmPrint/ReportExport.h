@@ -41,10 +41,10 @@ public:
     virtual void addLine(QStringView line, QChar separator, QChar rowEnd, int columns) {
         addRow(exportLineCells(line, separator, rowEnd, columns));
     }
-    // Completes the output. False when it failed; the user has been told then, as the
-    // preview's button for that kind of file tells it. A write error of a file in the set of
-    // outputs is the set's to tell (its commit fails).
-    virtual bool finish() = 0;
+    // Completes the output. False when it failed; the user has been told then on the sink, as
+    // the preview's button for that kind of file tells it. A write error of a file in the set
+    // of outputs is the set's to tell (its commit fails).
+    virtual bool finish(UserInterface &ui) = 0;
 };
 
 // "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
@@ -71,9 +71,10 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes);
 
 // "存檔XLS" of a report: a new workbook, or, when the template "Report.xls" stands in the
-// program folder, a copy of it with the lines appended. A failure is told to the user; the
+// program folder, a copy of it with the lines appended. A failure is told on the sink; the
 // working directory is the program folder again afterwards. A cancel (Canceled) writes nothing.
-xls::XlsResult saveReportXls(const platform::Grid &exportGrid, const QString &fileName,
+xls::XlsResult saveReportXls(UserInterface &ui, const platform::Grid &exportGrid,
+                             const QString &fileName,
                              platform::Feedback &feedback = platform::noFeedback());
 
 // The same sheet REPORT as .xlsx (no template applies), streamed line by line from the export
@@ -86,7 +87,8 @@ xls::XlsResult writeReportXlsx(const platform::Grid &exportGrid, platform::Outpu
 
 // "存檔XLSX" of a report: the workbook above in a set of its own. A failure is told to the user
 // as "存檔XLS" tells it.
-xls::XlsResult saveReportXlsx(const platform::Grid &exportGrid, const QString &fileName,
+xls::XlsResult saveReportXlsx(UserInterface &ui, const platform::Grid &exportGrid,
+                              const QString &fileName,
                               platform::Feedback &feedback = platform::noFeedback());
 
 } // namespace krv

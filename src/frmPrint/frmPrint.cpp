@@ -123,10 +123,12 @@ frmPrint::frmPrint(ReportDocument &report, QWidget *parent) : QDialog(parent), m
     setAutoFillBackground(true);
 
     saveXls = [this](const platform::Grid &grid, const QString &fileName) {
-        saveReportXls(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
+        saveReportXls(m_report.ui(), grid, fileName,
+                      m_feedback ? *m_feedback : platform::noFeedback());
     };
     saveXlsx = [this](const platform::Grid &grid, const QString &fileName) {
-        saveReportXlsx(grid, fileName, m_feedback ? *m_feedback : platform::noFeedback());
+        saveReportXlsx(m_report.ui(), grid, fileName,
+                       m_feedback ? *m_feedback : platform::noFeedback());
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -370,25 +372,26 @@ void frmPrint::vsFrame_Click() {
 }
 
 void frmPrint::cmdFirst_Click() {
-    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::Box, [&] { m_preview->setPage(1); });
+    guarded(QStringLiteral("cmdFirst_Click"), ErrWriter::box(m_report.ui()),
+            [&] { m_preview->setPage(1); });
 }
 
 void frmPrint::cmdPrevious_Click() {
-    guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdPrevious_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (m_preview->page() > 1)
             m_preview->setPage(m_preview->page() - 1);
     });
 }
 
 void frmPrint::cmdNext_Click() {
-    guarded(QStringLiteral("cmdNext_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdNext_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (m_preview->page() < vsp().pageCount())
             m_preview->setPage(m_preview->page() + 1);
     });
 }
 
 void frmPrint::cmdLast_Click() {
-    guarded(QStringLiteral("cmdLast_Click"), ErrWriter::Box,
+    guarded(QStringLiteral("cmdLast_Click"), ErrWriter::box(m_report.ui()),
             [&] { m_preview->setPage(vsp().pageCount()); });
 }
 
@@ -399,7 +402,7 @@ void frmPrint::withProgress(const std::function<void(platform::Feedback &feedbac
         work(progress.feedback());
     } catch (const platform::Canceled &) {
         m_feedback = nullptr;
-        DispElaMsg(platform::canceledMessage());
+        DispElaMsg(m_report.ui(), platform::canceledMessage());
         return;
     } catch (...) {
         m_feedback = nullptr;
@@ -421,14 +424,14 @@ void frmPrint::printPages(QPrinter &printer, int from, int to) {
 std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
     std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
     if (!printer)
-        ui().messageBox(noPrinterMessage(), {}, BoxIcon::Warning, BoxButtons::Ok);
+        m_report.ui().messageBox(noPrinterMessage(), {}, BoxIcon::Warning, BoxButtons::Ok);
     return printer;
 }
 
 void frmPrint::cmdPrint_Click() {
     m_cmdPrint->setEnabled(false);
-    ui().setBusy(true);
-    guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::Box, [&] {
+    m_report.ui().setBusy(true);
+    guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = printerOrMessage();
@@ -436,11 +439,11 @@ void frmPrint::cmdPrint_Click() {
             printPages(*printer, 1, vsp().pageCount());
     });
     m_cmdPrint->setEnabled(true);
-    ui().setBusy(false);
+    m_report.ui().setBusy(false);
 }
 
 void frmPrint::cmdPrintPage_Click() {
-    guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = printerOrMessage();
@@ -450,7 +453,7 @@ void frmPrint::cmdPrintPage_Click() {
 }
 
 void frmPrint::cmdSetupPrinter_Click() {
-    guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         // Without an installed printer the dialog still offers printing into a file.
@@ -478,7 +481,7 @@ QString frmPrint::askSaveFileName(const QString &pipeFilter) {
 }
 
 void frmPrint::cmdSaveDoc_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::box(m_report.ui()), [&] {
         const QString fileName = askSaveFileName(kCsvFilter);
         if (fileName.isEmpty())
             return;
@@ -490,10 +493,10 @@ void frmPrint::cmdSaveDoc_Click() {
 }
 
 void frmPrint::cmdSaveXLS_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveXLS_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLS_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (!saveXls) {
-            ui().messageBox(QStringLiteral("這個版本沒有XLS輸出。"), {}, BoxIcon::Warning,
-                            BoxButtons::Ok);
+            m_report.ui().messageBox(QStringLiteral("這個版本沒有XLS輸出。"), {}, BoxIcon::Warning,
+                                     BoxButtons::Ok);
             return;
         }
         const QString fileName = askSaveFileName(kXlsFilter);
@@ -507,7 +510,7 @@ void frmPrint::cmdSaveXLS_Click() {
 }
 
 void frmPrint::cmdSaveXLSX_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (!saveXlsx)
             return;
         const QString fileName = askSaveFileName(kXlsxFilter);
@@ -521,7 +524,7 @@ void frmPrint::cmdSaveXLSX_Click() {
 }
 
 void frmPrint::cmdSavePdf_Click() {
-    guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
         const QString fileName = askSaveFileName(kPdfFilter);

@@ -50,9 +50,18 @@ bool isBlank(const QString &text) {
 
 } // namespace
 
-frmSure::frmSure(QWidget *parent)
+frmSure::frmSure(QWidget *parent) : frmSure(nullptr, parent) {}
+
+frmSure::frmSure(UserInterface &ui, QWidget *parent) : frmSure(&ui, parent) {}
+
+UserInterface &frmSure::ui() const {
+    return m_ui ? *m_ui : krv::ui();
+}
+
+frmSure::frmSure(UserInterface *sink, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ui(sink) {
     setObjectName(QStringLiteral("frmSure"));
     setFixedWidth(tw(kFormWidth));
 
@@ -107,7 +116,7 @@ frmSure::frmSure(QWidget *parent)
     formLayout->addWidget(vsElastic2, 1);
     formLayout->addWidget(m_elaSure);
 
-    guarded(QStringLiteral("frmSure_Form_Load"), ErrWriter::Box, [&] { Form_Load(); });
+    guarded(QStringLiteral("frmSure_Form_Load"), ErrWriter::box(ui()), [&] { Form_Load(); });
 }
 
 void frmSure::Form_Load() {
@@ -127,7 +136,7 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
                       const QString &pvButtonCancelTitle, bool pbShortSize) {
     // Closing by the close box gives no answer of its own: it counts as Cancel.
     m_answer = false;
-    guarded(QStringLiteral("frmSure_ShowMsg"), ErrWriter::Box, [&] {
+    guarded(QStringLiteral("frmSure_ShowMsg"), ErrWriter::box(ui()), [&] {
         ui().processEvents();
         m_elaMsg->setText(pvMsg);
         fillList(pRST);

@@ -20,6 +20,8 @@ class frmSure : public QDialog {
     Q_OBJECT
 public:
     explicit frmSure(QWidget *parent = nullptr);
+    // Its own failures told on the sink given (else on the process's installed one).
+    explicit frmSure(UserInterface &ui, QWidget *parent = nullptr);
 
     // Modal. True when OK was pressed; false for Cancel, for the close box and after a
     // failure. pvReturn "N" (any case) shows OK alone. pRST, when given, is read to its end
@@ -35,6 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    frmSure(UserInterface *sink, QWidget *parent);
+    UserInterface &ui() const;
     void Form_Load();
     void fillList(Recordset *pRST);
     bool listIsEmpty() const;
@@ -51,6 +55,7 @@ private:
     QFrame *m_ela1 = nullptr;
     QLabel *m_elaMsg = nullptr;
     bool m_answer = false;
+    UserInterface *m_ui = nullptr;
 };
 
 } // namespace krv

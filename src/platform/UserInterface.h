@@ -51,6 +51,9 @@ public:
     virtual void holdStatus(int milliseconds);
 };
 
+// The process's installed sink: only what was handed none uses it (a session, report document,
+// confirmation dialog or calendar made without one, as tests make them). The program hands its
+// sink to each of them; the windowed start-up also installs its window sink here.
 UserInterface &ui();
 // Installs the interface used from now on (not owned); nullptr restores the console one.
 void setUserInterface(UserInterface *userInterface);
@@ -59,10 +62,13 @@ void setUserInterface(UserInterface *userInterface);
 // follows the work (a preview, a message box).
 class BusyPointer {
 public:
-    BusyPointer() { ui().setBusy(true); }
-    ~BusyPointer() { ui().setBusy(false); }
+    explicit BusyPointer(UserInterface &ui) : m_ui(ui) { m_ui.setBusy(true); }
+    ~BusyPointer() { m_ui.setBusy(false); }
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    UserInterface &m_ui;
 };
 
 // The command line's answerer: every text becomes one line "<program>: <text>" on standard

@@ -15,8 +15,6 @@ class TestCatalogue : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { closeMsgDB(); }
-
     void lookUps_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("placeholders");
@@ -52,9 +50,9 @@ private Q_SLOTS:
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
         placeholders.resize(3);
-        QCOMPARE(LocalMsg(id, placeholders[0], placeholders[1], placeholders[2]),
+        QCOMPARE(LocalMsg(session, id, placeholders[0], placeholders[1], placeholders[2]),
                  id == u"Null" ? QString() : expected);
-        QCOMPARE(YGMSG(id, placeholders[0], placeholders[1], placeholders[2]),
+        QCOMPARE(YGMSG(session, id, placeholders[0], placeholders[1], placeholders[2]),
                  id == u"Null" ? QString() : expected);
         QVERIFY(recorder.boxes.isEmpty());
     }
@@ -71,8 +69,8 @@ private Q_SLOTS:
                      QDir::toNativeSeparators(site.bin() + "/YGMSG.MDB"));
         QCOMPARE(recorder.boxes.first().icon, BoxIcon::Information);
         // Afterwards every look-up is empty and leaves a silent record.
-        QCOMPARE(LocalMsg(QStringLiteral("ErrorDate")), QString());
-        QCOMPARE(YGMSG(QStringLiteral("Connect_YGMENU_Fail")), QString());
+        QCOMPARE(LocalMsg(session, QStringLiteral("ErrorDate")), QString());
+        QCOMPARE(YGMSG(session, QStringLiteral("Connect_YGMENU_Fail")), QString());
         QCOMPARE(recorder.boxes.size(), 1);
         const QString err = site.readAnsi(logFiles().err);
         QVERIFY(err.contains(QStringLiteral("處理程序: (LocalMsg)")));
@@ -92,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.boxes.size(), 1);
         QVERIFY(recorder.boxes.first().text.startsWith(QStringLiteral("處理程序: (InitMsgDB)")));
         QCOMPARE(recorder.boxes.first().icon, BoxIcon::Warning);
-        QCOMPARE(LocalMsg(QStringLiteral("ErrorDate")), QString());
+        QCOMPARE(LocalMsg(session, QStringLiteral("ErrorDate")), QString());
     }
 
     void configuredFileNameIsRelativeToProgramFolder() {
@@ -103,7 +101,7 @@ private Q_SLOTS:
         Session session;
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
-        QCOMPARE(LocalMsg(QStringLiteral("ErrorDate")), QStringLiteral("另一個目錄"));
+        QCOMPARE(LocalMsg(session, QStringLiteral("ErrorDate")), QStringLiteral("另一個目錄"));
     }
 
     void identifierLongerThanParameter() {
@@ -113,8 +111,8 @@ private Q_SLOTS:
         Session session;
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
-        QCOMPARE(LocalMsg(QString(31, QLatin1Char('A'))), QString());
-        QCOMPARE(LocalMsg(QString(30, QLatin1Char('A'))), QString(30, QLatin1Char('A')));
+        QCOMPARE(LocalMsg(session, QString(31, QLatin1Char('A'))), QString());
+        QCOMPARE(LocalMsg(session, QString(30, QLatin1Char('A'))), QString(30, QLatin1Char('A')));
         QVERIFY(recorder.boxes.isEmpty());
     }
 };

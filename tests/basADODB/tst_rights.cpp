@@ -36,7 +36,7 @@ struct Fixture {
         InitMsgDB(session);
         session.apID = QStringLiteral("KRV");
     }
-    ~Fixture() { closeMsgDB(); }
+    ~Fixture() { closeMsgDB(session); }
     void handOver(const QString &user, const QString &group) const {
         platform::SaveSetting("SYS", "YG", "YGMENUCNTSTR", db.connectionString());
         platform::SaveSetting("SYS", "YG", "GrpID", group);

@@ -133,14 +133,14 @@ private Q_SLOTS:
 
     void getPath() {
         test::RecordingUi recorder;
-        QCOMPARE(GetPath(QStringLiteral("C:\\A\\B\\x.xls")), QStringLiteral("C:\\A\\B"));
-        QCOMPARE(GetPath(QStringLiteral("/a/b/x.xls")), QStringLiteral("/a/b"));
-        QCOMPARE(GetPath(QStringLiteral("/a/b/")), QStringLiteral("/a/b"));
+        QCOMPARE(GetPath(recorder, QStringLiteral("C:\\A\\B\\x.xls")), QStringLiteral("C:\\A\\B"));
+        QCOMPARE(GetPath(recorder, QStringLiteral("/a/b/x.xls")), QStringLiteral("/a/b"));
+        QCOMPARE(GetPath(recorder, QStringLiteral("/a/b/")), QStringLiteral("/a/b"));
         QVERIFY(recorder.boxes.isEmpty());
-        QCOMPARE(GetPath(QStringLiteral("x.xls")), QString());
+        QCOMPARE(GetPath(recorder, QStringLiteral("x.xls")), QString());
         QCOMPARE(recorder.boxes.size(), 1);
         QVERIFY(recorder.boxes.first().text.contains(QStringLiteral("(GetPath)")));
-        QCOMPARE(GetPath(QString()), QString());
+        QCOMPARE(GetPath(recorder, QString()), QString());
         QCOMPARE(recorder.boxes.size(), 2);
     }
 

@@ -77,7 +77,7 @@ private Q_SLOTS:
         Session session;
         InitGlobal(session);
         const QDateTime before = QDateTime::currentDateTime();
-        WriteErrLog(QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
+        WriteErrLog(ui(), QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
                     ErrInfo{5, QStringLiteral("無效的程序呼叫")});
         const QByteArray bytes = readBytes(logFiles().err);
         const QString expectedTail =
@@ -162,7 +162,7 @@ private Q_SLOTS:
         InitGlobal(session);
         QVERIFY(QDir(site.log()).removeRecursively());
         WriteLog(QStringLiteral("x"));
-        WriteErrLog(QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
+        WriteErrLog(ui(), QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
         QCOMPARE(recorder.boxes.size(), 1); // only the error box itself; nothing about the log
         QVERIFY(!QFile::exists(logFiles().log));
     }
@@ -277,19 +277,19 @@ private Q_SLOTS:
 
     void statusLineWithoutBeeps() {
         test::RecordingUi recorder;
-        DispElaMsg(QStringLiteral("請輸入統計日期"), 0);
+        DispElaMsg(ui(), QStringLiteral("請輸入統計日期"), 0);
         QCOMPARE(recorder.statuses, QStringList{QStringLiteral("請輸入統計日期")});
         QCOMPARE(recorder.floods, (QList<int>{100, 0}));
         QCOMPARE(recorder.beeps, 0);
         QVERIFY(recorder.eventPasses >= 1);
-        DispElaMsg(QStringLiteral("x"));
+        DispElaMsg(ui(), QStringLiteral("x"));
         QCOMPARE(recorder.beeps, 2);
     }
 
     // The full bar stays for 0.2 s before it empties again.
     void statusLineHoldsTheFullBar() {
         test::RecordingUi recorder;
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(ui(), QStringLiteral("開始列印..."));
         QCOMPARE(recorder.holds, QList<int>{200});
         QCOMPARE(recorder.floods, (QList<int>{100, 0}));
     }

@@ -37,7 +37,7 @@ struct Site {
                                                              {"ErrorNoUserRec", "無此使用者"}});
         test::handOverConnection(hq.connectionString(), Encrypt("pw", "MQ_ZEV"));
     }
-    ~Site() { closeMsgDB(); }
+    ~Site() { closeMsgDB(session); }
     void handOver(const QString &user) const { test::handOverUser(menu, user); }
     test::TempSite site;
     test::RecordingUi recorder;
@@ -135,7 +135,7 @@ private Q_SLOTS:
             QCOMPARE(Main(host, s.session).result, StartupResult::Running);
         }
         s.session.connection.reset();
-        closeMsgDB();
+        closeMsgDB(s.session);
         Session fresh;
         Host again;
         QCOMPARE(Main(again, fresh).result, StartupResult::Refused);

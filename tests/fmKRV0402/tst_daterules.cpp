@@ -1,4 +1,5 @@
 #include "basADODB/MsgCatalogue.h"
+#include "basADODB/Session.h"
 #include "basBase/Config.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateRules.h"
@@ -11,18 +12,20 @@ class TestDateRules : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempSite> m_site;
+    // The catalogue the checks read their message from.
+    std::unique_ptr<Session> m_session;
 
 private Q_SLOTS:
     void initTestCase() {
         m_site = std::make_unique<test::TempSite>();
         test::writeCatalogue(m_site->bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
         test::RecordingUi recorder;
-        Session session;
-        InitGlobal(session);
-        QVERIFY(InitMsgDB(session));
+        m_session = std::make_unique<Session>();
+        InitGlobal(*m_session);
+        QVERIFY(InitMsgDB(*m_session));
     }
     void cleanupTestCase() {
-        closeMsgDB();
+        m_session.reset();
         m_site.reset();
     }
 
@@ -63,12 +66,13 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, comparisonText);
         QFETCH(QString, departmentText);
-        const DateStyle style{calendar};
-        const DateCheck comparison = comparisonDateCheck(typed, style);
+        m_session->calendar = calendar;
+        m_session->dateSep = QStringLiteral("/");
+        const DateCheck comparison = comparisonDateCheck(typed, *m_session);
         QCOMPARE(comparison.accepted, accepted);
         QCOMPARE(comparison.text, comparisonText);
         QCOMPARE(comparison.message, accepted ? QString() : QStringLiteral("日期錯誤"));
-        const DateCheck department = departmentDateCheck(typed, style);
+        const DateCheck department = departmentDateCheck(typed, *m_session);
         QCOMPARE(department.accepted, accepted);
         QCOMPARE(department.text, departmentText);
         QCOMPARE(department.message, accepted ? QString() : QStringLiteral("日期格式錯誤"));

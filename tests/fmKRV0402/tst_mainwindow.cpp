@@ -50,7 +50,7 @@ struct Fixture {
     }
     ~Fixture() {
         recorder.statusShown = nullptr;
-        closeMsgDB();
+        closeMsgDB(session);
     }
     std::unique_ptr<MainWindow> open() {
         auto window = std::make_unique<MainWindow>(session);

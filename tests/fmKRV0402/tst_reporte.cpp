@@ -296,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(passedOver[1].storeId, QStringLiteral("N01"));
         QCOMPARE(passedOver[1].reason, QStringLiteral("連接N01資料庫失敗"));
         f.recorder.statuses.clear();
-        tellPassedOverStores(passedOver);
+        tellPassedOverStores(f.recorder, passedOver);
         const QStringList named = {QStringLiteral("略過分店Z99：該分店未建檔"),
                                    QStringLiteral("略過分店N01：連接N01資料庫失敗")};
         QCOMPARE(f.recorder.statuses, named);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         const QString target = f.site.root() + QStringLiteral("/e.csv");
         {
             platform::OutputFiles outputs;
-            ReportEFiles files(outputs);
+            ReportEFiles files(outputs, f.recorder);
             files.addWriter(csvLineWriter(outputs, target, ReportEFiles::kColumns));
             std::vector<PassedOverStore> passedOver;
             QCOMPARE(runReportE(f.inputs, files, platform::noFeedback(), {}, &passedOver),
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(reportWorkbook(f.document.fgList(), dir + "e.xls", workbook).ok());
 
         platform::OutputFiles outputs;
-        ReportEFiles files(outputs);
+        ReportEFiles files(outputs, f.recorder);
         files.addWriter(csvLineWriter(outputs, dir + "e.csv", ReportEFiles::kColumns));
         files.addWriter(xlsLineWriter(outputs, dir + "e.xls", ReportEFiles::kColumns));
         files.addWriter(xlsxLineWriter(outputs, dir + "e.xlsx", ReportEFiles::kColumns));
@@ -367,7 +367,7 @@ private Q_SLOTS:
         std::vector<PassedOverStore> passedOver;
         QCOMPARE(runReportE(f.inputs, files, platform::noFeedback(), {}, &passedOver),
                  ReportOutcome::Composed);
-        QVERIFY(files.finish(platform::noFeedback()));
+        QVERIFY(files.finish(platform::noFeedback(), f.recorder));
         QVERIFY2(outputs.commit(), qPrintable(outputs.error().description));
 
         QCOMPARE(fileBytes(dir + "e.csv"), f.document.fgList().toCsv());
@@ -400,7 +400,7 @@ private Q_SLOTS:
         bool canceled = false;
         {
             platform::OutputFiles outputs;
-            ReportEFiles files(outputs);
+            ReportEFiles files(outputs, f.recorder);
             files.addWriter(csvLineWriter(outputs, dir + "/e.csv", ReportEFiles::kColumns));
             files.setPdf(dir + "/e.pdf");
             try {

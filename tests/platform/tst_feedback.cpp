@@ -59,7 +59,8 @@ private Q_SLOTS:
         QVERIFY(feedback.isCanceled());
         bool passed = false;
         try {
-            guarded(QStringLiteral("tag"), ErrWriter::Silent, [&] { feedback.throwIfCanceled(); });
+            guarded(QStringLiteral("tag"), ErrWriter::silent(),
+                    [&] { feedback.throwIfCanceled(); });
         } catch (const platform::Canceled &) {
             passed = true;
         }
