@@ -127,8 +127,11 @@ void noticeToHandler(void *, const char *message) {
 }
 
 void routeServerNotices(const QSqlDatabase &db) {
+    // Only a PostgreSQL connection looks libpq up: loading it costs another engine's start-up.
     void *connection = libpqConnection(db);
-    if (const LibPq &pq = LibPq::get(); connection && pq.complete)
+    if (!connection)
+        return;
+    if (const LibPq &pq = LibPq::get(); pq.complete)
         pq.setNoticeProcessor(connection, &noticeToHandler, nullptr);
 }
 } // namespace
