@@ -1,4 +1,5 @@
 #include "basBase/Dates.h"
+#include "common/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -264,15 +265,7 @@ private Q_SLOTS:
         static const QRegularExpression rule(
             QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
         const QString alphabet = QStringLiteral(" \t+-.eE09x\u00a0");
-        QStringList texts{QString()};
-        for (int length = 1; length <= 4; ++length) {
-            QStringList longer;
-            for (const QString &text : std::as_const(texts))
-                if (text.size() == length - 1)
-                    for (const QChar ch : alphabet)
-                        longer << text + ch;
-            texts << longer;
-        }
+        QStringList texts = test::everyText(alphabet, 4);
         // Figures as reports write them, and long ones: every digit count around the
         // fifteen that are read without the text's conversion.
         for (int digits = 1; digits <= 18; ++digits)

@@ -157,15 +157,7 @@ void TestOperations::typedEntryFormAsThePatternReadsIt() {
     static const QRegularExpression form(
         QStringLiteral(R"(^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]*)(?:\.([0-9]+))?(%?)$)"));
     const QString alphabet = QStringLiteral("-,.%01");
-    QStringList texts{QString()};
-    for (int length = 1; length <= 5; ++length) {
-        QStringList longer;
-        for (const QString &text : std::as_const(texts))
-            if (text.size() == length - 1)
-                for (const QChar ch : alphabet)
-                    longer << text + ch;
-        texts << longer;
-    }
+    QStringList texts = test::everyText(alphabet, 5);
     texts << QStringLiteral("+1,000,000.25%") << QStringLiteral("1,0000")
           << QStringLiteral("1,000,") << QStringLiteral("1234,567")
           << QStringLiteral("\u3000 12.50 \t");

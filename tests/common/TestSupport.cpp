@@ -471,4 +471,17 @@ QString withoutPrintTimes(QString text) {
     return text.remove(QRegularExpression(QStringLiteral("列印時間: [^\\n]*")));
 }
 
+QStringList everyText(const QString &alphabet, int longest) {
+    QStringList texts{QString()};
+    qsizetype shorter = 0; // where the texts one character shorter begin
+    for (int length = 1; length <= longest; ++length) {
+        const qsizetype end = texts.size();
+        for (qsizetype i = shorter; i < end; ++i)
+            for (const QChar ch : alphabet)
+                texts << texts.at(i) + ch;
+        shorter = end;
+    }
+    return texts;
+}
+
 } // namespace krv::test

@@ -238,6 +238,10 @@ int pdfPageCount(const QString &file);
 // A PDF's text without its print times, which are the clock's.
 QString withoutPrintTimes(QString text);
 
+// Every text of up to `longest` characters drawn from the alphabet, the empty one first: for
+// checking a hand-written scanner against the pattern it stands for.
+QStringList everyText(const QString &alphabet, int longest);
+
 } // namespace krv::test
 
 // QFETCH-friendly helper: one data row per configured backend.
