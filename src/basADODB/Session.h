@@ -28,6 +28,8 @@ struct Letterhead {
 // registry of database connections goes with the application.
 struct Session : Configuration {
     Session();
+    // Tells the user on the sink given (not owned) from the start.
+    explicit Session(UserInterface &ui);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
