@@ -62,7 +62,8 @@ template <class Action> double untilPainted(PaintCounter &counter, Action &&acti
 
 void run(int rows, const QString &folder, bool keep) {
     // The reports compose into the preview window, which then shows the document.
-    krv::ReportDocument report;
+    krv::ConsoleUserInterface console;
+    krv::ReportDocument report(console);
     krv::frmPrint window(report);
     window.resize(1280, 960);
     auto &vsp = report.vsp();

@@ -143,7 +143,7 @@ int main(int argc, char **argv) {
     QElapsedTimer timer;
     timer.start();
     if (composeOnly) {
-        ReportDocument document(session.letterhead());
+        ReportDocument document(session.letterhead(), session.ui());
         const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
         const double report = ms(timer);
         std::printf("preview document: %d lines, %d pages | %8.1f ms | resident %.0f MB\n",
@@ -163,7 +163,7 @@ int main(int argc, char **argv) {
         std::printf("  (the two ways read %lld and %lld lines!)\n", static_cast<long long>(fresh),
                     static_cast<long long>(prepared));
 
-    ReportDocument document(session.letterhead());
+    ReportDocument document(session.letterhead(), session.ui());
     const double before = residentMegabytes();
     timer.restart();
     const ReportOutcome outcome = runReportE(inputs, document, platform::noFeedback());
@@ -191,7 +191,7 @@ int main(int argc, char **argv) {
     document.saveCsv(csv);
     const double csvTime = ms(timer);
     timer.restart();
-    const bool xlsSaved = saveReportXls(krv::ui(), document.fgList(), xls).ok();
+    const bool xlsSaved = saveReportXls(session.ui(), document.fgList(), xls).ok();
     const double xlsTime = ms(timer);
     std::printf("PDF %8.1f ms (%.1f MB)%s | CSV %6.1f ms | XLS %7.1f ms%s\n", pdfTime,
                 QFileInfo(pdf).size() / 1e6, pdfSaved ? "" : " FAILED", csvTime, xlsTime,

@@ -46,7 +46,7 @@ krv::ExportRows reportLines(int count) {
 
 // The comparison workbook of N items over n stores, formatted block by block as the
 // comparison does it.
-bool comparisonWorkbook(int items, int stores, const QString &path) {
+bool comparisonWorkbook(krv::UserInterface &ui, int items, int stores, const QString &path) {
     krv::xls::Workbook book;
     krv::xls::Worksheet &sheet = book.sheet(0);
     const QLocale english(QLocale::English);
@@ -72,21 +72,18 @@ bool comparisonWorkbook(int items, int stores, const QString &path) {
     };
     for (int k = 0; k < items; ++k) {
         const int h = 4 + 6 * k;
-        krv::basMS_Excel_AutoFit(krv::ui(), book, at("A", h), at(L, h + R - 1));
-        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("A", h), at(L, h), false, 12, 1);
-        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("A", h + 1), at("A", h + R - 1), false,
-                                      12, 2);
-        krv::basMS_Excel_SetTextStyle(krv::ui(), book, at("B", h + 1), at(L, h + R - 1), false, 12,
-                                      3);
-        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h), at(L, h));
-        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h), at("A", h + 3));
-        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("B", h + 1), at(L, h + 3));
-        krv::basMS_Excel_DrawGrid(krv::ui(), book, at("A", h + 3), at(L, h + 3));
-        krv::basMS_Excel_DrawColor(krv::ui(), book, at("A", h), at(L, h), 37);
-        krv::basMS_Excel_DrawColor(krv::ui(), book, at("A", h + 1), at("A", h + 3), 35);
+        krv::basMS_Excel_AutoFit(ui, book, at("A", h), at(L, h + R - 1));
+        krv::basMS_Excel_SetTextStyle(ui, book, at("A", h), at(L, h), false, 12, 1);
+        krv::basMS_Excel_SetTextStyle(ui, book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
+        krv::basMS_Excel_SetTextStyle(ui, book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
+        krv::basMS_Excel_DrawGrid(ui, book, at("A", h), at(L, h));
+        krv::basMS_Excel_DrawGrid(ui, book, at("A", h), at("A", h + 3));
+        krv::basMS_Excel_DrawGrid(ui, book, at("B", h + 1), at(L, h + 3));
+        krv::basMS_Excel_DrawGrid(ui, book, at("A", h + 3), at(L, h + 3));
+        krv::basMS_Excel_DrawColor(ui, book, at("A", h), at(L, h), 37);
+        krv::basMS_Excel_DrawColor(ui, book, at("A", h + 1), at("A", h + 3), 35);
     }
-    krv::basMS_Excel_PrintTitle(krv::ui(), book, at(L, 1), QStringLiteral("期間單品銷售比較表"),
-                                36);
+    krv::basMS_Excel_PrintTitle(ui, book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
     return krv::xls::saveWorkbook(book, path).ok();
 }
 
@@ -118,8 +115,10 @@ int main(int argc, char **argv) {
     krv::Save2XLS(heading, templateFile);
     timed("append to a template",
           [&] { return krv::appendToTemplate(lines, templateFile, appended).ok(); });
+    // The formatting operations tell of a failure on the command line's lines.
+    krv::ConsoleUserInterface console;
     timed("comparison workbook 50 x 30", [&] {
-        return comparisonWorkbook(50, 30, folder + QStringLiteral("/bench_compare.xls"));
+        return comparisonWorkbook(console, 50, 30, folder + QStringLiteral("/bench_compare.xls"));
     });
     std::printf("file sizes: new %lld bytes, appended %lld bytes\n",
                 static_cast<long long>(QFileInfo(newFile).size()),

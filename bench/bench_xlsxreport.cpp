@@ -117,6 +117,8 @@ int main(int argc, char **argv) {
     const double filled = ms(timer);
     timer.restart();
     bool ok = true;
+    // The export button tells of a failure on the command line's lines.
+    krv::ConsoleUserInterface console;
     if (mode == u"csv")
         grid.saveCsv(file);
     else if (mode == u"xlsx")
@@ -126,7 +128,7 @@ int main(int argc, char **argv) {
     else if (mode == u"stream")
         ok = streamMadeLines(lines, file);
     else if (mode == u"button")
-        ok = saveReportXlsx(krv::ui(), grid, file).ok();
+        ok = saveReportXlsx(console, grid, file).ok();
     const double written = ms(timer);
     if (!ok) {
         std::fprintf(stderr, "writing %s failed\n", qPrintable(file));

@@ -7,6 +7,7 @@
 namespace krv {
 
 Session::Session() = default;
+Session::Session(UserInterface &ui) : m_ui(&ui) {}
 Session::~Session() = default;
 
 AdoConnection &Session::main() const {

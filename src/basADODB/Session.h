@@ -28,6 +28,8 @@ struct Letterhead {
 // registry of database connections goes with the application.
 struct Session : Configuration {
     Session();
+    // Tells the user on the sink given (not owned) from the start.
+    explicit Session(UserInterface &ui);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -59,12 +61,14 @@ struct Session : Configuration {
 
     // Where this run tells the user what happens and asks: the windows, the command line's
     // standard error, or a test's recorder. Not owned; until one is set (or after nullptr),
-    // the process's installed one.
-    UserInterface &ui() const { return m_ui ? *m_ui : krv::ui(); }
+    // the session's own console lines on standard error.
+    UserInterface &ui() const { return m_ui ? *m_ui : m_console; }
     void setUserInterface(UserInterface *ui) { m_ui = ui; }
 
 private:
     UserInterface *m_ui = nullptr;
+    // Stateless apart from the shared progress line, but handed out as a mutable sink.
+    mutable ConsoleUserInterface m_console;
 };
 
 // Reads the configuration into the session; a failure is shown on the session's sink.

@@ -69,8 +69,7 @@ QString indexStatus(const Session &session) {
 
 int doctor(UserInterface &ui) {
     WindowlessHost host;
-    Session session;
-    session.setUserInterface(&ui);
+    Session session(ui);
     const StartupOutcome started = Main(host, session);
     const SqlDialect dialect = session.dialect();
     QString rights;

@@ -110,8 +110,7 @@ int compare(const QStringList &arguments, UserInterface &ui, platform::Feedback 
     if (!parseCompareArguments(arguments, request, error))
         return wrongCommandLine(ui, error + QStringLiteral("\n") + compareUsage());
 
-    Session session;
-    session.setUserInterface(&ui);
+    Session session(ui);
     const int started = windowlessStartup(session);
     if (started != 0)
         return started;

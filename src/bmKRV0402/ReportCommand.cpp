@@ -254,8 +254,7 @@ int runReportCommand(const QStringList &arguments, UserInterface &ui) {
     if (!parseReportArguments(arguments, request, error))
         return wrongCommandLine(ui, error + QStringLiteral("\n") + reportUsage());
 
-    Session session;
-    session.setUserInterface(&ui);
+    Session session(ui);
     const int started = windowlessStartup(session);
     if (started != 0)
         return started;

@@ -57,7 +57,6 @@ int runWindowed() {
         frmMsg::SHOWMSG(widgetUi, text, seconds, session.letterhead());
     };
     session.setUserInterface(&widgetUi);
-    setUserInterface(&widgetUi);
     WindowedStartup startup(session);
     // The status line exists as soon as the main window does (its load writes to it).
     widgetUi.statusText = [&startup](const QString &text) {
@@ -75,7 +74,6 @@ int runWindowed() {
     } else {
         status = exitStatusOf(result);
     }
-    setUserInterface(nullptr);
     return status;
 }
 

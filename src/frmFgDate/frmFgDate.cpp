@@ -94,10 +94,6 @@ QFont namedFont(const QString &name, double points, bool bold = false) {
 
 } // namespace
 
-UserInterface &frmFgDate::ui() const {
-    return m_dateStyle.ui ? *m_dateStyle.ui : krv::ui();
-}
-
 frmFgDate::frmFgDate(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {

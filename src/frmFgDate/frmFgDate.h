@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basBase/Dates.h"
+#include "platform/UserInterface.h"
 
 #include <QDate>
 #include <QDialog>
@@ -39,8 +40,8 @@ public:
     void setDateStyle(const DateStyle &style) { m_dateStyle = style; }
     const DateStyle &dateStyle() const { return m_dateStyle; }
     // Where the calendar tells of its failures: the date style's sink (the session's), else
-    // the process's installed one.
-    UserInterface &ui() const;
+    // its own console lines.
+    UserInterface &ui() const { return m_dateStyle.ui ? *m_dateStyle.ui : m_console; }
 
     // The last picked date in display form.
     QString DATEPICKED;
@@ -79,6 +80,7 @@ private:
     QPushButton *m_cmdExit = nullptr;
     platform::GridView *m_fgCal = nullptr;
     DateStyle m_dateStyle;
+    mutable ConsoleUserInterface m_console;
     QString m_tag;
     QString m_gridTag;
     QDate m_lblDateValue;

@@ -80,10 +80,6 @@ int frmMsg::tickInterval() {
     return g_tickMilliseconds;
 }
 
-void frmMsg::SHOWMSG(const QString &pvMsg, int pvSeconds, const Letterhead &letterhead) {
-    SHOWMSG(ui(), pvMsg, pvSeconds, letterhead);
-}
-
 void frmMsg::SHOWMSG(UserInterface &ui, const QString &pvMsg, int pvSeconds,
                      const Letterhead &letterhead) {
     guarded(QStringLiteral("frmMsg_ShowMsg"), ErrWriter::box(ui), [&] {

@@ -16,12 +16,9 @@ class frmMsg : public QDialog {
     Q_OBJECT
 public:
     // Modal: returns when the popup has closed. Each call builds a fresh popup, headed by the
-    // letterhead's customer name and logo.
-    static void SHOWMSG(const QString &pvMsg, int pvSeconds = 3, const Letterhead &letterhead = {});
-    // The same, its failures (and the beeps) on the sink given; the other one uses the
-    // process's installed sink.
-    static void SHOWMSG(UserInterface &ui, const QString &pvMsg, int pvSeconds,
-                        const Letterhead &letterhead);
+    // letterhead's customer name and logo; its failures (and the beeps) go to the sink given.
+    static void SHOWMSG(UserInterface &ui, const QString &pvMsg, int pvSeconds = 3,
+                        const Letterhead &letterhead = {});
 
     // Length of one tick: one second in the program; tests shorten it.
     static void setTickInterval(int milliseconds);

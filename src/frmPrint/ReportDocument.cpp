@@ -21,19 +21,10 @@ const QString kStampFont = QStringLiteral("標楷體");
 
 } // namespace
 
-ReportDocument::ReportDocument(QObject *parent) : ReportDocument(Letterhead{}, parent) {}
+ReportDocument::ReportDocument(UserInterface &ui, QObject *parent)
+    : ReportDocument(Letterhead{}, ui, parent) {}
 
 ReportDocument::ReportDocument(Letterhead letterhead, UserInterface &ui, QObject *parent)
-    : ReportDocument(std::move(letterhead), &ui, parent) {}
-
-ReportDocument::ReportDocument(Letterhead letterhead, QObject *parent)
-    : ReportDocument(std::move(letterhead), nullptr, parent) {}
-
-UserInterface &ReportDocument::ui() const {
-    return m_ui ? *m_ui : krv::ui();
-}
-
-ReportDocument::ReportDocument(Letterhead letterhead, UserInterface *ui, QObject *parent)
     : QObject(parent), m_letterhead(std::move(letterhead)), m_ui(ui), m_logo(builtInLogo()) {
     connect(&m_vsp, &platform::PrintDocument::endDocument, this, &ReportDocument::vsp_EndDoc);
     load();

@@ -22,10 +22,9 @@ namespace krv {
 class ReportDocument : public QObject {
     Q_OBJECT
 public:
-    explicit ReportDocument(QObject *parent = nullptr);
+    // Its failures (and the preview's messages) are told on the sink of the run.
+    explicit ReportDocument(UserInterface &ui, QObject *parent = nullptr);
     // The pages carry the letterhead's customer name (top and foot of every page) and logo.
-    explicit ReportDocument(Letterhead letterhead, QObject *parent = nullptr);
-    // The same, its failures (and the preview's messages) told on the sink of the run.
     ReportDocument(Letterhead letterhead, UserInterface &ui, QObject *parent = nullptr);
     ~ReportDocument() override;
 
@@ -65,9 +64,8 @@ public:
     int firstChartPage() const { return m_firstChartPage; }
 
     const Letterhead &letterhead() const { return m_letterhead; }
-    // Where the document and its preview tell the user: the sink given, else the process's
-    // installed one.
-    UserInterface &ui() const;
+    // Where the document and its preview tell the user: the sink it was made with.
+    UserInterface &ui() const { return m_ui; }
     QImage logo() const { return m_logo; }
     void setLogo(const QImage &picture) { m_logo = picture; }
     static QImage builtInLogo();
@@ -103,7 +101,6 @@ Q_SIGNALS:
     void chartsChanged();
 
 private:
-    ReportDocument(Letterhead letterhead, UserInterface *ui, QObject *parent);
     void applyDefaultPageSetup(bool atReset);
     void dropCharts();
     void vsp_EndDoc();
@@ -112,7 +109,7 @@ private:
     platform::PrintDocument m_vsp;
     platform::Grid m_fgList;
     Letterhead m_letterhead;
-    UserInterface *m_ui = nullptr;
+    UserInterface &m_ui;
     QImage m_logo;
     bool m_exportReady = false;
     std::vector<charts::ColumnChart> m_charts;

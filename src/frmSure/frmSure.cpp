@@ -50,15 +50,7 @@ bool isBlank(const QString &text) {
 
 } // namespace
 
-frmSure::frmSure(QWidget *parent) : frmSure(nullptr, parent) {}
-
-frmSure::frmSure(UserInterface &ui, QWidget *parent) : frmSure(&ui, parent) {}
-
-UserInterface &frmSure::ui() const {
-    return m_ui ? *m_ui : krv::ui();
-}
-
-frmSure::frmSure(UserInterface *sink, QWidget *parent)
+frmSure::frmSure(UserInterface &sink, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ui(sink) {

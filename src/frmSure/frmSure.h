@@ -19,8 +19,7 @@ class Recordset;
 class frmSure : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSure(QWidget *parent = nullptr);
-    // Its own failures told on the sink given (else on the process's installed one).
+    // Its own failures told on the sink given.
     explicit frmSure(UserInterface &ui, QWidget *parent = nullptr);
 
     // Modal. True when OK was pressed; false for Cancel, for the close box and after a
@@ -37,8 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    frmSure(UserInterface *sink, QWidget *parent);
-    UserInterface &ui() const;
+    UserInterface &ui() const { return m_ui; }
     void Form_Load();
     void fillList(Recordset *pRST);
     bool listIsEmpty() const;
@@ -55,7 +53,7 @@ private:
     QFrame *m_ela1 = nullptr;
     QLabel *m_elaMsg = nullptr;
     bool m_answer = false;
-    UserInterface *m_ui = nullptr;
+    UserInterface &m_ui;
 };
 
 } // namespace krv

@@ -8,30 +8,14 @@
 
 namespace krv {
 namespace {
-ConsoleUserInterface &consoleUi() {
-    static ConsoleUserInterface instance;
-    return instance;
-}
 std::function<void()> &openLine() {
     static std::function<void()> close;
     return close;
 }
-UserInterface *&current() {
-    static UserInterface *instance = nullptr;
-    return instance;
-}
 } // namespace
-
-UserInterface &ui() {
-    return current() ? *current() : consoleUi();
-}
 
 void UserInterface::holdStatus(int milliseconds) {
     platform::sleepMilliseconds(milliseconds);
-}
-
-void setUserInterface(UserInterface *userInterface) {
-    current() = userInterface;
 }
 
 QString ConsoleUserInterface::oneLine(const QString &text) {

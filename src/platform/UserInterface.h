@@ -51,13 +51,6 @@ public:
     virtual void holdStatus(int milliseconds);
 };
 
-// The process's installed sink: only what was handed none uses it (a session, report document,
-// confirmation dialog or calendar made without one, as tests make them). The program hands its
-// sink to each of them; the windowed start-up also installs its window sink here.
-UserInterface &ui();
-// Installs the interface used from now on (not owned); nullptr restores the console one.
-void setUserInterface(UserInterface *userInterface);
-
 // The hourglass for as long as it lives: it belongs to a piece of work, not to a window that
 // follows the work (a preview, a message box).
 class BusyPointer {

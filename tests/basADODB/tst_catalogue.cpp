@@ -46,7 +46,7 @@ private Q_SLOTS:
             QSqlQuery(db).exec("INSERT INTO Msg VALUES ('Null', NULL)");
         }
         QSqlDatabase::removeDatabase("null-text-setup");
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
         placeholders.resize(3);
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void missingFile() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(!InitMsgDB(session));
         QCOMPARE(recorder.boxes.size(), 1);
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is not a database at all");
         file.close();
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(!InitMsgDB(session));
         QCOMPARE(recorder.boxes.size(), 1);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         test::RecordingUi recorder;
         test::writeCatalogue(site.bin() + "/OTHER.MDB", {{"ErrorDate", "另一個目錄"}});
         site.writeIni({QStringLiteral("YGMSG=OTHER.MDB")});
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
         QCOMPARE(LocalMsg(session, QStringLiteral("ErrorDate")), QStringLiteral("另一個目錄"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::writeCatalogue(site.bin() + "/YGMSG.MDB", {});
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(InitMsgDB(session));
         QCOMPARE(LocalMsg(session, QString(31, QLatin1Char('A'))), QString());

@@ -267,7 +267,7 @@ private Q_SLOTS:
     void missingSqliteFileIsNotCreated() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         const QString file = site.dat() + QStringLiteral("/nothere.db");
         std::unique_ptr<AdoConnection> cn;
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void deadServerFourAttempts() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         std::unique_ptr<AdoConnection> cn;
         QVERIFY(!ConnectADO(deadPostgres(), cn));
@@ -304,7 +304,7 @@ private Q_SLOTS:
             QSKIP("needs the PostgreSQL test server (scripts/test starts one)");
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         test::TestDatabase db(QStringLiteral("qpsql"), site.root());
         std::unique_ptr<AdoConnection> cn;

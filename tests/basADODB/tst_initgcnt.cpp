@@ -101,7 +101,7 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::TestDatabase db(backend, site.root());
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         handOver(QStringLiteral("KRV"), db.connectionString(), QStringLiteral("secret"));
         QVERIFY(basADODB_InitGCNT(session));
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void noConnectionString() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(initEndsProgram(session));
         QCOMPARE(recorder.boxes.size(), 1);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, piece);
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         handOver(QStringLiteral("KRV"),
                  QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=9;Database=x;User ID=u"),
@@ -176,7 +176,7 @@ private Q_SLOTS:
         test::RecordingUi recorder;
         test::TestDatabase db(QStringLiteral("sqlite"), site.root());
         site.writeIni({QStringLiteral("GCNT=\"") + db.connectionString() + QStringLiteral("\"")});
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         testing::forceDevEnv(true);
         const bool opened = basADODB_InitGCNT(session);

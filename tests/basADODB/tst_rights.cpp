@@ -45,7 +45,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
 };
 
 bool handOffEmpty() {

@@ -23,7 +23,7 @@ private Q_SLOTS:
         db.exec({"INSERT INTO xxPARAM VALUES ('LogoFile', 'logo.png')",
                  "INSERT INTO xxPARAM VALUES ('Empty', '')",
                  "INSERT INTO xxPARAM VALUES ('O''Neil', 'quoted')"});
-        Session session;
+        Session session(recorder);
         test::openMainConnection(session, db.connectionString());
 
         QString value = QStringLiteral("untouched");
@@ -59,7 +59,7 @@ private Q_SLOTS:
         test::TempSite site;
         test::RecordingUi recorder;
         test::TestDatabase db(QStringLiteral("sqlite"), site.root()); // no tables at all
-        Session session;
+        Session session(recorder);
         test::openMainConnection(session, db.connectionString());
         setLogFiles({logFiles().log, site.log() + QStringLiteral("/KRV0402.ERR")});
         QString value;

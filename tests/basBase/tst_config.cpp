@@ -26,7 +26,7 @@ private Q_SLOTS:
     void missingFileGivesDefaults() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session, QStringLiteral("YGPARAM.INI"));
         QCOMPARE(session.calendar, QStringLiteral("YYYY/MM/DD"));
         QCOMPARE(session.dateSep, QStringLiteral("/"));

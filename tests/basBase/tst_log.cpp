@@ -74,10 +74,10 @@ private Q_SLOTS:
     void errorRecordBytesInBig5() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         const QDateTime before = QDateTime::currentDateTime();
-        WriteErrLog(ui(), QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
+        WriteErrLog(recorder, QStringLiteral("fmKRV0402_cmdPrintRptC_Click"),
                     ErrInfo{5, QStringLiteral("無效的程序呼叫")});
         const QByteArray bytes = readBytes(logFiles().err);
         const QString expectedTail =
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[PARAM]\r\nCustName=" + big5Name + "\r\n");
         ini.close();
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QCOMPARE(session.custName, QStringLiteral("碁銹裏墻恒粧嫺 餐飲"));
         WriteLog(session.custName);
@@ -158,11 +158,11 @@ private Q_SLOTS:
     void missingLogFolderIsSilent() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         QVERIFY(QDir(site.log()).removeRecursively());
         WriteLog(QStringLiteral("x"));
-        WriteErrLog(ui(), QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
+        WriteErrLog(recorder, QStringLiteral("T"), ErrInfo{5, QStringLiteral("D")});
         QCOMPARE(recorder.boxes.size(), 1); // only the error box itself; nothing about the log
         QVERIFY(!QFile::exists(logFiles().log));
     }
@@ -265,7 +265,7 @@ private Q_SLOTS:
     void passwordMaskedInRecordsAndLog() {
         test::TempSite site;
         test::RecordingUi recorder;
-        Session session;
+        Session session(recorder);
         InitGlobal(session);
         WriteErrLogSilent(QStringLiteral("ConnectADO:Provider=X;Password=topsecret;"),
                           ErrInfo{-1, QStringLiteral("e")});
@@ -277,19 +277,19 @@ private Q_SLOTS:
 
     void statusLineWithoutBeeps() {
         test::RecordingUi recorder;
-        DispElaMsg(ui(), QStringLiteral("請輸入統計日期"), 0);
+        DispElaMsg(recorder, QStringLiteral("請輸入統計日期"), 0);
         QCOMPARE(recorder.statuses, QStringList{QStringLiteral("請輸入統計日期")});
         QCOMPARE(recorder.floods, (QList<int>{100, 0}));
         QCOMPARE(recorder.beeps, 0);
         QVERIFY(recorder.eventPasses >= 1);
-        DispElaMsg(ui(), QStringLiteral("x"));
+        DispElaMsg(recorder, QStringLiteral("x"));
         QCOMPARE(recorder.beeps, 2);
     }
 
     // The full bar stays for 0.2 s before it empties again.
     void statusLineHoldsTheFullBar() {
         test::RecordingUi recorder;
-        DispElaMsg(ui(), QStringLiteral("開始列印..."));
+        DispElaMsg(recorder, QStringLiteral("開始列印..."));
         QCOMPARE(recorder.holds, QList<int>{200});
         QCOMPARE(recorder.floods, (QList<int>{100, 0}));
     }

@@ -414,10 +414,10 @@ void TestExport::templateThatIsNoWorkbook() {
 
 void TestExport::failuresReachTheUser() {
     test::RecordingUi recorder;
-    reportXlsFailure(ui(), xls::XlsResult{});
+    reportXlsFailure(recorder, xls::XlsResult{});
     QVERIFY(recorder.confirms.isEmpty() && recorder.boxes.isEmpty());
 
-    reportXlsFailure(ui(), Save2XLS(reportLines(1), path(QStringLiteral("none/x.xls"))));
+    reportXlsFailure(recorder, Save2XLS(reportLines(1), path(QStringLiteral("none/x.xls"))));
     QCOMPARE(recorder.confirms.size(), 1);
     const SureRequest &sure = recorder.confirms.first();
     QCOMPARE(sure.pvMsg, QStringLiteral("無法開啟輸出檔:") + path(QStringLiteral("none/x.xls")));
@@ -426,14 +426,14 @@ void TestExport::failuresReachTheUser() {
     QCOMPARE(sure.pvButtonOKTitle, QStringLiteral("確定"));
     QCOMPARE(sure.pvButtonCancelTitle, QStringLiteral("取消"));
 
-    reportXlsFailure(ui(), xls::XlsResult{Status::Failed, QStringLiteral("x"),
-                                          ErrInfo{5, QStringLiteral("broken")}});
+    reportXlsFailure(recorder, xls::XlsResult{Status::Failed, QStringLiteral("x"),
+                                              ErrInfo{5, QStringLiteral("broken")}});
     QCOMPARE(recorder.boxes.size(), 1);
     QVERIFY(recorder.boxes.first().text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
 
     ExportRows many;
     many.rows = QList<QStringList>(70000, QStringList{QStringLiteral("x")});
-    reportXlsFailure(ui(), Save2XLS(many, path(QStringLiteral("big.xls"))));
+    reportXlsFailure(recorder, Save2XLS(many, path(QStringLiteral("big.xls"))));
     QCOMPARE(recorder.boxes.size(), 2);
     QVERIFY(recorder.boxes.last().text.contains(QStringLiteral("70000")));
 }

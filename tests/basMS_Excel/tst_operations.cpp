@@ -22,7 +22,7 @@ using krv::test::XlsView;
 namespace {
 // Fills the sheet as the comparison does: grid row g, column c into sheet row g + 2, column
 // c + 1, then the block formatting and the title, for one item and one store (columns A..C).
-void buildComparison(xls::Workbook &book, const QList<QStringList> &grid) {
+void buildComparison(UserInterface &ui, xls::Workbook &book, const QList<QStringList> &grid) {
     xls::Worksheet &sheet = book.sheet(0);
     for (int g = 0; g < grid.size(); ++g)
         for (int c = 0; c < grid.at(g).size(); ++c)
@@ -33,17 +33,17 @@ void buildComparison(xls::Workbook &book, const QList<QStringList> &grid) {
     const auto at = [](const QString &col, int row) -> QString {
         return col + QString::number(row);
     };
-    basMS_Excel_AutoFit(ui(), book, at("A", h), at(L, h + R - 1));
-    basMS_Excel_SetTextStyle(ui(), book, at("A", h), at(L, h), false, 12, 1);
-    basMS_Excel_SetTextStyle(ui(), book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
-    basMS_Excel_SetTextStyle(ui(), book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
-    basMS_Excel_DrawGrid(ui(), book, at("A", h), at(L, h));
-    basMS_Excel_DrawGrid(ui(), book, at("A", h), at("A", h + 3));
-    basMS_Excel_DrawGrid(ui(), book, at("B", h + 1), at(L, h + 3));
-    basMS_Excel_DrawGrid(ui(), book, at("A", h + 3), at(L, h + 3));
-    basMS_Excel_DrawColor(ui(), book, at("A", h), at(L, h), 37);
-    basMS_Excel_DrawColor(ui(), book, at("A", h + 1), at("A", h + 3), 35);
-    basMS_Excel_PrintTitle(ui(), book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
+    basMS_Excel_AutoFit(ui, book, at("A", h), at(L, h + R - 1));
+    basMS_Excel_SetTextStyle(ui, book, at("A", h), at(L, h), false, 12, 1);
+    basMS_Excel_SetTextStyle(ui, book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
+    basMS_Excel_SetTextStyle(ui, book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
+    basMS_Excel_DrawGrid(ui, book, at("A", h), at(L, h));
+    basMS_Excel_DrawGrid(ui, book, at("A", h), at("A", h + 3));
+    basMS_Excel_DrawGrid(ui, book, at("B", h + 1), at(L, h + 3));
+    basMS_Excel_DrawGrid(ui, book, at("A", h + 3), at(L, h + 3));
+    basMS_Excel_DrawColor(ui, book, at("A", h), at(L, h), 37);
+    basMS_Excel_DrawColor(ui, book, at("A", h + 1), at("A", h + 3), 35);
+    basMS_Excel_PrintTitle(ui, book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
 }
 
 const QList<QStringList> kGrid = {
@@ -84,6 +84,8 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
+    // Where the operations of the tests that record nothing tell of failures.
+    ConsoleUserInterface m_console;
 };
 
 void TestOperations::getPosition_data() {
@@ -108,7 +110,7 @@ void TestOperations::getPosition() {
     QFETCH(long long, row);
     QFETCH(long long, column);
     QFETCH(QString, address);
-    QCOMPARE(basMS_Excel_GetPosition(ui(), row, column), address);
+    QCOMPARE(basMS_Excel_GetPosition(m_console, row, column), address);
 }
 
 void TestOperations::typedEntry_data() {
@@ -219,7 +221,7 @@ void TestOperations::comparisonWorkbook() {
     QFETCH(QString, reader);
     krv::test::RecordingUi recorder;
     xls::Workbook book;
-    buildComparison(book, kGrid);
+    buildComparison(recorder, book, kGrid);
     QVERIFY2(recorder.boxes.isEmpty(), "no operation may fail");
     const QString path = m_dir.filePath(QStringLiteral("compare.xls"));
     book.saveAs(path);
@@ -317,7 +319,7 @@ void TestOperations::drawGridSingleCell() {
     book.sheet(0).formatRange(xls::CellRange::single(1, 1), [](xls::CellStyle &s) {
         s.diagonalDown = {xls::LineStyle::Thin, xls::kAutomaticColor};
     });
-    basMS_Excel_DrawGrid(ui(), book, QStringLiteral("B2"));
+    basMS_Excel_DrawGrid(m_console, book, QStringLiteral("B2"));
     const QString path = m_dir.filePath(QStringLiteral("single.xls"));
     book.saveAs(path);
     const XlsView v = readXls(path, reader, {"B2", "C2", "B3"});
@@ -330,8 +332,10 @@ void TestOperations::drawGridSingleCell() {
 
 void TestOperations::setTextStyleKindZeroKeepsAlignment() {
     xls::Workbook book;
-    basMS_Excel_SetTextStyle(ui(), book, QStringLiteral("A1"), QStringLiteral("B2"), false, 10, 3);
-    basMS_Excel_SetTextStyle(ui(), book, QStringLiteral("A1"), QStringLiteral("B2"), true, 14, 0);
+    basMS_Excel_SetTextStyle(m_console, book, QStringLiteral("A1"), QStringLiteral("B2"), false, 10,
+                             3);
+    basMS_Excel_SetTextStyle(m_console, book, QStringLiteral("A1"), QStringLiteral("B2"), true, 14,
+                             0);
     const xls::CellStyle &s = book.sheet(0).style(1, 1);
     QCOMPARE(s.hAlign, xls::HAlign::Right);
     QVERIFY(s.font.bold);
@@ -354,7 +358,7 @@ void TestOperations::printTitleRange() {
     krv::test::RecordingUi recorder;
     xls::Workbook book;
     book.sheet(0).setText(0, 1, QStringLiteral("lost in the merge"));
-    basMS_Excel_PrintTitle(ui(), book, lastCell, QStringLiteral("標題"));
+    basMS_Excel_PrintTitle(recorder, book, lastCell, QStringLiteral("標題"));
     QVERIFY(recorder.boxes.isEmpty());
     const xls::Worksheet &sheet = book.sheet(0);
     QCOMPARE(sheet.merges().size(), 1);
@@ -363,7 +367,7 @@ void TestOperations::printTitleRange() {
     QCOMPARE(sheet.text(0, 1), QString());
     QCOMPARE(sheet.style(0, 0).fill, xls::Fill::None); // no colour given: no fill
     // a second title over the same row replaces the merge
-    basMS_Excel_PrintTitle(ui(), book, 2, QStringLiteral("短"), 35);
+    basMS_Excel_PrintTitle(recorder, book, 2, QStringLiteral("短"), 35);
     QCOMPARE(sheet.merges().size(), 1);
     QCOMPARE(xls::rangeAddress(sheet.merges().first()), QStringLiteral("A1:B1"));
     QCOMPARE(sheet.style(0, 0).fillColor, 35);
@@ -374,12 +378,12 @@ void TestOperations::failuresAreReportedWithTheirTag() {
     xls::Workbook book;
     const QList<QPair<QString, std::function<void()>>> cases = {
         {"basMS_Excel_SetTextStyle",
-         [&] { basMS_Excel_SetTextStyle(ui(), book, "A0", {}, true, 12, 1); }},
-        {"basMS_Excel_DrawGrid", [&] { basMS_Excel_DrawGrid(ui(), book, "IW1"); }},
-        {"basMS_Excel_DrawColor", [&] { basMS_Excel_DrawColor(ui(), book, "A1", "B2", 99); }},
-        {"basMS_Excel_PrintTitle", [&] { basMS_Excel_PrintTitle(ui(), book, "ZZZZ1", "x"); }},
-        {"basMS_Excel_AutoFit", [&] { basMS_Excel_AutoFit(ui(), book, "A1", "B70000"); }},
-        {"ExitExcelApp", [&] { QVERIFY(!ExitExcelApp(ui())); }},
+         [&] { basMS_Excel_SetTextStyle(recorder, book, "A0", {}, true, 12, 1); }},
+        {"basMS_Excel_DrawGrid", [&] { basMS_Excel_DrawGrid(recorder, book, "IW1"); }},
+        {"basMS_Excel_DrawColor", [&] { basMS_Excel_DrawColor(recorder, book, "A1", "B2", 99); }},
+        {"basMS_Excel_PrintTitle", [&] { basMS_Excel_PrintTitle(recorder, book, "ZZZZ1", "x"); }},
+        {"basMS_Excel_AutoFit", [&] { basMS_Excel_AutoFit(recorder, book, "A1", "B70000"); }},
+        {"ExitExcelApp", [&] { QVERIFY(!ExitExcelApp(recorder)); }},
     };
     for (const auto &[tag, run] : cases) {
         recorder.boxes.clear();
@@ -395,12 +399,12 @@ void TestOperations::failuresAreReportedWithTheirTag() {
 
 void TestOperations::sessionStartsAndEnds() {
     krv::test::RecordingUi recorder;
-    QVERIFY(InitExcelApp(ui()));
+    QVERIFY(InitExcelApp(recorder));
     QVERIFY(spreadsheetApp());
     xls::Workbook &book = spreadsheetApp()->addWorkbook();
     book.sheet(0).setText(0, 0, QStringLiteral("x"));
     QCOMPARE(spreadsheetApp()->workbookCount(), 1);
-    QVERIFY(ExitExcelApp(ui()));
+    QVERIFY(ExitExcelApp(recorder));
     QVERIFY(!spreadsheetApp());
     QVERIFY(recorder.boxes.isEmpty());
     QVERIFY(recorder.eventPasses >= 2);
@@ -440,7 +444,7 @@ void TestOperations::detectsARunningProcess() {
     QProcess process;
     process.start(sleeper, {QStringLiteral("30")});
     QVERIFY(process.waitForStarted());
-    const bool seen = DetectExcel(ui());
+    const bool seen = DetectExcel(m_console);
     process.kill();
     process.waitForFinished();
     QVERIFY(seen);

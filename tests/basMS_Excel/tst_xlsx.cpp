@@ -58,7 +58,7 @@ QString at(const QString &column, int row) {
 
 // The comparison workbook as the comparison builds it: grid row g, column c into sheet row
 // g + 2, column c + 1, each block formatted, then the title over A1 to the total's column.
-void buildComparison(xls::Workbook &book) {
+void buildComparison(UserInterface &ui, xls::Workbook &book) {
     xls::Worksheet &sheet = book.sheet(0);
     for (int g = 0; g < kGrid.size(); ++g)
         for (int c = 0; c < kGrid.at(g).size(); ++c)
@@ -66,18 +66,18 @@ void buildComparison(xls::Workbook &book) {
     const int R = static_cast<int>(kGrid.size());
     const QString L = xls::columnName(kStores + 2);
     for (int h = 4; h < 2 + R; h += 6) {
-        basMS_Excel_AutoFit(ui(), book, at("A", h), at(L, h + R - 1));
-        basMS_Excel_SetTextStyle(ui(), book, at("A", h), at(L, h), false, 12, 1);
-        basMS_Excel_SetTextStyle(ui(), book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
-        basMS_Excel_SetTextStyle(ui(), book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
-        basMS_Excel_DrawGrid(ui(), book, at("A", h), at(L, h));
-        basMS_Excel_DrawGrid(ui(), book, at("A", h), at("A", h + 3));
-        basMS_Excel_DrawGrid(ui(), book, at("B", h + 1), at(L, h + 3));
-        basMS_Excel_DrawGrid(ui(), book, at("A", h + 3), at(L, h + 3));
-        basMS_Excel_DrawColor(ui(), book, at("A", h), at(L, h), 37);
-        basMS_Excel_DrawColor(ui(), book, at("A", h + 1), at("A", h + 3), 35);
+        basMS_Excel_AutoFit(ui, book, at("A", h), at(L, h + R - 1));
+        basMS_Excel_SetTextStyle(ui, book, at("A", h), at(L, h), false, 12, 1);
+        basMS_Excel_SetTextStyle(ui, book, at("A", h + 1), at("A", h + R - 1), false, 12, 2);
+        basMS_Excel_SetTextStyle(ui, book, at("B", h + 1), at(L, h + R - 1), false, 12, 3);
+        basMS_Excel_DrawGrid(ui, book, at("A", h), at(L, h));
+        basMS_Excel_DrawGrid(ui, book, at("A", h), at("A", h + 3));
+        basMS_Excel_DrawGrid(ui, book, at("B", h + 1), at(L, h + 3));
+        basMS_Excel_DrawGrid(ui, book, at("A", h + 3), at(L, h + 3));
+        basMS_Excel_DrawColor(ui, book, at("A", h), at(L, h), 37);
+        basMS_Excel_DrawColor(ui, book, at("A", h + 1), at("A", h + 3), 35);
     }
-    basMS_Excel_PrintTitle(ui(), book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
+    basMS_Excel_PrintTitle(ui, book, at(L, 1), QStringLiteral("期間單品銷售比較表"), 36);
 }
 
 // The chart of the block whose store header row is h: the stores' base and comparison values.
@@ -164,7 +164,7 @@ private:
 
 void TestXlsx::initTestCase() {
     m_ui = std::make_unique<test::RecordingUi>();
-    buildComparison(m_book);
+    buildComparison(*m_ui, m_book);
     QCOMPARE(m_ui->boxes.size(), 0); // no operation failed
     m_file = m_fixtureDir.filePath(QStringLiteral("comparison.xlsx"));
     const xls::XlsResult result = xls::saveWorkbookXlsx(

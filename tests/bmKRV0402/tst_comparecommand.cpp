@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()),
                  (QSet<QString>{s.reportFile("_06"), s.reportFile("_07")}));
         QCOMPARE(s.reportFiles().size(), 4);
-        Session session;
+        Session session(s.recorder);
         test::openMainConnection(session, s.hq.connectionString());
         Recordset logged = session.main().query(
             SqlText("Select count(*) From xxAPLOG Where ActionID = 'getNoMDB'"));
@@ -389,7 +389,7 @@ private Q_SLOTS:
         s.setWorkbookFormat(QStringLiteral("xlsx"));
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
 
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -438,7 +438,7 @@ private Q_SLOTS:
         Site s;
         QCOMPARE(s.compare(kArgs + QStringList{"--by", "quantity"}).status, 0);
 
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -491,7 +491,7 @@ private Q_SLOTS:
     void windowComparisonCancelled() {
         QFETCH(QString, stage);
         Site s;
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);

@@ -620,7 +620,7 @@ private Q_SLOTS:
                      .status,
                  0);
 
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -777,7 +777,7 @@ private Q_SLOTS:
         QCOMPARE(s.report(kArgs + QStringList{"--depts", "D2", "--csv", "cli.csv"}).status, 0);
 
         // The same inputs through the main window, the preview and its "存檔CSV".
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -851,7 +851,7 @@ private Q_SLOTS:
         QVERIFY(!pdf.contains(QStringLiteral("刪除的")));
 
         // The same inputs through the main window's button, the preview and its "存檔CSV".
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -897,7 +897,7 @@ private Q_SLOTS:
     void commandCancelledAtEachStage() {
         QFETCH(QString, stage);
         Site s;
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         QDir().mkpath(s.path("out"));
@@ -1003,7 +1003,7 @@ private Q_SLOTS:
     void windowCancelledBeforeThePreview() {
         QFETCH(QString, stage);
         Site s;
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);
@@ -1054,7 +1054,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, stage);
         Site s;
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         QDir().mkpath(s.path("out"));
@@ -1097,7 +1097,7 @@ private Q_SLOTS:
         Site s;
         test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
         addBusyStore(s, store, {"A01", "A'2", "B01"}, 1500);
-        Session session;
+        Session session(s.recorder);
         InitGlobal(session);
         test::openMainConnection(session, s.hq.connectionString());
         MainWindow window(session);

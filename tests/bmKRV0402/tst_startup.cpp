@@ -43,7 +43,7 @@ struct Site {
     test::RecordingUi recorder;
     test::TestDatabase hq;
     test::TestDatabase menu;
-    Session session;
+    Session session{recorder};
 };
 } // namespace
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
         }
         s.session.connection.reset();
         closeMsgDB(s.session);
-        Session fresh;
+        Session fresh(s.recorder);
         Host again;
         QCOMPARE(Main(again, fresh).result, StartupResult::Refused);
         QVERIFY(s.recorder.boxes.size() >= 2); // menu connection box, then the stop box

@@ -27,15 +27,6 @@
 
 namespace krv::test {
 
-RecordingUi::RecordingUi() {
-    m_previous = &ui();
-    setUserInterface(this);
-}
-
-RecordingUi::~RecordingUi() {
-    setUserInterface(nullptr);
-}
-
 BoxAnswer RecordingUi::messageBox(const QString &text, const QString &caption, BoxIcon icon,
                                   BoxButtons buttons) {
     boxes.append({text, caption, icon, buttons});

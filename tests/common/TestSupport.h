@@ -17,7 +17,8 @@
 namespace krv::test {
 
 // Records everything the program tells the user and answers from a script (default: the
-// default button). Installed for as long as it lives.
+// default button). Whatever should tell it is handed it, as the program hands its sink: a
+// session, document or dialog when it is made, a function as its argument.
 class RecordingUi : public UserInterface {
 public:
     struct Box {
@@ -26,9 +27,6 @@ public:
         BoxIcon icon;
         BoxButtons buttons;
     };
-    RecordingUi();
-    ~RecordingUi() override;
-
     BoxAnswer messageBox(const QString &text, const QString &caption, BoxIcon icon,
                          BoxButtons buttons) override;
     bool confirm(const SureRequest &request) override;
@@ -57,9 +55,6 @@ public:
     std::deque<BoxAnswer> answers; // for Yes/No boxes, taken in order
     // Where the status texts also go (a window's status line), as the program wires them.
     std::function<void(const QString &)> statusShown;
-
-private:
-    UserInterface *m_previous = nullptr;
 };
 
 // A program site in a temporary folder: bin/ (the program folder), DAT/, LOG/, Report/ and
@@ -184,8 +179,8 @@ bool postgresConfigured();
 // test with the database's message.
 void openMainConnection(Session &session, const QString &connectionString);
 
-// A head office database with the given rows on one backend, in a site of its own with the
-// user's messages recorded, and a fresh session whose main connection is open on it. The
+// A head office database with the given rows on one backend, in a site of its own, and a fresh
+// session whose main connection is open on it and whose messages to the user are recorded. The
 // session (and its connection) goes first.
 struct HeadOfficeSite {
     HeadOfficeSite(const QString &backend, const QStringList &rows);
@@ -195,7 +190,7 @@ struct HeadOfficeSite {
     TempSite site;
     RecordingUi recorder;
     TestDatabase db;
-    Session session;
+    Session session{recorder};
 };
 
 // Writes a SQLite message catalogue with the given (id, text) pairs.

@@ -75,7 +75,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase hq;
-    Session session;
+    Session session{recorder};
 };
 } // namespace
 

@@ -66,7 +66,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     ComparisonInputs inputs;
     QStringList items;
     bool confirm = true;

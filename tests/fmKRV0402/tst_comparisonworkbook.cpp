@@ -85,7 +85,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     platform::Grid fgList;
     ComparisonWorkbookOptions options;
     ComparisonWorkbookHost host;

@@ -20,9 +20,11 @@ private Q_SLOTS:
         m_site = std::make_unique<test::TempSite>();
         test::writeCatalogue(m_site->bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
         test::RecordingUi recorder;
-        m_session = std::make_unique<Session>();
+        m_session = std::make_unique<Session>(recorder);
         InitGlobal(*m_session);
-        QVERIFY(InitMsgDB(*m_session));
+        const bool opened = InitMsgDB(*m_session);
+        m_session->setUserInterface(nullptr);
+        QVERIFY(opened);
     }
     void cleanupTestCase() {
         m_session.reset();

@@ -68,7 +68,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     int ended = 0;
     int previews = 0;
     bool enabledDuringPreview = true;

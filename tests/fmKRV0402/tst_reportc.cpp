@@ -47,7 +47,7 @@ struct Fixture : test::HeadOfficeSite {
     }
     DeptReportInputs inputs;
     platform::Grid fgList;
-    ReportDocument document;
+    ReportDocument document{recorder};
     int begun = 0;
 };
 } // namespace

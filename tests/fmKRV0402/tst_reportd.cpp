@@ -61,7 +61,7 @@ struct Fixture : test::HeadOfficeSite {
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document;
+    ReportDocument document{recorder};
     int begun = 0;
 };
 } // namespace

@@ -142,9 +142,9 @@ struct Fixture {
     test::TestDatabase a01;
     test::TestDatabase b02;
     test::TestDatabase ok;
-    Session session;
+    Session session{recorder};
     DeptReportInputs inputs;
-    ReportDocument document;
+    ReportDocument document{recorder};
     int begun = 0;
 };
 } // namespace

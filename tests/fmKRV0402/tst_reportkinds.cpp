@@ -61,7 +61,7 @@ struct Fixture : test::HeadOfficeSite {
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document;
+    ReportDocument document{recorder};
     ReportTargets targets{fgList, fgSum, document, {}};
     int begun = 0;
 };

@@ -56,11 +56,11 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     DeptReportInputs inputs;
     platform::Grid fgList;
     platform::Grid fgSum;
-    ReportDocument document;
+    ReportDocument document{recorder};
 };
 
 // The text of each page of a PDF as pdftotext lays it out.

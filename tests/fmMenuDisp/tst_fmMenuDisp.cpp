@@ -62,7 +62,7 @@ void TestFmMenuDisp::initTestCase() {
                 "INSERT INTO menuitem VALUES (11, '排骨飯', 'C11', 'K1', NULL, NULL, 1)",
                 "INSERT INTO menuitem VALUES (12, '雞腿飯', 'C12', 'K1', NULL, NULL, 1)",
                 "INSERT INTO menuitem VALUES (31, '貢丸湯', 'C31', 'K2', NULL, NULL, 3)"});
-    m_session = std::make_unique<Session>();
+    m_session = std::make_unique<Session>(*m_recorder);
     QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
     m_picker = &fmMenuDisp::instance(*m_session, m_owner.get());

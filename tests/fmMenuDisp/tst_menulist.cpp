@@ -46,7 +46,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     platform::Grid grid;
     MenuList list{grid, session};
 };
@@ -158,7 +158,7 @@ private Q_SLOTS:
         db.exec({"DROP TABLE menutype", "CREATE TABLE menutype (TypeNo " + typeColumn +
                                             ", TypeName varchar(40), Remark varchar(100))"});
         db.exec(rows);
-        Session session;
+        Session session(recorder);
         if (!ConnectADO(db.connectionString(), session.connection))
             qFatal("cannot connect");
         platform::Grid grid;

@@ -72,7 +72,7 @@ void TestFmStoreDisp::initTestCase() {
                 "INSERT INTO store VALUES ('B03', 'B', 3, '1')",
                 "INSERT INTO store VALUES ('X01', 'XXX', 1, '1')",
                 "INSERT INTO StoreRight VALUES ('B03', 'QX', 'YGKIT', 'Y')"});
-    m_session = std::make_unique<Session>();
+    m_session = std::make_unique<Session>(*m_recorder);
     m_session->apID = QStringLiteral("QX");
     m_session->grpID = QStringLiteral("YGKIT");
     QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));

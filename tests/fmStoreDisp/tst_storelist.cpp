@@ -78,7 +78,7 @@ struct Fixture {
     test::TempSite site;
     test::RecordingUi recorder;
     test::TestDatabase db;
-    Session session;
+    Session session{recorder};
     platform::Grid grid;
     StoreList list{grid, session};
 };

@@ -46,6 +46,13 @@ private:
         return m_cal->findChild<QLabel *>(QLatin1String(name))->text();
     }
     platform::Grid &grid() const { return m_cal->fgCal()->grid(); }
+    // The site's calendar, the calendar's failures told on the recorder.
+    DateStyle style(const QString &calendar) const {
+        DateStyle result;
+        result.calendar = calendar;
+        result.ui = m_recorder.get();
+        return result;
+    }
 
     std::unique_ptr<test::TempSite> m_site;
     std::unique_ptr<test::RecordingUi> m_recorder;
@@ -67,7 +74,7 @@ void TestFrmFgDate::cleanupTestCase() {
 
 void TestFrmFgDate::init() {
     m_leftOpen = false;
-    m_cal->setDateStyle(DateStyle{QStringLiteral("YYYY/MM/DD")});
+    m_cal->setDateStyle(style(QStringLiteral("YYYY/MM/DD")));
 }
 
 void TestFrmFgDate::whileOpen(std::function<void()> action) {
@@ -252,7 +259,7 @@ void TestFrmFgDate::closeBoxStartsOverFromCurrentMonth() {
 }
 
 void TestFrmFgDate::rocHeadingAndDisplayForm() {
-    m_cal->setDateStyle(DateStyle{QStringLiteral("CC/MM/DD")});
+    m_cal->setDateStyle(style(QStringLiteral("CC/MM/DD")));
     QString heading;
     QString dateShown;
     whileOpen([&] {
@@ -271,7 +278,7 @@ void TestFrmFgDate::rocHeadingAndDisplayForm() {
     m_cal->findChild<QToolButton *>("imgNext")->click();
     QCOMPARE(label("Label1"), QStringLiteral("90年 1月"));
     QCOMPARE(label("lblDate"), QStringLiteral("90/01/12"));
-    m_cal->setDateStyle(DateStyle{QStringLiteral("YYYY/MM/DD")});
+    m_cal->setDateStyle(style(QStringLiteral("YYYY/MM/DD")));
     m_cal->DoCalendar(QDate(2000, 12, 1));
     QCOMPARE(label("Label1"), QStringLiteral("2000年 12月"));
 }

@@ -86,7 +86,7 @@ void TestFrmMsg::closesOnCharacterKey() {
         upAfterArrowKey = popup->isVisible();
         QTest::keyClick(txtMsg, Qt::Key(key));
     });
-    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"), 3, letterhead);
+    frmMsg::SHOWMSG(recording, QStringLiteral("請選擇分店"), 3, letterhead);
 
     QCOMPARE(shownText, QStringLiteral("請選擇分店"));
     QCOMPARE(shownCustName, QStringLiteral("好味餐飲"));
@@ -113,7 +113,7 @@ void TestFrmMsg::closesOnClick() {
             widget = text->viewport();
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
     });
-    frmMsg::SHOWMSG(QStringLiteral("訊息"));
+    frmMsg::SHOWMSG(recording, QStringLiteral("訊息"));
     QCOMPARE(recording.beeps, 0);
     QVERIFY(!popupOnScreen());
 }
@@ -137,9 +137,9 @@ void TestFrmMsg::closesByTimer() {
     krv::test::RecordingUi recording;
     frmMsg::setTickInterval(20);
     if (secondsGiven)
-        frmMsg::SHOWMSG(QStringLiteral("時間到"), seconds);
+        frmMsg::SHOWMSG(recording, QStringLiteral("時間到"), seconds);
     else
-        frmMsg::SHOWMSG(QStringLiteral("時間到"));
+        frmMsg::SHOWMSG(recording, QStringLiteral("時間到"));
     QCOMPARE(recording.beeps, beeps);
     QVERIFY(recording.boxes.isEmpty());
     QVERIFY(!popupOnScreen());
@@ -155,7 +155,7 @@ void TestFrmMsg::secondsOutOfRangeAreReported() {
         appeared = true;
         QTest::keyClick(popup, Qt::Key_A);
     });
-    frmMsg::SHOWMSG(QStringLiteral("太久"), 40000);
+    frmMsg::SHOWMSG(recording, QStringLiteral("太久"), 40000);
     QVERIFY(!appeared);
     QCOMPARE(recording.boxes.size(), 1);
     QVERIFY(recording.boxes.first().text.contains(u"(frmMsg_ShowMsg)"));
@@ -188,7 +188,7 @@ void TestFrmMsg::customerNameShownWhole() {
         frameWidth = popup->findChild<QFrame *>(QStringLiteral("Frame1"))->width();
         QTest::keyClick(popup, Qt::Key_A);
     });
-    frmMsg::SHOWMSG(QStringLiteral("請選擇分店"), 3, letterhead);
+    frmMsg::SHOWMSG(recording, QStringLiteral("請選擇分店"), 3, letterhead);
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     QVERIFY(right < frameWidth);
 }

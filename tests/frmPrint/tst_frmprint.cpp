@@ -161,7 +161,7 @@ void TestFrmPrint::cleanup() {
 }
 
 void TestFrmPrint::windowAndToolbar() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     QCOMPARE(window.windowTitle(), QStringLiteral("報表預覽畫面"));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(0x00, 0x00, 0x80));
@@ -191,7 +191,7 @@ void TestFrmPrint::windowAndToolbar() {
 }
 
 void TestFrmPrint::exportButtonsAppearWithAReport() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -205,7 +205,7 @@ void TestFrmPrint::exportButtonsAppearWithAReport() {
 }
 
 void TestFrmPrint::escapeHidesTheWindow() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 3);
     window.show();
@@ -221,7 +221,7 @@ void TestFrmPrint::escapeHidesTheWindow() {
 }
 
 void TestFrmPrint::previewShowsThePages() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
@@ -262,7 +262,7 @@ void TestFrmPrint::navigation() {
     QFETCH(int, startPage);
     QFETCH(QString, button);
     QFETCH(int, expected);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, lines);
     QCOMPARE(window.vsp().pageCount(), lines == 0 ? 1 : 3);
@@ -291,7 +291,7 @@ void TestFrmPrint::pageStaysInRange() {
     QFETCH(int, lines);
     QFETCH(int, asked);
     QFETCH(int, expected);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     if (lines >= 0)
         compose(window, lines);
@@ -302,7 +302,7 @@ void TestFrmPrint::pageStaysInRange() {
 // The page on view and the zoom are the window's, not the document's: a report reset or a
 // document started anew opens on its first page, the whole page in view.
 void TestFrmPrint::eachReportOpensOnItsFirstWholePage() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     krv::PrintPreview *preview = window.preview();
     QCOMPARE(preview->page(), 1);
@@ -327,7 +327,7 @@ void TestFrmPrint::eachReportOpensOnItsFirstWholePage() {
 }
 
 void TestFrmPrint::zoomToggleOnThePanel() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
@@ -349,7 +349,7 @@ void TestFrmPrint::zoomToggleOnThePanel() {
 }
 
 void TestFrmPrint::printWholeDocument() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/printed.pdf");
@@ -366,7 +366,7 @@ void TestFrmPrint::printWholeDocument() {
 }
 
 void TestFrmPrint::printPageOnView() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/page.pdf");
@@ -380,7 +380,7 @@ void TestFrmPrint::printPageOnView() {
 }
 
 void TestFrmPrint::noPrinterSaysSo() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 3);
     window.defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
@@ -408,7 +408,7 @@ void TestFrmPrint::setupPrinter() {
     QFETCH(bool, confirm);
     QFETCH(int, dialogs);
     QFETCH(int, printedPages);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     if (lines >= 0)
         compose(window, lines);
@@ -429,7 +429,7 @@ void TestFrmPrint::setupPrinter() {
 }
 
 void TestFrmPrint::csvExport() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 5);
     const QString path = m_site->root() + QStringLiteral("/部門.csv");
@@ -459,7 +459,7 @@ void TestFrmPrint::csvExport() {
 }
 
 void TestFrmPrint::csvExportCancelled() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 5);
     window.saveFileDialog = [](const QString &, const QString &) { return QString(); };
@@ -470,7 +470,7 @@ void TestFrmPrint::csvExportCancelled() {
 }
 
 void TestFrmPrint::csvExportFailure() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 5);
     window.saveFileDialog = [&](const QString &, const QString &) -> QString {
@@ -484,7 +484,7 @@ void TestFrmPrint::csvExportFailure() {
 }
 
 void TestFrmPrint::xlsHook() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 2);
     QString filter;
@@ -510,7 +510,7 @@ void TestFrmPrint::xlsHook() {
 }
 
 void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 2);
     window.show();
@@ -534,7 +534,7 @@ void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
 
 // "存檔XLSX" writes the rows "存檔XLS" writes, read by openpyxl and by xlrd.
 void TestFrmPrint::xlsxExportHasTheXlsRows() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 30);
     window.AddFGLine(QStringLiteral("  |O'Neil \"特製\"|12.50%|;"));
@@ -573,7 +573,7 @@ void TestFrmPrint::xlsxExportHasTheXlsRows() {
 }
 
 void TestFrmPrint::pdfExport() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 120);
     const QString path = m_site->root() + QStringLiteral("/報表.pdf");
@@ -590,7 +590,7 @@ void TestFrmPrint::pdfExport() {
 }
 
 void TestFrmPrint::chartButtonAddsThePagesOnce() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 3);
@@ -669,7 +669,7 @@ void TestFrmPrint::saveButtonsKeepTheEarlierFile() {
         folder.put(QStringLiteral("r.") + kind, "the earlier report");
     QVERIFY(folder.breakIt());
     const QString before = folder.contents();
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 40);
     window.saveFileDialog = [&](const QString &, const QString &) { return target; };
@@ -705,7 +705,7 @@ void TestFrmPrint::fileFilter() {
 }
 
 void TestFrmPrint::pageCounterAndJump() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     QSpinBox *counter = window.txtPage();
@@ -759,7 +759,7 @@ void TestFrmPrint::keysTurnPages() {
     QFETCH(int, startPage);
     QFETCH(int, key);
     QFETCH(int, expected);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
@@ -777,7 +777,7 @@ void TestFrmPrint::keysTurnPages() {
 }
 
 void TestFrmPrint::keysScrollAZoomedPageFirst() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 600);
     compose(window, 120);
@@ -806,7 +806,7 @@ void TestFrmPrint::keysScrollAZoomedPageFirst() {
 }
 
 void TestFrmPrint::wheelTurnsPagesInWholePageView() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 120);
@@ -829,7 +829,7 @@ void TestFrmPrint::wheelTurnsPagesInWholePageView() {
 }
 
 void TestFrmPrint::wheelScrollsWhenZoomed() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 600);
     compose(window, 120);
@@ -853,7 +853,7 @@ void TestFrmPrint::wheelScrollsWhenZoomed() {
 }
 
 void TestFrmPrint::ctrlWheelZooms() {
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
@@ -890,7 +890,7 @@ void TestFrmPrint::zoomControl() {
     QFETCH(int, mode);
     QFETCH(int, percent);
     QFETCH(QString, shown);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     window.resize(1000, 800);
     compose(window, 10);
@@ -948,14 +948,14 @@ void TestFrmPrint::saveDialogOpensWhereLastSaved() {
         button->click();
     };
     {
-        ReportDocument report(kLetterhead);
+        ReportDocument report(kLetterhead, *m_ui);
         frmPrint window(report);
         compose(window, 2);
         ask(window, window.cmdSaveDoc(), folder + QStringLiteral("/a.csv"));
         ask(window, window.cmdSavePdf(), QString()); // cancelled
         ask(window, window.cmdSaveDoc(), QString());
     }
-    ReportDocument nextReport(kLetterhead);
+    ReportDocument nextReport(kLetterhead, *m_ui);
     frmPrint nextStart(nextReport);
     compose(nextStart, 2);
     ask(nextStart, nextStart.cmdSaveDoc(), QString());
@@ -970,7 +970,7 @@ void TestFrmPrint::saveDialogOpensWhereLastSaved() {
 void TestFrmPrint::saveDialogSpeaksChinese() {
     static const bool translated = krv::platform::installQtTranslations();
     QVERIFY(translated);
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
     compose(window, 2);
     QStringList english;

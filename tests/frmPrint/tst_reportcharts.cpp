@@ -120,7 +120,7 @@ private Q_SLOTS:
 
 void TestReportCharts::chartPagesFollowTheReportOnce() {
     krv::test::RecordingUi ui;
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, ui);
     QSignalSpy changed(&report, &ReportDocument::chartsChanged);
     composeReport(report, 0, 150);
     const int reportPages = report.vsp().pageCount();
@@ -188,7 +188,7 @@ void TestReportCharts::manyStoresStayLegible() {
     QFETCH(int, stores);
     QFETCH(int, chartPages);
     krv::test::RecordingUi ui;
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, ui);
     composeReport(report, orientation);
     const QStringList ids = storeIds(stores);
     const ColumnChart chart = shares ? sharesChart(ids) : amountsChart(ids);
@@ -257,7 +257,7 @@ void TestReportCharts::manyStoresStayLegible() {
 // texts written into the segments.
 void TestReportCharts::sharesFillTheirColumns() {
     krv::test::RecordingUi ui;
-    ReportDocument report(kLetterhead);
+    ReportDocument report(kLetterhead, ui);
     composeReport(report, 0);
     ColumnChart chart = sharesChart({"A01", "B02"});
     // A01 sold nothing: no column; B02's second department a sliver too thin for its text.

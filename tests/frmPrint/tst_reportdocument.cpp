@@ -122,7 +122,7 @@ void TestReportDocument::addFGLine() {
     QFETCH(QString, line);
     QFETCH(QStringList, cells);
     krv::test::RecordingUi ui;
-    ReportDocument report;
+    ReportDocument report(ui);
     report.ResetPage(3);
     report.vsp().setTableSeparators(separators);
     report.AddFGLine(line);
@@ -132,7 +132,8 @@ void TestReportDocument::addFGLine() {
 }
 
 void TestReportDocument::resetPageRestoresTheSetUp() {
-    ReportDocument report;
+    krv::ConsoleUserInterface console;
+    ReportDocument report(console);
     QSignalSpy reset(&report, &ReportDocument::pageReset);
     QVERIFY(!report.exportReady());
     auto &vsp = report.vsp();
@@ -168,7 +169,8 @@ void TestReportDocument::resetPageRestoresTheSetUp() {
 }
 
 void TestReportDocument::secondReportReplacesTheFirst() {
-    ReportDocument report;
+    krv::ConsoleUserInterface console;
+    ReportDocument report(console);
     composeReport(report, 80, QStringLiteral("部門銷售金額統計表"));
     QVERIFY(report.vsp().pageCount() > 1);
     QCOMPARE(report.fgList().rows(), 83);
@@ -183,7 +185,8 @@ void TestReportDocument::secondReportReplacesTheFirst() {
 
 void TestReportDocument::everyPageIsStamped() {
     krv::test::TempSite site;
-    ReportDocument report(krv::Letterhead{QStringLiteral("美味餐飲股份有限公司"), {}});
+    krv::ConsoleUserInterface console;
+    ReportDocument report(krv::Letterhead{QStringLiteral("美味餐飲股份有限公司"), {}}, console);
     report.now = [] { return QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)); };
     composeReport(report, 130);
     const int pages = report.vsp().pageCount();
@@ -261,7 +264,7 @@ void TestReportDocument::logo() {
     broken.close();
     const QString logoFile = setting.isEmpty() ? QString() : site.root() + u'/' + setting;
 
-    ReportDocument report(krv::Letterhead{{}, logoFile});
+    ReportDocument report(krv::Letterhead{{}, logoFile}, ui);
     QCOMPARE(report.letterhead().logoFile, logoFile);
     composeReport(report, 80);
     QVERIFY(report.vsp().pageCount() >= 2);
@@ -279,7 +282,7 @@ void TestReportDocument::resetFailureIsRecordedSilently() {
     krv::test::TempSite site;
     krv::test::RecordingUi ui;
     krv::setLogFiles({krv::logFiles().log, site.log() + QStringLiteral("/KRV0402.ERR")});
-    ReportDocument report;
+    ReportDocument report(ui);
     composeReport(report, 3);
     report.ResetPage(-1);
     QVERIFY(ui.boxes.isEmpty());
@@ -290,7 +293,8 @@ void TestReportDocument::resetFailureIsRecordedSilently() {
 
 void TestReportDocument::defaultExportName() {
     krv::test::TempSite site;
-    ReportDocument report;
+    krv::ConsoleUserInterface console;
+    ReportDocument report(console);
     QCOMPARE(report.defaultExportName(), QStringLiteral("KRV0402報表輸出"));
     report.fvHeader = QStringLiteral("部門統計分析表");
     QCOMPARE(report.defaultExportName(), QStringLiteral("部門統計分析表"));

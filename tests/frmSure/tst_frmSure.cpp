@@ -49,6 +49,7 @@ class TestFrmSure : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void answers_data();
     void answers();
     void closeBoxAnswersFalse();
@@ -69,13 +70,19 @@ private:
         return m_sure->findChild<QPushButton *>(QLatin1String(name));
     }
 
+    // What the dialog tells, afresh for every test (it outlives them).
+    krv::test::RecordingUi m_recording;
     std::unique_ptr<frmSure> m_sure; // one instance for every call, as in the program
     std::unique_ptr<QObject> m_context;
     Shown m_shown;
 };
 
 void TestFrmSure::initTestCase() {
-    m_sure = std::make_unique<frmSure>();
+    m_sure = std::make_unique<frmSure>(m_recording);
+}
+
+void TestFrmSure::init() {
+    m_recording = krv::test::RecordingUi();
 }
 
 void TestFrmSure::cleanupTestCase() {
@@ -121,7 +128,7 @@ void TestFrmSure::answers_data() {
 void TestFrmSure::answers() {
     QFETCH(QString, press);
     QFETCH(bool, answer);
-    krv::test::RecordingUi recording;
+    krv::test::RecordingUi &recording = m_recording;
     whileUp([press](frmSure *sure) {
         QTest::mouseClick(sure->findChild<QPushButton *>(press), Qt::LeftButton);
     });
@@ -133,7 +140,6 @@ void TestFrmSure::answers() {
 
 // The close box gives no answer of its own, whatever an earlier call answered.
 void TestFrmSure::closeBoxAnswersFalse() {
-    krv::test::RecordingUi recording;
     whileUp([this](frmSure *) { QTest::mouseClick(button("cmdOK"), Qt::LeftButton); });
     QVERIFY(m_sure->SHOWMSG(QStringLiteral("第一次"), QString(), QStringLiteral("Y")));
     whileUp([](frmSure *sure) { sure->close(); });
@@ -141,7 +147,6 @@ void TestFrmSure::closeBoxAnswersFalse() {
 }
 
 void TestFrmSure::escapeDoesNotClose() {
-    krv::test::RecordingUi recording;
     bool upAfterEscape = false;
     whileUp([&](frmSure *sure) {
         QTest::keyClick(button("cmdOK"), Qt::Key_Escape);
@@ -155,7 +160,6 @@ void TestFrmSure::escapeDoesNotClose() {
 
 // What every caller of the program does: the message alone.
 void TestFrmSure::onlyMessage() {
-    krv::test::RecordingUi recording;
     whileUp([this](frmSure *) { QTest::mouseClick(button("cmdOK"), Qt::LeftButton); });
     QVERIFY(m_sure->SHOWMSG(QStringLiteral("無法開啟輸出檔:/tmp/x.xls")));
     QVERIFY(m_shown.okVisible);
@@ -184,7 +188,6 @@ void TestFrmSure::buttonPlacement() {
     QFETCH(bool, withCancel);
     QFETCH(int, okLeft);
     QFETCH(int, cancelLeft);
-    krv::test::RecordingUi recording;
     whileUp([this](frmSure *) { QTest::mouseClick(button("cmdOK"), Qt::LeftButton); });
     QVERIFY(m_sure->SHOWMSG(QStringLiteral("訊息"), QStringLiteral("標題"), pvReturn, nullptr,
                             QStringLiteral("是"), QStringLiteral("否")));
@@ -222,7 +225,6 @@ void TestFrmSure::heights_data() {
 void TestFrmSure::heights() {
     QFETCH(bool, pbShortSize);
     QFETCH(int, height);
-    krv::test::RecordingUi recording;
     whileUp([this](frmSure *) { QTest::mouseClick(button("cmdOK"), Qt::LeftButton); });
     m_sure->SHOWMSG(QStringLiteral("訊息"), QString(), QStringLiteral("N"), nullptr,
                     QStringLiteral("確定"), QStringLiteral("取消"), pbShortSize);
@@ -240,7 +242,6 @@ void TestFrmSure::blankMessageHidesMessagePanel_data() {
 void TestFrmSure::blankMessageHidesMessagePanel() {
     QFETCH(QString, message);
     QFETCH(bool, panelShown);
-    krv::test::RecordingUi recording;
     whileUp([this](frmSure *) { QTest::mouseClick(button("cmdCancel"), Qt::LeftButton); });
     QVERIFY(!m_sure->SHOWMSG(message, QString(), QStringLiteral("Y")));
     QCOMPARE(m_shown.ela1Visible, panelShown);
@@ -252,7 +253,6 @@ void TestFrmSure::blankMessageHidesMessagePanel() {
 // Records are listed field by field; field names without a record, or a later call without
 // records, show no list.
 void TestFrmSure::recordsAreListed() {
-    krv::test::RecordingUi recording;
     QSqlDatabase db =
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sure-records"));
     db.setDatabaseName(QStringLiteral(":memory:"));
