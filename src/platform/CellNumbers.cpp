@@ -57,8 +57,9 @@ double leadingNumber(const QString &text) {
                 point = true;
                 continue;
             }
+            if (++count > 15)
+                break; // longer numbers go to the conversion, before the digits could overflow
             whole = whole * 10 + (s[k] - u'0');
-            ++count;
             if (point)
                 ++decimals;
         }
