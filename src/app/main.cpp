@@ -20,10 +20,9 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     krv::platform::installFontSubstitutions();
     if (commandLine) {
-        krv::registerCommands();
         // Everything the command line tells the user goes to standard error.
         krv::ConsoleUserInterface console;
-        return krv::runCommandLine(argc, argv, console);
+        return krv::runCommandLine(argc, argv, console, krv::programCommands());
     }
     // The windows (and Qt's own dialogs among them) speak the users' language in one face.
     krv::platform::installQtTranslations();

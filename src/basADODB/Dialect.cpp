@@ -60,7 +60,7 @@ bool basADODB_InitGCNT(Session &session, const QString &applicationId,
                        const QVariant &commandTimeout) {
     bool result = false;
     guarded(QStringLiteral("basADODB_InitGCNT"), ErrWriter::box(session.ui()), [&] {
-        if (ChkDevEnv()) {
+        if (session.devEnv) {
             session.gcnt =
                 ReadINI(session.iniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
             if (!ConnectADO(session.gcnt, session.connection)) {

@@ -38,7 +38,7 @@ bool SetRight(Session &session, const QString &programId, QString &message, Righ
     message.clear();
     guarded(QStringLiteral("SetRight"), ErrWriter::box(session.ui()), [&] {
         session.menuCntStr = handOff("YGMENUCNTSTR");
-        if (ChkDevEnv()) {
+        if (session.devEnv) {
             session.grpID = QStringLiteral("YGKIT");
             session.userID = QStringLiteral("YGKIT");
             session.menuCntStr = session.devMenuCntStr;

@@ -40,6 +40,9 @@ struct Session : Configuration {
     QString grpID;
     QString menuCntStr;
 
+    // Development mode, as the build and the environment gave it at the start (ChkDevEnv).
+    bool devEnv = ChkDevEnv();
+
     // The business date (yesterday) in display form.
     QString yesterday;
 

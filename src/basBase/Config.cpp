@@ -13,11 +13,6 @@
 namespace krv {
 namespace {
 const QString kParam = QStringLiteral("PARAM");
-bool &devEnvForced() {
-    static bool forced = false;
-    return forced;
-}
-
 void deleteWhenLarger(const QString &path, int limit) {
     ignoringErrors([&] {
         const QFileInfo info(path);
@@ -135,19 +130,11 @@ void ChkErrSize(int limit) {
 }
 
 bool ChkDevEnv() {
-    if (devEnvForced())
-        return true;
 #ifdef KRV_DEV_MODE
     return qEnvironmentVariableIsSet("KRV_DEV_ENV");
 #else
     return false;
 #endif
 }
-
-namespace testing {
-void forceDevEnv(bool on) {
-    devEnvForced() = on;
-}
-} // namespace testing
 
 } // namespace krv

@@ -52,9 +52,4 @@ void ChkErrSize(int limit = 100);
 // Development mode: only in builds configured for it, and there only when KRV_DEV_ENV is set.
 bool ChkDevEnv();
 
-namespace testing {
-// Lets tests walk the development-mode paths in any build; nothing else calls it.
-void forceDevEnv(bool on);
-} // namespace testing
-
 } // namespace krv

@@ -12,11 +12,6 @@ using namespace xls;
 constexpr long long kObjectError = 1004;
 constexpr long long kObjectNotSet = 91;
 
-std::unique_ptr<SpreadsheetApp> &session() {
-    static std::unique_ptr<SpreadsheetApp> app;
-    return app;
-}
-
 [[noreturn]] void rangeFailed() {
     raiseError(kObjectError, QStringLiteral("Method 'Range' of object '_Worksheet' failed"));
 }
@@ -59,10 +54,6 @@ Workbook &SpreadsheetApp::addWorkbook() {
     return *m_workbooks.back();
 }
 
-SpreadsheetApp *spreadsheetApp() {
-    return session().get();
-}
-
 bool DetectExcel(UserInterface &ui) {
     bool running = false;
     guarded(QStringLiteral("DetectExcel"), ErrWriter::box(ui),
@@ -70,25 +61,25 @@ bool DetectExcel(UserInterface &ui) {
     return running;
 }
 
-bool InitExcelApp(UserInterface &ui) {
+bool InitExcelApp(UserInterface &ui, std::unique_ptr<SpreadsheetApp> &app) {
     bool started = false;
     guarded(QStringLiteral("InitExcelApp"), ErrWriter::box(ui), [&] {
-        session() = std::make_unique<SpreadsheetApp>();
+        app = std::make_unique<SpreadsheetApp>();
         ui.processEvents();
         started = true;
     });
     return started;
 }
 
-bool ExitExcelApp(UserInterface &ui) {
+bool ExitExcelApp(UserInterface &ui, std::unique_ptr<SpreadsheetApp> &app) {
     bool ended = false;
     guarded(QStringLiteral("ExitExcelApp"), ErrWriter::box(ui), [&] {
-        if (!session())
+        if (!app)
             raiseError(kObjectNotSet,
                        QStringLiteral("Object variable or With block variable not set"));
-        session()->closeAll();
+        app->closeAll();
         ui.processEvents();
-        session().reset();
+        app.reset();
         ended = true;
     });
     return ended;

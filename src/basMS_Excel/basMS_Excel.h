@@ -17,8 +17,8 @@ namespace krv {
 
 class UserInterface;
 
-// The program's own spreadsheet session, alive from InitExcelApp to ExitExcelApp: it holds the
-// workbooks being built.
+// The program's own spreadsheet session, alive from InitExcelApp to ExitExcelApp in the hands
+// of whoever builds a workbook: it holds the workbooks being built.
 class SpreadsheetApp {
 public:
     xls::Workbook &addWorkbook();
@@ -30,15 +30,12 @@ private:
     std::vector<std::unique_ptr<xls::Workbook>> m_workbooks;
 };
 
-// The session, or nullptr when none was started.
-SpreadsheetApp *spreadsheetApp();
-
 // True when a spreadsheet application already runs (see platform/ProcessDetect.h).
 bool DetectExcel(UserInterface &ui);
-// Starts the session (a running one is ended first); true when started.
-bool InitExcelApp(UserInterface &ui);
+// Starts a session in app (one held there is ended first); true when started.
+bool InitExcelApp(UserInterface &ui, std::unique_ptr<SpreadsheetApp> &app);
 // Closes the session's workbooks and ends it; false (and an error report) without a session.
-bool ExitExcelApp(UserInterface &ui);
+bool ExitExcelApp(UserInterface &ui, std::unique_ptr<SpreadsheetApp> &app);
 
 // The A1 address of a one-based row and column; "" when either is 0 or less.
 QString basMS_Excel_GetPosition(UserInterface &ui, long long row, long long column);

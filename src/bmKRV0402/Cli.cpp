@@ -13,23 +13,14 @@
 #include "platform/UserInterface.h"
 
 #include <QCoreApplication>
-#include <QMap>
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace krv {
 namespace {
-struct Registered {
-    QString usage;
-    CliCommand command;
-};
-QMap<QString, Registered> &commands() {
-    static QMap<QString, Registered> registry;
-    return registry;
-}
-
 // The command line's main window: no window at all; the rights may hide nothing on it.
 class WindowlessHost : public StartupHost {
 public:
@@ -41,14 +32,20 @@ public:
     bool shown = false;
 };
 
-QString usage() {
+// The commands are listed by name, whatever order they were given in.
+QString usage(const CliCommands &commands) {
+    std::vector<const CliCommand *> byName;
+    for (const CliCommand &command : commands)
+        byName.push_back(&command);
+    std::sort(byName.begin(), byName.end(),
+              [](const CliCommand *a, const CliCommand *b) { return a->name < b->name; });
     QString text =
         QStringLiteral("用法 (usage):\n"
                        "  %1                      the windowed program\n"
                        "  %1 doctor               start-up without windows; print what it found\n")
             .arg(platform::programNumber());
-    for (auto it = commands().cbegin(); it != commands().cend(); ++it)
-        text += QStringLiteral("  %1 %2\n").arg(platform::programNumber(), it.value().usage);
+    for (const CliCommand *command : byName)
+        text += QStringLiteral("  %1 %2\n").arg(platform::programNumber(), command->usage);
     text += QStringLiteral("  %1 --help | --version\n").arg(platform::programNumber());
     return text;
 }
@@ -112,10 +109,6 @@ int doctor(UserInterface &ui) {
 }
 } // namespace
 
-void registerCliCommand(const QString &name, const QString &usageText, CliCommand command) {
-    commands().insert(name, Registered{usageText, std::move(command)});
-}
-
 bool isCommandLine(const QStringList &arguments) {
     return !arguments.isEmpty();
 }
@@ -125,7 +118,7 @@ int windowlessStartup(Session &session) {
     return exitStatusOf(Main(host, session).result);
 }
 
-int runCommandLine(int argc, char *argv[], UserInterface &ui) {
+int runCommandLine(int argc, char *argv[], UserInterface &ui, const CliCommands &commands) {
 #ifndef Q_OS_WIN
     // Qt reads the arguments as UTF-8 (Windows hands them over as UTF-16). Bytes that are no
     // UTF-8 would come back as other characters: a file would be written under another name.
@@ -136,13 +129,13 @@ int runCommandLine(int argc, char *argv[], UserInterface &ui) {
             return wrongCommandLine(ui, QStringLiteral("命令列參數不是 UTF-8 文字: ") + text);
     }
 #endif
-    return runCommandLine(QCoreApplication::arguments().mid(1), ui);
+    return runCommandLine(QCoreApplication::arguments().mid(1), ui, commands);
 }
 
-int runCommandLine(const QStringList &arguments, UserInterface &ui) {
+int runCommandLine(const QStringList &arguments, UserInterface &ui, const CliCommands &commands) {
     const QString command = arguments.value(0);
     if (command == u"--help" || command == u"-h") {
-        writeOut(usage());
+        writeOut(usage(commands));
         return 0;
     }
     if (command == u"--version") {
@@ -152,14 +145,15 @@ int runCommandLine(const QStringList &arguments, UserInterface &ui) {
     }
     if (command == u"doctor" && arguments.size() == 1)
         return doctor(ui);
-    const auto found = commands().constFind(command);
-    if (found == commands().cend()) {
+    const auto found = std::find_if(commands.cbegin(), commands.cend(),
+                                    [&](const CliCommand &c) { return c.name == command; });
+    if (found == commands.cend()) {
         ui.messageBox(QStringLiteral("無法辨識的命令: ") + arguments.join(QLatin1Char(' ')), {},
                       BoxIcon::Critical, BoxButtons::Ok);
-        std::fputs(usage().toUtf8().constData(), stderr);
+        std::fputs(usage(commands).toUtf8().constData(), stderr);
         return 2;
     }
-    return found.value().command(arguments.mid(1), ui);
+    return found->run(arguments.mid(1), ui);
 }
 
 } // namespace krv

@@ -10,16 +10,24 @@
 
 namespace krv {
 
-void registerCommands() {
-    registerCliCommand(QStringLiteral("report"), reportUsage(), &runReportCommand);
-    registerCliCommand(QStringLiteral("compare"), compareUsage(), &runCompareCommand);
-    setReportPrinter([](const ReportDocument &document, platform::Feedback &feedback) {
-        const std::unique_ptr<QPrinter> printer = installedPrinter();
-        if (!printer)
-            return Outcome::failure(noPrinterMessage());
-        return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(),
-                             document.fvHeader, feedback);
-    });
+namespace {
+Outcome printOnTheDefaultPrinter(const ReportDocument &document, platform::Feedback &feedback) {
+    const std::unique_ptr<QPrinter> printer = installedPrinter();
+    if (!printer)
+        return Outcome::failure(noPrinterMessage());
+    return printDocument(document.vsp(), *printer, 1, document.vsp().pageCount(), document.fvHeader,
+                         feedback);
+}
+} // namespace
+
+CliCommands programCommands() {
+    return {
+        {QStringLiteral("report"), reportUsage(),
+         [](const QStringList &arguments, UserInterface &ui) {
+             return runReportCommand(arguments, ui, &printOnTheDefaultPrinter);
+         }},
+        {QStringLiteral("compare"), compareUsage(), &runCompareCommand},
+    };
 }
 
 } // namespace krv

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "bmKRV0402/Cli.h"
+
 namespace krv {
 
-// Registers the commands of the command line and what they need of the windowing libraries
-// (printing on the default printer).
-void registerCommands();
+// The commands of the command line, with what they need of the windowing libraries (printing
+// on the default printer).
+CliCommands programCommands();
 
 } // namespace krv

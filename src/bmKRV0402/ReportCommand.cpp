@@ -28,11 +28,6 @@
 
 namespace krv {
 namespace {
-ReportPrinter &printer() {
-    static ReportPrinter instance;
-    return instance;
-}
-
 QString absolute(const QString &path) {
     return QFileInfo(path).absoluteFilePath();
 }
@@ -54,7 +49,7 @@ void reportOutputFailure(UserInterface &ui, const ReportRequest &request,
 // its target, the printer prints, and only then are the files put in place. A cancel on the
 // way gives every output up: the temporary files go, the targets stay as they were.
 bool writeOutputs(UserInterface &ui, const ReportRequest &request, const ReportDocument &document,
-                  platform::Feedback &feedback) {
+                  platform::Feedback &feedback, const ReportPrinter &print) {
     QByteArray workbook;
     const int lines = document.fgList().rows();
     if (!request.xls.isEmpty()) {
@@ -105,8 +100,7 @@ bool writeOutputs(UserInterface &ui, const ReportRequest &request, const ReportD
     }
     if (request.print) {
         feedback.setStage(QStringLiteral("列印"), document.vsp().pageCount(), QStringLiteral("頁"));
-        const Outcome printed =
-            printer() ? printer()(document, feedback) : Outcome::failure(QString());
+        const Outcome printed = print ? print(document, feedback) : Outcome::failure(QString());
         if (!printed) {
             ui.messageBox(printed.message().isEmpty() ? QStringLiteral("無法列印")
                                                       : printed.message(),
@@ -158,10 +152,6 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
     return passedOver.empty() ? 0 : 4;
 }
 } // namespace
-
-void setReportPrinter(ReportPrinter reportPrinter) {
-    printer() = std::move(reportPrinter);
-}
 
 QString reportUsage() {
     return QStringLiteral(
@@ -248,7 +238,7 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
     return true;
 }
 
-int runReportCommand(const QStringList &arguments, UserInterface &ui) {
+int runReportCommand(const QStringList &arguments, UserInterface &ui, const ReportPrinter &print) {
     ReportRequest request;
     QString error;
     if (!parseReportArguments(arguments, request, error))
@@ -259,12 +249,13 @@ int runReportCommand(const QStringList &arguments, UserInterface &ui) {
     if (started != 0)
         return started;
     platform::ConsoleFeedback progress;
-    return runReportRequest(session, request, progress.feedback());
+    return runReportRequest(session, request, progress.feedback(), print);
 }
 
 namespace {
 // The command's work after start-up; a cancel leaves it with Canceled.
-int composeAndWrite(const Session &session, ReportRequest &request, platform::Feedback &feedback) {
+int composeAndWrite(const Session &session, ReportRequest &request, platform::Feedback &feedback,
+                    const ReportPrinter &print) {
     if (const int refused = refuseUnlistedStores(session, request.stores); refused != 0)
         return refused;
     DeptReportInputs inputs;
@@ -303,15 +294,16 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
     tellPassedOverStores(session.ui(), passedOver);
     if (request.chart && !document.appendCharts())
         return 1;
-    if (!writeOutputs(session.ui(), request, document, feedback))
+    if (!writeOutputs(session.ui(), request, document, feedback, print))
         return 1;
     return passedOver.empty() ? 0 : 4;
 }
 } // namespace
 
-int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback) {
+int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback,
+                     const ReportPrinter &print) {
     try {
-        return composeAndWrite(session, request, feedback);
+        return composeAndWrite(session, request, feedback, print);
     } catch (const platform::Canceled &) {
         DispElaMsg(session.ui(), platform::canceledMessage());
         return 1;

@@ -39,22 +39,23 @@ struct ReportRequest {
 // output paths come back absolute (start-up makes the program folder current).
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error);
 
-// Runs the command: start-up, the checks of the windows, the report, the files. Returns the
-// exit status. Its progress shows on standard error when that is a terminal; Ctrl+C cancels.
-int runReportCommand(const QStringList &arguments, UserInterface &ui);
-
-// The command after start-up (into the session): the checks of the windows, the report and the
-// files, reporting to the feedback. A cancel (the feedback cancelled) is told and answers 1,
-// with no file written and every earlier file as it was.
-int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback);
-
-// Printing on the default printer, as "列印" does; the executable provides it (it needs the
-// printing library). A failure with the reason.
+// Printing on the default printer, as "列印" does; the windowed layer provides it (it needs
+// the printing library). A failure with the reason; without one, --print fails as having no
+// printer.
 // It counts the pages printed in the feedback and stops with Canceled when cancelled (the job
 // thrown away).
 using ReportPrinter =
     std::function<Outcome(const ReportDocument &document, platform::Feedback &feedback)>;
-void setReportPrinter(ReportPrinter printer);
+
+// Runs the command: start-up, the checks of the windows, the report, the files. Returns the
+// exit status. Its progress shows on standard error when that is a terminal; Ctrl+C cancels.
+int runReportCommand(const QStringList &arguments, UserInterface &ui, const ReportPrinter &print);
+
+// The command after start-up (into the session): the checks of the windows, the report and the
+// files, reporting to the feedback. A cancel (the feedback cancelled) is told and answers 1,
+// with no file written and every earlier file as it was.
+int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback,
+                     const ReportPrinter &print = {});
 
 QString reportUsage();
 

@@ -14,7 +14,6 @@
 #include "fmKRV0402/ReportTables.h"
 #include "fmKRV0402/SalesReading.h"
 #include "fmKRV0402/WorkbookName.h"
-#include "platform/DesktopOpen.h"
 #include "platform/Grid.h"
 #include "platform/OutputFiles.h"
 #include "platform/ProgramInfo.h"
@@ -140,11 +139,6 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
 // The workbook
 
 namespace {
-ShellOpener &shellOpener() {
-    static ShellOpener opener;
-    return opener;
-}
-
 // The running numbers of a day's workbooks count per base period: its first day as YYMMDD.
 QString numberKey(const QString &dateB, const DateStyle &style) {
     const auto date = toDateValue(DBDateSave(dateB, style));
@@ -302,12 +296,13 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
                             const ComparisonWorkbookHost &host, platform::Feedback &feedback) {
     bool result = false;
     UserInterface &ui = session.ui();
+    std::unique_ptr<SpreadsheetApp> spreadsheet;
     // However the export ends, a cancel included, the spreadsheet instance ends and the window
     // is given back.
     const auto cleanUp = qScopeGuard([&] {
         ignoringErrors([&] {
-            if (spreadsheetApp())
-                ExitExcelApp(ui);
+            if (spreadsheet)
+                ExitExcelApp(ui, spreadsheet);
             host.endWork();
             ui.processEvents();
         });
@@ -345,13 +340,13 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
         DispElaMsg(ui, QStringLiteral("載入Excel APP..."));
         ui.processEvents();
         host.beginWork();
-        if (!InitExcelApp(ui)) {
+        if (!InitExcelApp(ui, spreadsheet)) {
             DispElaMsg(ui, QStringLiteral("Excel啟動有問題, 請重開機再試一次"));
             return;
         }
         // An existing file of that name is replaced by the save, and only by a complete
         // workbook: a failed save leaves it as it was.
-        xls::Workbook &book = spreadsheetApp()->addWorkbook();
+        xls::Workbook &book = spreadsheet->addWorkbook();
         DispElaMsg(ui, QStringLiteral("存檔: ") + file);
         ui.processEvents();
 
@@ -363,13 +358,13 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
 
         saveComparisonWorkbook(ui, book, fgList, options.format, file);
         claimed.keep();
-        ExitExcelApp(ui);
+        ExitExcelApp(ui, spreadsheet);
         ui.processEvents();
         savedPath = file;
         // Saved is saved; a workbook that nothing could open still says why it is not on the
         // screen, and where it is (last: a long path is what the status line cuts short).
         QString reason;
-        if (options.open && !ShellOpenFile(file, &reason))
+        if (options.open && !ShellOpenFile(ui, file, &reason))
             DispElaMsg(ui, QStringLiteral("已存檔，但無法開啟 (") + reason + QStringLiteral("): ") +
                                file);
         result = true;
@@ -377,17 +372,8 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
     return result;
 }
 
-bool ShellOpenFile(const QString &path, QString *reason) {
-    if (shellOpener())
-        return shellOpener()(path);
-    const platform::DesktopOpenResult opened = platform::openWithDesktop(path);
-    if (reason)
-        *reason = opened.reason;
-    return opened.opened;
-}
-
-void setShellOpener(ShellOpener opener) {
-    shellOpener() = std::move(opener);
+bool ShellOpenFile(UserInterface &ui, const QString &path, QString *reason) {
+    return ui.openFile(path, reason);
 }
 
 } // namespace krv

@@ -16,6 +16,7 @@ class Grid;
 }
 struct DateStyle;
 struct Session;
+class UserInterface;
 
 // What the period comparison reads from the main window when its button is pressed.
 struct ComparisonInputs {
@@ -97,12 +98,8 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
                             const ComparisonWorkbookHost &host = {},
                             platform::Feedback &feedback = platform::noFeedback());
 
-// Asks the desktop to open the file with its application, as the shell's "Open" verb does;
-// false, with the reason when one is given, when nothing opened it.
-bool ShellOpenFile(const QString &path, QString *reason = nullptr);
-// Replaces how files are opened (tests record instead of opening); an empty function
-// restores the desktop's way.
-using ShellOpener = std::function<bool(const QString &path)>;
-void setShellOpener(ShellOpener opener);
+// Asks the desktop, through the sink, to open the file with its application, as the shell's
+// "Open" verb does; false, with the reason when one is given, when nothing opened it.
+bool ShellOpenFile(UserInterface &ui, const QString &path, QString *reason = nullptr);
 
 } // namespace krv

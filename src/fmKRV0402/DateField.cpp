@@ -66,12 +66,15 @@ private:
     bool m_checking = false;
 };
 
+// One guard per application object, found again by its name: it lives and goes with the
+// application, whichever window made it.
 void installGuard() {
-    static ValidationGuard *guard = nullptr;
-    if (!guard) {
-        guard = new ValidationGuard;
-        guard->setParent(qApp);
-    }
+    const QString name = QStringLiteral("krvDateValidationGuard");
+    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *guard = new ValidationGuard;
+    guard->setObjectName(name);
+    guard->setParent(qApp);
 }
 } // namespace
 

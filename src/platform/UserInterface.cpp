@@ -1,5 +1,6 @@
 #include "platform/UserInterface.h"
 
+#include "platform/DesktopOpen.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SystemInfo.h"
 
@@ -16,6 +17,13 @@ std::function<void()> &openLine() {
 
 void UserInterface::holdStatus(int milliseconds) {
     platform::sleepMilliseconds(milliseconds);
+}
+
+bool UserInterface::openFile(const QString &path, QString *reason) {
+    const platform::DesktopOpenResult opened = platform::openWithDesktop(path);
+    if (reason)
+        *reason = opened.reason;
+    return opened.opened;
 }
 
 QString ConsoleUserInterface::oneLine(const QString &text) {

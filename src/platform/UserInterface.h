@@ -49,6 +49,10 @@ public:
     // Keeps the status line as it stands for a moment, the thread blocked (no window event
     // runs), so that the full bar can be seen.
     virtual void holdStatus(int milliseconds);
+    // Asks the desktop to open the file with its application, as the shell's "Open" verb does;
+    // false, with the reason when one is asked for, when nothing opened it. Tests record here
+    // instead of starting an application.
+    virtual bool openFile(const QString &path, QString *reason);
 };
 
 // The hourglass for as long as it lives: it belongs to a piece of work, not to a window that

@@ -178,9 +178,8 @@ private Q_SLOTS:
         site.writeIni({QStringLiteral("GCNT=\"") + db.connectionString() + QStringLiteral("\"")});
         Session session(recorder);
         InitGlobal(session);
-        testing::forceDevEnv(true);
+        session.devEnv = true;
         const bool opened = basADODB_InitGCNT(session);
-        testing::forceDevEnv(false);
         QVERIFY(opened);
         QCOMPARE(session.apID, QStringLiteral("QX"));
         QCOMPARE(session.dialect().dbType, QStringLiteral("SQLITE"));

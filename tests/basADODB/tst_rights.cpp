@@ -181,11 +181,10 @@ private Q_SLOTS:
     void developmentModeGrantsAll() {
         Fixture f(QStringLiteral("sqlite"));
         f.handOver("U01", "G2");
-        testing::forceDevEnv(true);
+        f.session.devEnv = true;
         QString message;
         FakeWindow window;
         const bool runs = SetRight(f.session, QStringLiteral("KRV0402"), message, &window);
-        testing::forceDevEnv(false);
         QVERIFY(runs);
         QCOMPARE(f.session.grpID, QStringLiteral("YGKIT"));
         QCOMPARE(f.session.userID, QStringLiteral("YGKIT"));

@@ -383,7 +383,11 @@ void TestOperations::failuresAreReportedWithTheirTag() {
         {"basMS_Excel_DrawColor", [&] { basMS_Excel_DrawColor(recorder, book, "A1", "B2", 99); }},
         {"basMS_Excel_PrintTitle", [&] { basMS_Excel_PrintTitle(recorder, book, "ZZZZ1", "x"); }},
         {"basMS_Excel_AutoFit", [&] { basMS_Excel_AutoFit(recorder, book, "A1", "B70000"); }},
-        {"ExitExcelApp", [&] { QVERIFY(!ExitExcelApp(recorder)); }},
+        {"ExitExcelApp",
+         [&] {
+             std::unique_ptr<SpreadsheetApp> none;
+             QVERIFY(!ExitExcelApp(recorder, none));
+         }},
     };
     for (const auto &[tag, run] : cases) {
         recorder.boxes.clear();
@@ -399,13 +403,14 @@ void TestOperations::failuresAreReportedWithTheirTag() {
 
 void TestOperations::sessionStartsAndEnds() {
     krv::test::RecordingUi recorder;
-    QVERIFY(InitExcelApp(recorder));
-    QVERIFY(spreadsheetApp());
-    xls::Workbook &book = spreadsheetApp()->addWorkbook();
+    std::unique_ptr<SpreadsheetApp> app;
+    QVERIFY(InitExcelApp(recorder, app));
+    QVERIFY(app);
+    xls::Workbook &book = app->addWorkbook();
     book.sheet(0).setText(0, 0, QStringLiteral("x"));
-    QCOMPARE(spreadsheetApp()->workbookCount(), 1);
-    QVERIFY(ExitExcelApp(recorder));
-    QVERIFY(!spreadsheetApp());
+    QCOMPARE(app->workbookCount(), 1);
+    QVERIFY(ExitExcelApp(recorder, app));
+    QVERIFY(!app);
     QVERIFY(recorder.boxes.isEmpty());
     QVERIFY(recorder.eventPasses >= 2);
 }

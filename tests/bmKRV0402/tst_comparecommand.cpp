@@ -395,10 +395,10 @@ private Q_SLOTS:
         MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
-        setShellOpener([&](const QString &path) {
+        s.recorder.opener = [&](const QString &path) {
             opened << path;
             return true;
-        });
+        };
         window.selectMenuItems = [&](QStringList &items) {
             items = QStringList{"滷肉飯", "紅茶"};
             return true;
@@ -414,7 +414,7 @@ private Q_SLOTS:
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
         window.cmdEXECMenuItem->click();
-        setShellOpener({});
+        s.recorder.opener = {};
         QVERIFY(s.recorder.boxes.isEmpty());
         QCOMPARE(opened, QStringList{s.reportFile("_01", ".xlsx")});
         const QString script =
@@ -444,10 +444,10 @@ private Q_SLOTS:
         MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
-        setShellOpener([&](const QString &path) {
+        s.recorder.opener = [&](const QString &path) {
             opened << path;
             return true;
-        });
+        };
         bool disabledWhilePicking = false;
         bool pickerUsable = false;
         window.selectMenuItems = [&](QStringList &items) {
@@ -468,7 +468,7 @@ private Q_SLOTS:
             stores.setTextMatrix(stores.rows() - 1, 0, id);
         }
         window.cmdEXECMenuItem->click();
-        setShellOpener({});
+        s.recorder.opener = {};
 
         QVERIFY(disabledWhilePicking);
         QVERIFY(pickerUsable);
@@ -497,10 +497,10 @@ private Q_SLOTS:
         MainWindow window(session);
         window.ensureLoaded();
         QStringList opened;
-        setShellOpener([&](const QString &path) {
+        s.recorder.opener = [&](const QString &path) {
             opened << path;
             return true;
-        });
+        };
         window.selectMenuItems = [&](QStringList &items) {
             items = QStringList{"滷肉飯", "紅茶"};
             return true;
@@ -530,7 +530,7 @@ private Q_SLOTS:
         window.cmdEXECMenuItem->click();
         look.stop();
         platform::WindowProgress::setShowDelay(500);
-        setShellOpener({});
+        s.recorder.opener = {};
         QVERIFY(pressed);
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(s.site.report()).entryList(QDir::Files | QDir::Hidden), QStringList());

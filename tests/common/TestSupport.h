@@ -41,6 +41,11 @@ public:
     }
     void processEvents() override { ++eventPasses; }
     void holdStatus(int milliseconds) override { holds.append(milliseconds); }
+    // The files the program asks the desktop to open go to opener when one is set (nothing is
+    // started); without one, the desktop opens them as in the program.
+    bool openFile(const QString &path, QString *reason) override {
+        return opener ? opener(path) : UserInterface::openFile(path, reason);
+    }
 
     QList<Box> boxes;
     QList<SureRequest> confirms;
@@ -55,6 +60,7 @@ public:
     std::deque<BoxAnswer> answers; // for Yes/No boxes, taken in order
     // Where the status texts also go (a window's status line), as the program wires them.
     std::function<void(const QString &)> statusShown;
+    std::function<bool(const QString &path)> opener;
 };
 
 // A program site in a temporary folder: bin/ (the program folder), DAT/, LOG/, Report/ and

@@ -53,10 +53,10 @@ struct Fixture {
         db.createHeadOffice();
         InitGlobal(session);
         test::openMainConnection(session, db.connectionString());
-        setShellOpener([this](const QString &path) {
+        recorder.opener = [this](const QString &path) {
             opened << path;
             return true;
-        });
+        };
         options.dateB = QStringLiteral("2024/05/01");
         options.today = kToday;
         host.beginWork = [this] { ++begun; };
@@ -64,7 +64,6 @@ struct Fixture {
         host.spreadsheetRunning = [this] { return spreadsheetRunning; };
         fillGrid(fgList, {"A01", "B02", "C03"}, {"滷肉飯", "O'Neil 漢堡"});
     }
-    ~Fixture() { setShellOpener({}); }
     bool run() {
         saved.clear();
         return fmKRV0301_PrintToExcel(session, fgList, options, saved, host);
@@ -108,7 +107,6 @@ private Q_SLOTS:
         QCOMPARE(f.opened, QStringList{f.saved});
         QCOMPARE(f.begun, 1);
         QCOMPARE(f.ended, 1);
-        QVERIFY(!spreadsheetApp());
         QVERIFY(f.recorder.statuses.contains(QStringLiteral("載入Excel APP...")));
         QVERIFY(f.recorder.statuses.contains(QStringLiteral("存檔: ") + f.saved));
 
@@ -426,7 +424,6 @@ private Q_SLOTS:
         QCOMPARE(earlier.readAll(), before);
         QVERIFY(f.saved.isEmpty());
         QVERIFY(f.opened.isEmpty());
-        QVERIFY(!spreadsheetApp());
         QCOMPARE(f.begun, 2);
         QCOMPARE(f.ended, 2);
     }
@@ -450,7 +447,6 @@ private Q_SLOTS:
             QStringLiteral("處理程序: (fmKRV0301_PrintToExcel)")));
         QVERIFY(f.saved.isEmpty());
         QVERIFY(!QFileInfo::exists(f.site.report()));
-        QVERIFY(!spreadsheetApp());
         QCOMPARE(f.begun, 1);
         QCOMPARE(f.ended, 1);
         QVERIFY(f.opened.isEmpty());
@@ -521,7 +517,7 @@ private Q_SLOTS:
         QFETCH(QString, opener);
         QFETCH(QString, reason);
         Fixture f;
-        setShellOpener({});
+        f.recorder.opener = {};
         const QString tools = f.site.root() + QStringLiteral("/tools");
         QVERIFY(QDir().mkpath(tools));
         if (!opener.isEmpty()) {

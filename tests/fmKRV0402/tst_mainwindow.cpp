@@ -445,10 +445,10 @@ private Q_SLOTS:
                    "INSERT INTO menuitem VALUES (11, '滷肉飯', 'C11', 'D1', NULL, NULL, 1)",
                    "INSERT INTO menuitem VALUES (12, '排骨飯', 'C12', 'D1', NULL, NULL, 1)"});
         QStringList opened;
-        setShellOpener([&](const QString &path) {
+        f.recorder.opener = [&](const QString &path) {
             opened << path;
             return true;
-        });
+        };
         auto w = f.open();
         w->fgStore->grid().addItem(QStringLiteral("A01"));
         w->txtDateB->setText(QStringLiteral("2024/05/01"));
@@ -470,7 +470,7 @@ private Q_SLOTS:
             QCOMPARE(w->fgList->grid().cell(1, 0),
                      QStringLiteral("單品：") + (run % 2 ? "排骨飯" : "滷肉飯"));
         }
-        setShellOpener({});
+        f.recorder.opener = {};
         const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         QStringList names;
         for (const QString &path : opened)
