@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 using namespace krv;
 using krv::test::addReaderRows;
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void typedEntry_data();
     void typedEntry();
     void typedEntryFormAsThePatternReadsIt();
+    void typedEntryValueIsTheConversionsToTheBit();
     void displayUnitsCountCharacters_data();
     void displayUnitsCountCharacters();
     void numbersReadBackExactly_data() { addReaderRows(); }
@@ -180,6 +184,50 @@ void TestOperations::typedEntryFormAsThePatternReadsIt() {
         if (qAbs(entry.value - value) > 1e-12 * qMax(1.0, qAbs(value)))
             QFAIL(qPrintable(QStringLiteral("\"%1\" reads %2").arg(text).arg(entry.value)));
     }
+}
+
+void TestOperations::typedEntryValueIsTheConversionsToTheBit() {
+    // A typed number's value is the C locale's conversion of its digits, the percent an exact
+    // decimal shift: compared bit for bit (a zero keeps its sign) over short texts and over
+    // every digit count around the fifteen a double holds.
+    QStringList texts = test::everyText(QStringLiteral("-.%079"), 5);
+    for (int digits = 1; digits <= 19; ++digits)
+        for (int point = 0; point <= digits; ++point)
+            for (const char *body :
+                 {"9876543219876543219", "1000000000000000051", "3141592653589793238",
+                  "9999999999999999999", "0000000000000000003"}) {
+                QString number = QString::fromLatin1(body).left(digits);
+                if (point < digits)
+                    number.insert(point, u'.');
+                for (const QString &sign : {QString(), QStringLiteral("-"), QStringLiteral("+")})
+                    for (const QString &percent : {QString(), QStringLiteral("%")})
+                        texts << sign + number + percent;
+            }
+    texts << QStringLiteral("1,234,567,890,123.45") << QStringLiteral("-999,999,999,999,999%")
+          << QStringLiteral("0.1") << QStringLiteral("0.3%") << QStringLiteral("-0%");
+    int numbers = 0;
+    for (const QString &text : std::as_const(texts)) {
+        const xls::TypedEntry entry = xls::readAsTyped(text);
+        if (!entry.isNumber)
+            continue;
+        ++numbers;
+        QString plain = text.trimmed().remove(u',');
+        const bool percent = plain.endsWith(u'%');
+        if (percent)
+            plain.chop(1);
+        if (plain.startsWith(u'.') || plain.startsWith(QStringLiteral("-.")) ||
+            plain.startsWith(QStringLiteral("+.")))
+            plain.insert(plain.indexOf(u'.'), u'0');
+        bool ok = false;
+        const double expected =
+            QLocale::c().toDouble(plain + (percent ? QStringLiteral("e-2") : QString()), &ok);
+        if (!ok || std::memcmp(&entry.value, &expected, sizeof expected) != 0)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" reads %2, the conversion %3")
+                                 .arg(text)
+                                 .arg(entry.value, 0, 'g', 17)
+                                 .arg(expected, 0, 'g', 17)));
+    }
+    QVERIFY(numbers > 1000);
 }
 
 void TestOperations::displayUnitsCountCharacters_data() {
