@@ -194,13 +194,21 @@ void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::F
 void formatBlocks(UserInterface &ui, xls::Workbook &book, int gridRows, int gridCols) {
     const int items = gridRows / kBlockRows;
     const int last = gridCols; // the total column, one-based
+    // Each block fits the columns to its own range, but never narrower than an earlier block
+    // left them: a figure of the first block must not turn into "###" because the last
+    // block's figures are short. The formatting below changes no number format and keeps the
+    // default font, so every block's fit measures the texts alike, and the widest of the
+    // blocks' fits is the fit of all their ranges together: one pass over them all. Only
+    // ranges past the sheet's end go block by block, each failing as its own.
+    const int lastBottom = 4 + kBlockRows * (items - 1) + gridRows - 1;
+    const bool fitTogether = items > 0 && lastBottom <= xls::kMaxRows;
+    if (fitTogether)
+        basMS_Excel_WidenToFit(ui, book, address(ui, 4, 1), address(ui, lastBottom, last));
     for (int k = 0; k < items; ++k) {
         const int h = 4 + kBlockRows * k;
         const int bottom = h + gridRows - 1;
-        // Each block fits the columns to its own range, but never narrower than an earlier
-        // block left them: a figure of the first block must not turn into "###" because the
-        // last block's figures are short.
-        basMS_Excel_WidenToFit(ui, book, address(ui, h, 1), address(ui, bottom, last));
+        if (!fitTogether)
+            basMS_Excel_WidenToFit(ui, book, address(ui, h, 1), address(ui, bottom, last));
         basMS_Excel_SetTextStyle(ui, book, address(ui, h, 1), address(ui, h, last), false, 12, 1);
         basMS_Excel_SetTextStyle(ui, book, address(ui, h + 1, 1), address(ui, bottom, 1), false, 12,
                                  2);
