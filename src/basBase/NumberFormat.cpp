@@ -58,10 +58,21 @@ QString group(const QString &digits) {
     }
     return out;
 }
+
+// The pattern read once: a report formats all its figures in the same one or two patterns.
+const Pattern &parsed(const QString &pattern) {
+    thread_local QString lastText;
+    thread_local Pattern last = parse(lastText);
+    if (pattern != lastText) {
+        last = parse(pattern);
+        lastText = pattern;
+    }
+    return last;
+}
 } // namespace
 
 QString formatNumber(double value, const QString &pattern) {
-    const Pattern p = parse(pattern);
+    const Pattern &p = parsed(pattern);
     double v = p.percent ? value * 100.0 : value;
     const double scale = std::pow(10.0, p.maxDecimals);
     // Away from zero at the half, with a little slack for binary fractions such as 2.675.
