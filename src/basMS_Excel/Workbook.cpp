@@ -113,8 +113,9 @@ void Worksheet::formatRange(const CellRange &range,
     checkPosition(range.firstRow, range.firstColumn);
     checkPosition(range.lastRow, range.lastColumn);
     // The change depends only on the style it is given: work it out once per style. Cells
-    // side by side mostly share their style, so the last one is kept at hand.
-    QHash<std::uint32_t, std::uint32_t> changed;
+    // side by side mostly share their style, so the last one is kept at hand; a range holds
+    // few styles, so the others are looked up in a short list.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
     std::uint32_t lastFrom = 0;
     std::uint32_t lastTo = 0;
     bool haveLast = false;
@@ -125,14 +126,17 @@ void Worksheet::formatRange(const CellRange &range,
                 target.style = lastTo;
                 continue;
             }
-            auto known = changed.constFind(target.style);
-            if (known == changed.constEnd()) {
+            auto known = std::find_if(changed.begin(), changed.end(), [&](const auto &known) {
+                return known.first == target.style;
+            });
+            if (known == changed.end()) {
                 CellStyle s = m_book.style(target.style);
                 change(s);
-                known = changed.insert(target.style, m_book.styleIndex(s));
+                changed.emplace_back(target.style, m_book.styleIndex(s));
+                known = changed.end() - 1;
             }
             lastFrom = target.style;
-            lastTo = *known;
+            lastTo = known->second;
             haveLast = true;
             target.style = lastTo;
         }
