@@ -100,14 +100,25 @@ std::optional<double> converted(const NumberParts &parts) {
     return value;
 }
 
+// The C locale's fixed-point text with its group separators: the plain fixed-point text with a
+// comma before every third digit of the whole part, counted from the point.
 QString grouped(double value, int decimals) {
-    // Made once: a column fit formats every figure of its range.
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::DefaultNumberOptions);
-        return c;
-    }();
-    return locale.toString(value, 'f', decimals);
+    if (!std::isfinite(value)) {
+        static const QLocale locale = [] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::DefaultNumberOptions);
+            return c;
+        }();
+        return locale.toString(value, 'f', decimals);
+    }
+    QString text = QString::number(value, 'f', decimals);
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        point = text.size();
+    for (qsizetype at = point - 3; at > start; at -= 3)
+        text.insert(at, u',');
+    return text;
 }
 
 QString general(double value) {

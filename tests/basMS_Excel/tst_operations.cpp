@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <limits>
 
 using namespace krv;
 using krv::test::addReaderRows;
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void typedEntry();
     void typedEntryFormAsThePatternReadsIt();
     void typedEntryValueIsTheConversionsToTheBit();
+    void groupedFiguresReadAsTheLocaleWritesThem();
     void displayUnitsCountCharacters_data();
     void displayUnitsCountCharacters();
     void numbersReadBackExactly_data() { addReaderRows(); }
@@ -228,6 +230,39 @@ void TestOperations::typedEntryValueIsTheConversionsToTheBit() {
                                  .arg(expected, 0, 'g', 17)));
     }
     QVERIFY(numbers > 1000);
+}
+
+void TestOperations::groupedFiguresReadAsTheLocaleWritesThem() {
+    // Figures in the grouped formats read as the C locale with its group separators writes
+    // them: signs, zeros that keep their sign, halves, every digit count, the largest and the
+    // non-finite values.
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QList<double> values = {0.0,
+                            -0.0,
+                            -0.4,
+                            0.5,
+                            -0.5,
+                            1.5,
+                            2.675,
+                            -0.004,
+                            999.995,
+                            1e21,
+                            -1e300,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v = 1.0; v < 1e18; v *= 10.0)
+        for (const double x : {v, v - 1.0, v + 0.25, v * 1.2345678901234})
+            values << x << -x;
+    for (const double value : std::as_const(values))
+        for (const int decimals : {0, 2}) {
+            const QString format =
+                decimals == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+            QCOMPARE(xls::formatNumber(value, format), locale.toString(value, 'f', decimals));
+        }
 }
 
 void TestOperations::displayUnitsCountCharacters_data() {
