@@ -79,8 +79,10 @@ QString formatNumber(double value, const QString &pattern) {
     double rounded = std::round(std::fabs(v) * scale * (1.0 + 1e-12)) / scale;
     const bool negative = v < 0 && rounded != 0.0;
     QString text = QString::number(rounded, 'f', p.maxDecimals);
-    QString integer = text.section(QLatin1Char('.'), 0, 0);
-    QString decimals = text.section(QLatin1Char('.'), 1);
+    // The fixed-point text has at most one point: the whole part before it, the decimals after.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString integer = point < 0 ? text : text.left(point);
+    QString decimals = point < 0 ? QString() : text.mid(point + 1);
     while (decimals.size() > p.minDecimals && decimals.endsWith(QLatin1Char('0')))
         decimals.chop(1);
     if (integer == u"0" && p.minIntegerDigits == 0)
