@@ -73,9 +73,22 @@ void Worksheet::enterAsTyped(int row, int column, const QString &text) {
     }
     setNumber(row, column, entry.value);
     if (entry.numberFormat != u"General" && style(row, column).numberFormat == u"General") {
-        CellStyle s = style(row, column);
+        Cell &c = cellAt(row, column);
+        // A style given a number format is always the same style again: styles are only ever
+        // added to the workbook. Typing goes through few styles, so they are kept in a list.
+        const auto known =
+            std::find_if(m_typedStyles.begin(), m_typedStyles.end(), [&](const auto &t) {
+                return t.from == c.style && t.numberFormat == entry.numberFormat;
+            });
+        if (known != m_typedStyles.end()) {
+            c.style = known->to;
+            return;
+        }
+        CellStyle s = m_book.style(c.style);
         s.numberFormat = entry.numberFormat;
-        setStyle(row, column, s);
+        const std::uint32_t to = m_book.styleIndex(s);
+        m_typedStyles.push_back({c.style, entry.numberFormat, to});
+        c.style = to;
     }
 }
 

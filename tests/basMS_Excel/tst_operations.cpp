@@ -3,6 +3,7 @@
 
 #include "XlsProbe.h"
 #include "basMS_Excel/TypedEntry.h"
+#include "basMS_Excel/Workbook.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessDetect.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void typedEntry();
     void typedEntryFormAsThePatternReadsIt();
     void typedEntryValueIsTheConversionsToTheBit();
+    void typedNumbersFormatTheirOwnCells();
     void groupedFiguresReadAsTheLocaleWritesThem();
     void displayUnitsCountCharacters_data();
     void displayUnitsCountCharacters();
@@ -263,6 +265,37 @@ void TestOperations::groupedFiguresReadAsTheLocaleWritesThem() {
                 decimals == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
             QCOMPARE(xls::formatNumber(value, format), locale.toString(value, 'f', decimals));
         }
+}
+
+void TestOperations::typedNumbersFormatTheirOwnCells() {
+    // Typed numbers side by side, on plain cells, on bold cells and on a cell with a format of
+    // its own: each General cell gets its typed format and keeps the rest of its style, a
+    // format already there stays, and a style with a format is one style however often typed.
+    xls::Workbook book;
+    xls::Worksheet &sheet = book.sheet(0);
+    const QStringList texts = {"1,234", "50%", "1,234.50", "12.5%", "7", "1,234", "50%"};
+    const QStringList formats = {"#,##0", "0%", "#,##0.00", "0.00%", "General", "#,##0", "0%"};
+    xls::CellStyle bold;
+    bold.font.bold = true;
+    xls::CellStyle fixed;
+    fixed.numberFormat = QStringLiteral("0.00");
+    for (int c = 0; c < texts.size(); ++c) {
+        sheet.setStyle(1, c, bold);
+        sheet.setStyle(2, c, fixed);
+        for (int r = 0; r < 3; ++r)
+            sheet.enterAsTyped(r, c, texts.at(c));
+    }
+    for (int c = 0; c < texts.size(); ++c) {
+        QCOMPARE(sheet.style(0, c).numberFormat, formats.at(c));
+        QVERIFY(!sheet.style(0, c).font.bold);
+        QCOMPARE(sheet.style(1, c).numberFormat, formats.at(c));
+        QVERIFY(sheet.style(1, c).font.bold);
+        QCOMPARE(sheet.style(2, c).numberFormat, QStringLiteral("0.00"));
+    }
+    QCOMPARE(sheet.cell(0, 5)->style, sheet.cell(0, 0)->style);
+    QCOMPARE(sheet.cell(1, 6)->style, sheet.cell(1, 1)->style);
+    // The default, bold and fixed styles, and four formats on each of the first two.
+    QCOMPARE(book.styleCount(), 3 + 4 + 4);
 }
 
 void TestOperations::displayUnitsCountCharacters_data() {
