@@ -155,22 +155,25 @@ QString numberKey(const QString &dateB, const DateStyle &style) {
 
 // Our writer needs no spreadsheet application, so one that merely runs is no reason to stop.
 // What must not happen is replacing the file the user has open in it: LibreOffice marks such
-// a file with ".~lock.NAME#" beside it, Excel holds it open against writing.
+// a file with ".~lock.NAME#" beside it, Excel holds it open against writing. The file is
+// looked at first: the look at every running process is only needed for a file so held.
 bool openInSpreadsheet(UserInterface &ui, const QString &path, const ComparisonWorkbookHost &host) {
-    const bool running = host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel(ui);
-    if (!running)
-        return false;
     const QFileInfo info(path);
-    if (QFileInfo::exists(
-            info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'))))
-        return true;
-    if (!info.exists())
+    const bool held = [&] {
+        if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() +
+                                                  QLatin1Char('#'))))
+            return true;
+        if (!info.exists())
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return true;
+        file.close();
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return true;
-    file.close();
-    return false;
+    }();
+    if (!held)
+        return false;
+    return host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel(ui);
 }
 
 QString address(UserInterface &ui, int row, int column) {
