@@ -132,9 +132,18 @@ void Worksheet::formatRange(const CellRange &range,
     std::uint32_t lastFrom = 0;
     std::uint32_t lastTo = 0;
     bool haveLast = false;
+    if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn)
+        return;
+    // The range is on the sheet (checked above): its rows and cells are made once, not
+    // looked up cell by cell.
+    if (static_cast<size_t>(range.lastRow) >= m_rows.size())
+        m_rows.resize(static_cast<size_t>(range.lastRow) + 1);
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        std::vector<Cell> &cells = m_rows[static_cast<size_t>(r)];
+        if (static_cast<size_t>(range.lastColumn) >= cells.size())
+            cells.resize(static_cast<size_t>(range.lastColumn) + 1);
         for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            Cell &target = cellAt(r, c);
+            Cell &target = cells[static_cast<size_t>(c)];
             if (haveLast && target.style == lastFrom) {
                 target.style = lastTo;
                 continue;
