@@ -2,8 +2,6 @@
 
 #include "basBase/Errors.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace krv {
@@ -57,6 +55,107 @@ int leadingInteger(const QString &text) {
     }
     return value;
 }
+
+// The parts of a date text: "yyyy/m/d" (or "-", mixed as they come), optionally followed by
+// spaces or "T"s and "h:m", ":s" and a fraction of a second; ASCII blanks around it. Read by
+// hand: a date is read at every statement and check, and this costs less than a pattern.
+struct DateText {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool hasTime = false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+bool isBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+class DateReader {
+public:
+    explicit DateReader(QStringView text) : m_text(text) {}
+
+    qsizetype position() const { return m_at; }
+    void moveTo(qsizetype at) { m_at = at; }
+    bool at(char16_t c) const { return m_at < m_text.size() && m_text[m_at].unicode() == c; }
+    bool take(char16_t c) {
+        if (!at(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool takeSeparator() { return take(u'/') || take(u'-'); }
+    // From least to most digits, as many as there are; false when fewer than least.
+    bool digits(int least, int most, int &value) {
+        value = 0;
+        int count = 0;
+        while (count < most && m_at < m_text.size() && isDigit(m_text[m_at].unicode())) {
+            value = value * 10 + (m_text[m_at].unicode() - u'0');
+            ++m_at;
+            ++count;
+        }
+        return count >= least;
+    }
+    // Any number of digits, at least one.
+    bool skipDigits() {
+        const qsizetype from = m_at;
+        while (m_at < m_text.size() && isDigit(m_text[m_at].unicode()))
+            ++m_at;
+        return m_at > from;
+    }
+    void skipBlanks() {
+        while (m_at < m_text.size() && isBlank(m_text[m_at].unicode()))
+            ++m_at;
+    }
+    bool atEndAfterBlanks() {
+        skipBlanks();
+        return m_at == m_text.size();
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// The time after the date, up to the blanks that end the text.
+bool readTime(DateReader &r, DateText &parts) {
+    if (!r.at(u' ') && !r.at(u'T'))
+        return false;
+    while (r.take(u' ') || r.take(u'T')) {
+    }
+    if (!r.digits(1, 2, parts.hour) || !r.take(u':') || !r.digits(1, 2, parts.minute))
+        return false;
+    if (r.take(u':') && !r.digits(1, 2, parts.second))
+        return false;
+    if (r.take(u'.') && !r.skipDigits())
+        return false;
+    return r.atEndAfterBlanks();
+}
+
+std::optional<DateText> readDateText(QStringView text) {
+    DateReader r(text);
+    DateText parts;
+    r.skipBlanks();
+    if (!r.digits(4, 4, parts.year) || !r.takeSeparator() || !r.digits(1, 2, parts.month) ||
+        !r.takeSeparator() || !r.digits(1, 2, parts.day))
+        return std::nullopt;
+    const qsizetype afterDate = r.position();
+    if (readTime(r, parts)) {
+        parts.hasTime = true;
+        return parts;
+    }
+    parts.hour = parts.minute = parts.second = 0;
+    r.moveTo(afterDate);
+    if (r.atEndAfterBlanks())
+        return parts;
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<QDateTime> toDateValue(const QVariant &value) {
@@ -74,17 +173,15 @@ std::optional<QDateTime> toDateValue(const QVariant &value) {
     }
     if (!value.canConvert<QString>())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
-    const QRegularExpressionMatch m = pattern.match(value.toString());
-    if (!m.hasMatch())
+    const auto parts = readDateText(value.toString());
+    if (!parts)
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate date(parts->year, parts->month, parts->day);
     if (!date.isValid())
         return std::nullopt;
     QTime time(0, 0);
-    if (m.capturedLength(4) > 0) {
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (parts->hasTime) {
+        time = QTime(parts->hour, parts->minute, parts->second);
         if (!time.isValid())
             return std::nullopt;
     }

@@ -58,18 +58,31 @@ QString group(const QString &digits) {
     }
     return out;
 }
+
+// The pattern read once: a report formats all its figures in the same one or two patterns.
+const Pattern &parsed(const QString &pattern) {
+    thread_local QString lastText;
+    thread_local Pattern last = parse(lastText);
+    if (pattern != lastText) {
+        last = parse(pattern);
+        lastText = pattern;
+    }
+    return last;
+}
 } // namespace
 
 QString formatNumber(double value, const QString &pattern) {
-    const Pattern p = parse(pattern);
+    const Pattern &p = parsed(pattern);
     double v = p.percent ? value * 100.0 : value;
     const double scale = std::pow(10.0, p.maxDecimals);
     // Away from zero at the half, with a little slack for binary fractions such as 2.675.
     double rounded = std::round(std::fabs(v) * scale * (1.0 + 1e-12)) / scale;
     const bool negative = v < 0 && rounded != 0.0;
     QString text = QString::number(rounded, 'f', p.maxDecimals);
-    QString integer = text.section(QLatin1Char('.'), 0, 0);
-    QString decimals = text.section(QLatin1Char('.'), 1);
+    // The fixed-point text has at most one point: the whole part before it, the decimals after.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString integer = point < 0 ? text : text.left(point);
+    QString decimals = point < 0 ? QString() : text.mid(point + 1);
     while (decimals.size() > p.minDecimals && decimals.endsWith(QLatin1Char('0')))
         decimals.chop(1);
     if (integer == u"0" && p.minIntegerDigits == 0)

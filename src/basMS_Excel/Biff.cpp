@@ -151,14 +151,18 @@ void writeU32(QByteArray &data, qsizetype at, std::uint32_t value) {
     qToLittleEndian(static_cast<quint32>(value), data.data() + at);
 }
 
-QByteArray record(std::uint16_t type, const QByteArray &data) {
+void appendRecord(QByteArray &out, std::uint16_t type, const QByteArray &data) {
     Q_ASSERT(data.size() <= kMaxRecordData);
     const auto size = static_cast<unsigned>(data.size());
     const char header[4] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
                             static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF)};
+    out.append(header, 4).append(data);
+}
+
+QByteArray record(std::uint16_t type, const QByteArray &data) {
     QByteArray out;
     out.reserve(4 + data.size());
-    out.append(header, 4).append(data);
+    appendRecord(out, type, data);
     return out;
 }
 

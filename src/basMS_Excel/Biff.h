@@ -90,6 +90,8 @@ inline constexpr std::uint16_t kBofWorksheet = 0x0010;
 // Little-endian field writer.
 class Bytes {
 public:
+    // Room for a cell's or a format's record from the start: most records are that small.
+    Bytes() { m_data.reserve(32); }
     Bytes &u8(unsigned v);
     Bytes &u16(unsigned v);
     Bytes &u32(std::uint32_t v);
@@ -109,11 +111,13 @@ void writeU32(QByteArray &data, qsizetype at, std::uint32_t value);
 
 // A whole record: header and data (at most 8,224 bytes of data).
 QByteArray record(std::uint16_t type, const QByteArray &data);
+// The same record appended to out.
+void appendRecord(QByteArray &out, std::uint16_t type, const QByteArray &data);
 
 // The workbook stream being written, with its current position.
 class Stream {
 public:
-    void put(std::uint16_t type, const QByteArray &data) { m_data += record(type, data); }
+    void put(std::uint16_t type, const QByteArray &data) { appendRecord(m_data, type, data); }
     void putRaw(const QByteArray &records) { m_data += records; }
     qint64 pos() const { return m_data.size(); }
     QByteArray &data() { return m_data; }

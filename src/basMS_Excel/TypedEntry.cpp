@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
 
 namespace krv::xls {
 namespace {
@@ -56,14 +57,68 @@ bool splitNumber(QStringView t, NumberParts &parts) {
     return i == n;
 }
 
+// The value of a typed number of at most fifteen digits: its digits make a whole number a
+// double holds exactly, and one division by an exact power of ten rounds it once, to the
+// double nearest the decimal value: what the text's conversion gives, without building the
+// text. Longer numbers are left to the conversion.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+std::optional<double> exactValue(const NumberParts &parts) {
+    long long digits = 0;
+    int count = 0;
+    for (const QStringView part : {parts.whole, parts.fraction}) {
+        for (const QChar c : part) {
+            if (c == u',')
+                continue;
+            if (++count > kExactDigits)
+                return std::nullopt;
+            digits = digits * 10 + (c.unicode() - u'0');
+        }
+    }
+    const qsizetype scale = parts.fraction.size() + (parts.percent ? 2 : 0);
+    const double value = static_cast<double>(digits) / kPowersOfTen[scale];
+    return parts.sign == u"-" ? -value : value;
+}
+
+// The value as the C locale's conversion reads the digits, the fraction and the percent as
+// an exact decimal shift.
+std::optional<double> converted(const NumberParts &parts) {
+    QString digits =
+        parts.sign.toString() +
+        (parts.whole.isEmpty() ? QStringLiteral("0") : parts.whole.toString().remove(u','));
+    if (!parts.fraction.isEmpty())
+        digits += u'.' + parts.fraction.toString();
+    if (parts.percent)
+        digits += QStringLiteral("e-2"); // exact decimal shift, one rounding
+    bool ok = false;
+    const double value = QLocale::c().toDouble(digits, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The C locale's fixed-point text with its group separators: the plain fixed-point text with a
+// comma before every third digit of the whole part, counted from the point.
 QString grouped(double value, int decimals) {
-    // Made once: a column fit formats every figure of its range.
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::DefaultNumberOptions);
-        return c;
-    }();
-    return locale.toString(value, 'f', decimals);
+    if (!std::isfinite(value)) {
+        static const QLocale locale = [] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::DefaultNumberOptions);
+            return c;
+        }();
+        return locale.toString(value, 'f', decimals);
+    }
+    QString text = QString::number(value, 'f', decimals);
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        point = text.size();
+    for (qsizetype at = point - 3; at > start; at -= 3)
+        text.insert(at, u',');
+    return text;
 }
 
 QString general(double value) {
@@ -84,35 +139,27 @@ bool isWide(char32_t c) {
 } // namespace
 
 TypedEntry readAsTyped(const QString &text) {
-    const QString t = text.trimmed();
     NumberParts parts;
-    if (!splitNumber(t, parts))
+    if (!splitNumber(QStringView(text).trimmed(), parts))
         return {};
-    const QString sign = parts.sign.toString();
-    const QString whole = parts.whole.toString();
-    const QString fraction = parts.fraction.toString();
-    const bool percent = parts.percent;
-    if (whole.isEmpty() && fraction.isEmpty())
+    if (parts.whole.isEmpty() && parts.fraction.isEmpty())
         return {};
     // "001", "0123": codes, not amounts
-    if (whole.size() > 1 && whole.startsWith(u'0'))
+    if (parts.whole.size() > 1 && parts.whole.startsWith(u'0'))
         return {};
-    const bool thousands = whole.contains(u',');
-    QString digits = sign + (whole.isEmpty() ? QStringLiteral("0") : QString(whole).remove(u','));
-    if (!fraction.isEmpty())
-        digits += u'.' + fraction;
-    if (percent)
-        digits += QStringLiteral("e-2"); // exact decimal shift, one rounding
-    bool ok = false;
-    const double value = QLocale::c().toDouble(digits, &ok);
-    if (!ok || !std::isfinite(value))
+    std::optional<double> value = exactValue(parts);
+    if (!value)
+        value = converted(parts);
+    if (!value)
         return {};
-    TypedEntry entry{true, value, QStringLiteral("General")};
-    if (percent)
-        entry.numberFormat = fraction.isEmpty() ? QStringLiteral("0%") : QStringLiteral("0.00%");
+    TypedEntry entry{true, *value, QStringLiteral("General")};
+    const bool thousands = parts.whole.contains(u',');
+    if (parts.percent)
+        entry.numberFormat =
+            parts.fraction.isEmpty() ? QStringLiteral("0%") : QStringLiteral("0.00%");
     else if (thousands)
         entry.numberFormat =
-            fraction.isEmpty() ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+            parts.fraction.isEmpty() ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
     return entry;
 }
 

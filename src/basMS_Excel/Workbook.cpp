@@ -73,9 +73,22 @@ void Worksheet::enterAsTyped(int row, int column, const QString &text) {
     }
     setNumber(row, column, entry.value);
     if (entry.numberFormat != u"General" && style(row, column).numberFormat == u"General") {
-        CellStyle s = style(row, column);
+        Cell &c = cellAt(row, column);
+        // A style given a number format is always the same style again: styles are only ever
+        // added to the workbook. Typing goes through few styles, so they are kept in a list.
+        const auto known =
+            std::find_if(m_typedStyles.begin(), m_typedStyles.end(), [&](const auto &t) {
+                return t.from == c.style && t.numberFormat == entry.numberFormat;
+            });
+        if (known != m_typedStyles.end()) {
+            c.style = known->to;
+            return;
+        }
+        CellStyle s = m_book.style(c.style);
         s.numberFormat = entry.numberFormat;
-        setStyle(row, column, s);
+        const std::uint32_t to = m_book.styleIndex(s);
+        m_typedStyles.push_back({c.style, entry.numberFormat, to});
+        c.style = to;
     }
 }
 
@@ -113,26 +126,39 @@ void Worksheet::formatRange(const CellRange &range,
     checkPosition(range.firstRow, range.firstColumn);
     checkPosition(range.lastRow, range.lastColumn);
     // The change depends only on the style it is given: work it out once per style. Cells
-    // side by side mostly share their style, so the last one is kept at hand.
-    QHash<std::uint32_t, std::uint32_t> changed;
+    // side by side mostly share their style, so the last one is kept at hand; a range holds
+    // few styles, so the others are looked up in a short list.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
     std::uint32_t lastFrom = 0;
     std::uint32_t lastTo = 0;
     bool haveLast = false;
+    if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn)
+        return;
+    // The range is on the sheet (checked above): its rows and cells are made once, not
+    // looked up cell by cell.
+    if (static_cast<size_t>(range.lastRow) >= m_rows.size())
+        m_rows.resize(static_cast<size_t>(range.lastRow) + 1);
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        std::vector<Cell> &cells = m_rows[static_cast<size_t>(r)];
+        if (static_cast<size_t>(range.lastColumn) >= cells.size())
+            cells.resize(static_cast<size_t>(range.lastColumn) + 1);
         for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            Cell &target = cellAt(r, c);
+            Cell &target = cells[static_cast<size_t>(c)];
             if (haveLast && target.style == lastFrom) {
                 target.style = lastTo;
                 continue;
             }
-            auto known = changed.constFind(target.style);
-            if (known == changed.constEnd()) {
+            auto known = std::find_if(changed.begin(), changed.end(), [&](const auto &known) {
+                return known.first == target.style;
+            });
+            if (known == changed.end()) {
                 CellStyle s = m_book.style(target.style);
                 change(s);
-                known = changed.insert(target.style, m_book.styleIndex(s));
+                changed.emplace_back(target.style, m_book.styleIndex(s));
+                known = changed.end() - 1;
             }
             lastFrom = target.style;
-            lastTo = *known;
+            lastTo = known->second;
             haveLast = true;
             target.style = lastTo;
         }

@@ -89,6 +89,13 @@ private:
     std::vector<std::vector<Cell>> m_rows;
     QList<CellRange> m_merges;
     std::map<int, double> m_columnWidths;
+    // The styles typed numbers were given: a style and a number format, and the style of both.
+    struct TypedStyle {
+        std::uint32_t from;
+        QString numberFormat;
+        std::uint32_t to;
+    };
+    std::vector<TypedStyle> m_typedStyles;
 };
 
 // A workbook of one or more sheets; styles and texts are kept once in shared tables.

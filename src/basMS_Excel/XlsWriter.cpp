@@ -187,12 +187,11 @@ SharedStrings collectStrings(const Workbook &book) {
     return sst;
 }
 
-QByteArray cellHead(int row, int column, int xf) {
-    Bytes d;
-    d.u16(static_cast<unsigned>(row))
+// The row, column and format that every cell record starts with.
+Bytes &cellHead(Bytes &d, int row, int column, int xf) {
+    return d.u16(static_cast<unsigned>(row))
         .u16(static_cast<unsigned>(column))
         .u16(static_cast<unsigned>(xf));
-    return d.data();
 }
 
 // The cell records of one row, and its ROW record.
@@ -217,17 +216,17 @@ RowRecords rowOf(const Workbook &book, const Worksheet &sheet, int row, const Sh
         const int xf = kFirstCellXf + static_cast<int>(c.style);
         if (c.kind == Cell::Kind::Text) {
             Bytes d;
-            d.raw(cellHead(row, col, xf)).u32(static_cast<std::uint32_t>(sst.placeOf[c.text]));
-            out.cells += record(rt::LabelSst, d.data());
+            cellHead(d, row, col, xf).u32(static_cast<std::uint32_t>(sst.placeOf[c.text]));
+            appendRecord(out.cells, rt::LabelSst, d.data());
         } else if (c.kind == Cell::Kind::Number) {
             Bytes d;
-            d.raw(cellHead(row, col, xf));
+            cellHead(d, row, col, xf);
             if (const auto rk = rkValue(c.number)) {
                 d.u32(*rk);
-                out.cells += record(rt::Rk, d.data());
+                appendRecord(out.cells, rt::Rk, d.data());
             } else {
                 d.f64(c.number);
-                out.cells += record(rt::Number, d.data());
+                appendRecord(out.cells, rt::Number, d.data());
             }
         } else {
             // a run of formatted empty cells
@@ -237,7 +236,8 @@ RowRecords rowOf(const Workbook &book, const Worksheet &sheet, int row, const Sh
                    cells[static_cast<size_t>(end + 1)].style != 0)
                 ++end;
             if (end == col) {
-                out.cells += record(rt::Blank, cellHead(row, col, xf));
+                Bytes d;
+                appendRecord(out.cells, rt::Blank, cellHead(d, row, col, xf).data());
             } else {
                 Bytes d;
                 d.u16(static_cast<unsigned>(row)).u16(static_cast<unsigned>(col));
@@ -248,7 +248,7 @@ RowRecords rowOf(const Workbook &book, const Worksheet &sheet, int row, const Sh
                         largestFont, book.style(cells[static_cast<size_t>(k)].style).font.size);
                 }
                 d.u16(static_cast<unsigned>(end));
-                out.cells += record(rt::MulBlank, d.data());
+                appendRecord(out.cells, rt::MulBlank, d.data());
             }
             last = end;
             col = end + 1;

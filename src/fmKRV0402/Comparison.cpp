@@ -149,22 +149,25 @@ QString numberKey(const QString &dateB, const DateStyle &style) {
 
 // Our writer needs no spreadsheet application, so one that merely runs is no reason to stop.
 // What must not happen is replacing the file the user has open in it: LibreOffice marks such
-// a file with ".~lock.NAME#" beside it, Excel holds it open against writing.
+// a file with ".~lock.NAME#" beside it, Excel holds it open against writing. The file is
+// looked at first: the look at every running process is only needed for a file so held.
 bool openInSpreadsheet(UserInterface &ui, const QString &path, const ComparisonWorkbookHost &host) {
-    const bool running = host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel(ui);
-    if (!running)
-        return false;
     const QFileInfo info(path);
-    if (QFileInfo::exists(
-            info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'))))
-        return true;
-    if (!info.exists())
+    const bool held = [&] {
+        if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() +
+                                                  QLatin1Char('#'))))
+            return true;
+        if (!info.exists())
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return true;
+        file.close();
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return true;
-    file.close();
-    return false;
+    }();
+    if (!held)
+        return false;
+    return host.spreadsheetRunning ? host.spreadsheetRunning() : DetectExcel(ui);
 }
 
 QString address(UserInterface &ui, int row, int column) {
@@ -188,13 +191,21 @@ void writeCells(const platform::Grid &fgList, xls::Worksheet &sheet, platform::F
 void formatBlocks(UserInterface &ui, xls::Workbook &book, int gridRows, int gridCols) {
     const int items = gridRows / kBlockRows;
     const int last = gridCols; // the total column, one-based
+    // Each block fits the columns to its own range, but never narrower than an earlier block
+    // left them: a figure of the first block must not turn into "###" because the last
+    // block's figures are short. The formatting below changes no number format and keeps the
+    // default font, so every block's fit measures the texts alike, and the widest of the
+    // blocks' fits is the fit of all their ranges together: one pass over them all. Only
+    // ranges past the sheet's end go block by block, each failing as its own.
+    const int lastBottom = 4 + kBlockRows * (items - 1) + gridRows - 1;
+    const bool fitTogether = items > 0 && lastBottom <= xls::kMaxRows;
+    if (fitTogether)
+        basMS_Excel_WidenToFit(ui, book, address(ui, 4, 1), address(ui, lastBottom, last));
     for (int k = 0; k < items; ++k) {
         const int h = 4 + kBlockRows * k;
         const int bottom = h + gridRows - 1;
-        // Each block fits the columns to its own range, but never narrower than an earlier
-        // block left them: a figure of the first block must not turn into "###" because the
-        // last block's figures are short.
-        basMS_Excel_WidenToFit(ui, book, address(ui, h, 1), address(ui, bottom, last));
+        if (!fitTogether)
+            basMS_Excel_WidenToFit(ui, book, address(ui, h, 1), address(ui, bottom, last));
         basMS_Excel_SetTextStyle(ui, book, address(ui, h, 1), address(ui, h, last), false, 12, 1);
         basMS_Excel_SetTextStyle(ui, book, address(ui, h + 1, 1), address(ui, bottom, 1), false, 12,
                                  2);

@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <cstring>
@@ -285,6 +286,66 @@ private Q_SLOTS:
             if (std::memcmp(&read, &expected, sizeof read) != 0)
                 QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
         }
+    }
+
+    void dateTextsReadAsThePatternReadsThem() {
+        // The date rule written as a pattern, against date texts and every text one or two
+        // edits away from them: characters replaced, put in or left out.
+        static const QRegularExpression rule(QStringLiteral(
+            R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
+        const auto expected = [](const QString &text) -> std::optional<QDateTime> {
+            const QRegularExpressionMatch m = rule.match(text);
+            if (!m.hasMatch())
+                return std::nullopt;
+            const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            if (!date.isValid())
+                return std::nullopt;
+            QTime time(0, 0);
+            if (m.capturedLength(4) > 0) {
+                time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+                if (!time.isValid())
+                    return std::nullopt;
+            }
+            return QDateTime(date, time);
+        };
+        const QStringList dates = {
+            QStringLiteral("2024/05/01"),          QStringLiteral("2024-5-1"),
+            QStringLiteral(" 2024/12-31\t"),       QStringLiteral("2024/02/29 13:05"),
+            QStringLiteral("2023/02/29"),          QStringLiteral("2024/1/2T3:4:5.678"),
+            QStringLiteral("2024/01/02 23:59:59"), QStringLiteral("2024/01/02 24:00"),
+            QStringLiteral("0000/01/01"),          QStringLiteral("9999/12/31 1:2.3 \n")};
+        const QString alphabet = QStringLiteral("0159/-: T.\t\v\n\r\fx\u00a0\u3000\uff11");
+        QSet<QString> texts(dates.begin(), dates.end());
+        const auto edits = [&](const QString &text) {
+            QStringList out;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                if (i < text.size())
+                    out << QString(text).remove(i, 1);
+                for (const QChar c : alphabet) {
+                    out << QString(text).insert(i, c);
+                    if (i < text.size())
+                        out << QString(text).replace(i, 1, c);
+                }
+            }
+            return out;
+        };
+        for (const QString &date : dates)
+            for (const QString &once : edits(date)) {
+                texts.insert(once);
+                for (const QString &twice : edits(once))
+                    texts.insert(twice);
+            }
+        int accepted = 0;
+        for (const QString &text : std::as_const(texts)) {
+            const std::optional<QDateTime> want = expected(text);
+            const std::optional<QDateTime> got = toDateValue(text);
+            if (want != got || IsDate(text) != want.has_value())
+                QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
+            accepted += want.has_value() ? 1 : 0;
+        }
+        // Both sides of the rule are reached.
+        QVERIFY(accepted > 1000);
+        QVERIFY(texts.size() - accepted > 1000);
     }
 
     void numberText() {

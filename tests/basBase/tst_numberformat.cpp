@@ -54,6 +54,20 @@ private Q_SLOTS:
         QCOMPARE(formatNumber(value, pattern), expected);
     }
 
+    void patternsTakenInTurn() {
+        // Figures of two patterns side by side, as a report formats amounts and shares: each
+        // figure in its own pattern, whatever the one before it was.
+        const QString amounts = QStringLiteral("#,##0");
+        const QString shares = QStringLiteral("0.00%");
+        for (int round = 0; round < 3; ++round) {
+            QCOMPARE(formatNumber(1234567.0, amounts), QStringLiteral("1,234,567"));
+            QCOMPARE(formatNumber(0.3333, shares), QStringLiteral("33.33%"));
+            QCOMPARE(formatNumber(0.5, QString()), QStringLiteral("1"));
+            QCOMPARE(formatNumber(-1234.0, amounts), QStringLiteral("-1,234"));
+            QCOMPARE(formatNumber(0.3333, shares), QStringLiteral("33.33%"));
+        }
+    }
+
     void cells() {
         QCOMPARE(formatCell(QString(), "#,##0"), QString());
         QCOMPARE(formatCell(QStringLiteral("1234.6"), "#,##0"), QStringLiteral("1,235"));

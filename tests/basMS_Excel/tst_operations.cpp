@@ -3,16 +3,21 @@
 
 #include "XlsProbe.h"
 #include "basMS_Excel/TypedEntry.h"
+#include "basMS_Excel/Workbook.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessDetect.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <limits>
 
 using namespace krv;
 using krv::test::addReaderRows;
@@ -65,6 +70,9 @@ private Q_SLOTS:
     void typedEntry_data();
     void typedEntry();
     void typedEntryFormAsThePatternReadsIt();
+    void typedEntryValueIsTheConversionsToTheBit();
+    void typedNumbersFormatTheirOwnCells();
+    void groupedFiguresReadAsTheLocaleWritesThem();
     void displayUnitsCountCharacters_data();
     void displayUnitsCountCharacters();
     void numbersReadBackExactly_data() { addReaderRows(); }
@@ -180,6 +188,114 @@ void TestOperations::typedEntryFormAsThePatternReadsIt() {
         if (qAbs(entry.value - value) > 1e-12 * qMax(1.0, qAbs(value)))
             QFAIL(qPrintable(QStringLiteral("\"%1\" reads %2").arg(text).arg(entry.value)));
     }
+}
+
+void TestOperations::typedEntryValueIsTheConversionsToTheBit() {
+    // A typed number's value is the C locale's conversion of its digits, the percent an exact
+    // decimal shift: compared bit for bit (a zero keeps its sign) over short texts and over
+    // every digit count around the fifteen a double holds.
+    QStringList texts = test::everyText(QStringLiteral("-.%079"), 5);
+    for (int digits = 1; digits <= 19; ++digits)
+        for (int point = 0; point <= digits; ++point)
+            for (const char *body :
+                 {"9876543219876543219", "1000000000000000051", "3141592653589793238",
+                  "9999999999999999999", "0000000000000000003"}) {
+                QString number = QString::fromLatin1(body).left(digits);
+                if (point < digits)
+                    number.insert(point, u'.');
+                for (const QString &sign : {QString(), QStringLiteral("-"), QStringLiteral("+")})
+                    for (const QString &percent : {QString(), QStringLiteral("%")})
+                        texts << sign + number + percent;
+            }
+    texts << QStringLiteral("1,234,567,890,123.45") << QStringLiteral("-999,999,999,999,999%")
+          << QStringLiteral("0.1") << QStringLiteral("0.3%") << QStringLiteral("-0%");
+    int numbers = 0;
+    for (const QString &text : std::as_const(texts)) {
+        const xls::TypedEntry entry = xls::readAsTyped(text);
+        if (!entry.isNumber)
+            continue;
+        ++numbers;
+        QString plain = text.trimmed().remove(u',');
+        const bool percent = plain.endsWith(u'%');
+        if (percent)
+            plain.chop(1);
+        if (plain.startsWith(u'.') || plain.startsWith(QStringLiteral("-.")) ||
+            plain.startsWith(QStringLiteral("+.")))
+            plain.insert(plain.indexOf(u'.'), u'0');
+        bool ok = false;
+        const double expected =
+            QLocale::c().toDouble(plain + (percent ? QStringLiteral("e-2") : QString()), &ok);
+        if (!ok || std::memcmp(&entry.value, &expected, sizeof expected) != 0)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" reads %2, the conversion %3")
+                                 .arg(text)
+                                 .arg(entry.value, 0, 'g', 17)
+                                 .arg(expected, 0, 'g', 17)));
+    }
+    QVERIFY(numbers > 1000);
+}
+
+void TestOperations::groupedFiguresReadAsTheLocaleWritesThem() {
+    // Figures in the grouped formats read as the C locale with its group separators writes
+    // them: signs, zeros that keep their sign, halves, every digit count, the largest and the
+    // non-finite values.
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QList<double> values = {0.0,
+                            -0.0,
+                            -0.4,
+                            0.5,
+                            -0.5,
+                            1.5,
+                            2.675,
+                            -0.004,
+                            999.995,
+                            1e21,
+                            -1e300,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v = 1.0; v < 1e18; v *= 10.0)
+        for (const double x : {v, v - 1.0, v + 0.25, v * 1.2345678901234})
+            values << x << -x;
+    for (const double value : std::as_const(values))
+        for (const int decimals : {0, 2}) {
+            const QString format =
+                decimals == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+            QCOMPARE(xls::formatNumber(value, format), locale.toString(value, 'f', decimals));
+        }
+}
+
+void TestOperations::typedNumbersFormatTheirOwnCells() {
+    // Typed numbers side by side, on plain cells, on bold cells and on a cell with a format of
+    // its own: each General cell gets its typed format and keeps the rest of its style, a
+    // format already there stays, and a style with a format is one style however often typed.
+    xls::Workbook book;
+    xls::Worksheet &sheet = book.sheet(0);
+    const QStringList texts = {"1,234", "50%", "1,234.50", "12.5%", "7", "1,234", "50%"};
+    const QStringList formats = {"#,##0", "0%", "#,##0.00", "0.00%", "General", "#,##0", "0%"};
+    xls::CellStyle bold;
+    bold.font.bold = true;
+    xls::CellStyle fixed;
+    fixed.numberFormat = QStringLiteral("0.00");
+    for (int c = 0; c < texts.size(); ++c) {
+        sheet.setStyle(1, c, bold);
+        sheet.setStyle(2, c, fixed);
+        for (int r = 0; r < 3; ++r)
+            sheet.enterAsTyped(r, c, texts.at(c));
+    }
+    for (int c = 0; c < texts.size(); ++c) {
+        QCOMPARE(sheet.style(0, c).numberFormat, formats.at(c));
+        QVERIFY(!sheet.style(0, c).font.bold);
+        QCOMPARE(sheet.style(1, c).numberFormat, formats.at(c));
+        QVERIFY(sheet.style(1, c).font.bold);
+        QCOMPARE(sheet.style(2, c).numberFormat, QStringLiteral("0.00"));
+    }
+    QCOMPARE(sheet.cell(0, 5)->style, sheet.cell(0, 0)->style);
+    QCOMPARE(sheet.cell(1, 6)->style, sheet.cell(1, 1)->style);
+    // The default, bold and fixed styles, and four formats on each of the first two.
+    QCOMPARE(book.styleCount(), 3 + 4 + 4);
 }
 
 void TestOperations::displayUnitsCountCharacters_data() {

@@ -162,6 +162,43 @@ private Q_SLOTS:
                                                }));
     }
 
+    // The periods are read each on its own: a sale inside both counts in both, a period
+    // without sales shows zeros, and the same period twice shows the same figures twice.
+    void periodsReadEachOnTheirOwn_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("dates"); // base from, to, comparison from, to
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("comparison");
+        const auto add = [](const QString &name, const QStringList &dates, const char *base,
+                            const char *comparison) {
+            for (const QString &backend : test::configuredBackends())
+                QTest::newRow(qPrintable(name + QLatin1Char(' ') + backend))
+                    << backend << dates << QString::fromUtf8(base) << QString::fromUtf8(comparison);
+        };
+        add(QStringLiteral("overlapping"), {"2024/04/15", "2024/05/10", "2024/04/30", "2024/05/31"},
+            "2024/04/15-2024/05/10|100|4|5|109", "2024/04/30-2024/05/31|150|4|2|156");
+        add(QStringLiteral("the same period"),
+            {"2024/05/01", "2024/05/31", "2024/05/01", "2024/05/31"},
+            "2024/05/01-2024/05/31|150|1|2|153", "2024/05/01-2024/05/31|150|1|2|153");
+        add(QStringLiteral("comparison without sales"),
+            {"2024/04/01", "2024/04/30", "2023/04/01", "2023/04/30"},
+            "2024/04/01-2024/04/30|100|3|3|106", "2023/04/01-2023/04/30|0|0|0|0");
+    }
+    void periodsReadEachOnTheirOwn() {
+        QFETCH(QString, backend);
+        QFETCH(QStringList, dates);
+        QFETCH(QString, base);
+        QFETCH(QString, comparison);
+        Fixture f(backend);
+        f.inputs.byQuantity = true;
+        f.inputs.dateB = dates.at(0);
+        f.inputs.dateE = dates.at(1);
+        f.inputs.dateBB = dates.at(2);
+        f.inputs.dateEE = dates.at(3);
+        QVERIFY(f.run());
+        QCOMPARE(gridRows(f.fgList).mid(3, 2), (QStringList{base, comparison}));
+    }
+
     void amountFormatFromConfiguration() {
         Fixture f(QStringLiteral("sqlite"));
         f.session.amtFmt = QStringLiteral("#,##0.00");

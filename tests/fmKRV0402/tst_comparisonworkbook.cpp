@@ -325,6 +325,34 @@ private Q_SLOTS:
         }
     }
 
+    // The widths are exact: each column fits the widest text from the first block's store
+    // row down, one character to spare; the title and the first item's name above it take no
+    // part, later items' names do.
+    void columnsFitTheirWidestText() {
+        Fixture f;
+        fillGrid(f.fgList, {"A01", "B02"},
+                 {QStringLiteral("一個名字很長很長很長很長的單品"), "紅茶", "咖啡"});
+        f.fgList.setTextMatrix(3, 1, QStringLiteral("12,345,678"));
+        f.fgList.setTextMatrix(16, 2, QStringLiteral("-12345.25"));
+        f.fgList.setTextMatrix(15, 3, QStringLiteral("98,765,432,100"));
+        QVERIFY(f.run());
+        const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
+        const auto units = [](const QString &text) {
+            int n = 0;
+            for (const char32_t c : text.toUcs4())
+                n += c >= 0x1100 ? 2 : 1;
+            return n;
+        };
+        for (int c = 0; c < f.fgList.cols(); ++c) {
+            int widest = 0;
+            for (int r = 2; r < f.fgList.rows(); ++r)
+                widest = std::max(widest, units(f.fgList.cell(r, c)));
+            const QString letter = QString(QChar(u'A' + c));
+            // Stored in 256ths of a character, with the cell padding's 182 added.
+            QCOMPARE(xls.width(0, letter), (widest + 1) * 256.0 + 182.0);
+        }
+    }
+
     void gnumericReadsTheSame() {
         Fixture f;
         QVERIFY(f.run());
