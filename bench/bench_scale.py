@@ -674,7 +674,9 @@ class Result:
 
 
 def ratio(a, b):
-    return f"{a / b:.2f}x" if b > 0 else "-"
+    # A time that shows as 0.000 (CPU seconds come in clock ticks, and a server's share is a
+    # difference of two readings) gives no ratio worth printing.
+    return f"{a / b:.2f}x" if b >= 0.0005 else "-"
 
 
 if __name__ == "__main__":
