@@ -144,17 +144,17 @@ MainWindow::MainWindow(const Session &session, QWidget *parent)
         preview.showModal();
     };
     selectStores = [this](platform::Grid &stores) {
-        return fmStoreDisp::instance(m_session, this).SelectStoreToGrid(stores);
+        return storePicker().SelectStoreToGrid(stores);
     };
     selectMenuItems = [this](QStringList &items) {
-        fmMenuDisp &picker = fmMenuDisp::instance(m_session, this);
+        fmMenuDisp &picker = menuPicker();
         if (!picker.SelectItem())
             return false;
         items = picker.chosenItemNames();
         return true;
     };
     pickDate = [this](QString &picked) {
-        frmFgDate &calendar = frmFgDate::instance(this);
+        frmFgDate &calendar = this->calendar();
         calendar.setDateStyle(m_session.dateStyle());
         if (!calendar.PickDate())
             return false;
@@ -164,6 +164,24 @@ MainWindow::MainWindow(const Session &session, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+fmStoreDisp &MainWindow::storePicker() {
+    if (!m_storePicker)
+        m_storePicker = new fmStoreDisp(m_session, this);
+    return *m_storePicker;
+}
+
+fmMenuDisp &MainWindow::menuPicker() {
+    if (!m_menuPicker)
+        m_menuPicker = new fmMenuDisp(m_session, this);
+    return *m_menuPicker;
+}
+
+frmFgDate &MainWindow::calendar() {
+    if (!m_calendar)
+        m_calendar = new frmFgDate(this);
+    return *m_calendar;
+}
 
 void MainWindow::buildHeader(QWidget *band) {
     auto *row = new QHBoxLayout(band);

@@ -3,6 +3,7 @@
 #include "fmKRV0402/Comparison.h"
 #include "fmKRV0402/DeptReports.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,9 @@ class StatusPanel;
 class WindowProgress;
 } // namespace platform
 class DateField;
+class fmMenuDisp;
+class fmStoreDisp;
+class frmFgDate;
 struct Session;
 
 // fmKRV0402, "區間產品銷售比較表": the program's main window. It gathers the inputs of every
@@ -52,6 +56,13 @@ public:
     DeptReportInputs deptReportInputs() const;
     // What the period comparison reads from the window.
     ComparisonInputs comparisonInputs() const;
+
+    // The window's store and menu item pickers and its calendar: each made at its first use, a
+    // child of the window, and afterwards only hidden and shown again (a picker keeps its list
+    // and marks between uses).
+    fmStoreDisp &storePicker();
+    fmMenuDisp &menuPicker();
+    frmFgDate &calendar();
 
     // Event handlers.
     void cmdExit_Click();
@@ -114,6 +125,9 @@ protected:
 
 private:
     const Session &m_session;
+    QPointer<fmStoreDisp> m_storePicker;
+    QPointer<fmMenuDisp> m_menuPicker;
+    QPointer<frmFgDate> m_calendar;
     void buildHeader(QWidget *band);
     QWidget *buildStorePanel();
     QWidget *buildDeptPage();

@@ -6,7 +6,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 
 namespace krv {
 namespace {
@@ -15,8 +14,6 @@ constexpr PickerWindow::Sizes kSizes{8145, 6240, 7755, 5535, 555};
 constexpr int kMsgLeft = 90;
 constexpr int kMsgWidth = 6000;
 constexpr int kMsgHeight = 420;
-
-QPointer<fmMenuDisp> theInstance;
 
 } // namespace
 
@@ -31,14 +28,6 @@ fmMenuDisp::fmMenuDisp(const Session &session, QWidget *parent)
                           tw(kMsgHeight));
     guarded(QStringLiteral("fmMenuDisp_Form_Load"), ErrWriter::box(m_list.session().ui()),
             [&] { Form_Load(); });
-}
-
-fmMenuDisp &fmMenuDisp::instance(const Session &session, QWidget *owner) {
-    if (theInstance && &theInstance->m_list.session() != &session)
-        delete theInstance.data();
-    if (!theInstance)
-        theInstance = new fmMenuDisp(session, owner);
-    return *theInstance;
 }
 
 // The window stays where the windowing system puts it.

@@ -21,11 +21,6 @@ public:
     // The list is read on the session's main connection, for its user.
     explicit fmMenuDisp(const Session &session, QWidget *parent = nullptr);
 
-    // The program's one menu item picker, made at its first use (a child of owner, which
-    // then owns it) and afterwards only hidden and shown again.
-    // A picker of another session is replaced.
-    static fmMenuDisp &instance(const Session &session, QWidget *owner = nullptr);
-
     // Fills the list and shows the window modally: true when it closed other than by Cancel
     // and the user clicked at least one item row.
     bool SelectItem();

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QPointer>
 
 namespace krv {
 namespace {
@@ -17,8 +16,6 @@ constexpr PickerWindow::Sizes kSizes{4560, 6270, 4290, 5565, 555};
 constexpr int kCheckLeft = 90;
 constexpr int kCheckWidth = 2400;
 constexpr int kCheckHeight = 465;
-
-QPointer<fmStoreDisp> theInstance;
 
 } // namespace
 
@@ -32,14 +29,6 @@ fmStoreDisp::fmStoreDisp(const Session &session, QWidget *parent)
     connect(m_chkSelectStoreAll, &QCheckBox::clicked, this, &fmStoreDisp::chkSelectStoreAll_Click);
     guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::box(m_list.session().ui()),
             [&] { Form_Load(); });
-}
-
-fmStoreDisp &fmStoreDisp::instance(const Session &session, QWidget *owner) {
-    if (theInstance && &theInstance->m_list.session() != &session)
-        delete theInstance.data();
-    if (!theInstance)
-        theInstance = new fmStoreDisp(session, owner);
-    return *theInstance;
 }
 
 void fmStoreDisp::Form_Load() {

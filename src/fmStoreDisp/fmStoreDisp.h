@@ -21,11 +21,6 @@ public:
     // The list is read on the session's main connection, for its user.
     explicit fmStoreDisp(const Session &session, QWidget *parent = nullptr);
 
-    // The program's one store picker, made at its first use (a child of owner, which then
-    // owns it) and afterwards only hidden and shown again.
-    // A picker of another session is replaced.
-    static fmStoreDisp &instance(const Session &session, QWidget *owner = nullptr);
-
     // Fills the list and shows the window modally: true when it closed other than by Cancel
     // and the user chose (a store row clicked or the select-all box ticked last).
     bool SelectStore();

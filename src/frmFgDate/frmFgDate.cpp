@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -47,8 +46,6 @@ constexpr int kWeekRows = 6;
 constexpr int kEnterKeyCode = 13;
 
 const QString kHeading = QStringLiteral("^週日|^週一|^週二|^週三|^週四|^週五|^週六");
-
-QPointer<frmFgDate> theInstance;
 
 enum class Direction { Back, Forward };
 
@@ -171,12 +168,6 @@ frmFgDate::frmFgDate(QWidget *parent)
     grid.setRowHeight(0, kHeaderRowHeight);
 
     ensureLoaded();
-}
-
-frmFgDate &frmFgDate::instance(QWidget *owner) {
-    if (!theInstance)
-        theInstance = new frmFgDate(owner);
-    return *theInstance;
 }
 
 int frmFgDate::tw(double twips) const {

@@ -27,10 +27,6 @@ class frmFgDate : public QDialog {
 public:
     explicit frmFgDate(QWidget *parent = nullptr);
 
-    // The program's one calendar, made at its first use (a child of owner, which then owns
-    // it).
-    static frmFgDate &instance(QWidget *owner = nullptr);
-
     // Shows the calendar modally, first drawn for startDate when one is given (today when
     // it is no date); true when the user picked a day, which is then in DATEPICKED.
     bool PickDate(const QVariant &startDate = QVariant());

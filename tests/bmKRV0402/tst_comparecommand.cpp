@@ -453,7 +453,7 @@ private Q_SLOTS:
         window.selectMenuItems = [&](QStringList &items) {
             disabledWhilePicking = !window.isEnabled();
             // The picker is a window of its own: the disabled main window leaves it usable.
-            pickerUsable = fmMenuDisp::instance(session, &window).isEnabled();
+            pickerUsable = window.menuPicker().isEnabled();
             items = QStringList{"滷肉飯", "紅茶"};
             return true;
         };

@@ -455,7 +455,9 @@ private Q_SLOTS:
         w->txtDateE->setText(QStringLiteral("2024/05/31"));
         for (int run = 0; run < 3; ++run) {
             bool pickerUsable = false;
+            fmMenuDisp *shown = nullptr;
             whenShown<fmMenuDisp>([&](fmMenuDisp *picker) {
+                shown = picker;
                 pickerUsable = picker->isEnabled() && picker->fgList()->isEnabled();
                 clickListRow(picker->fgList(), 1); // opens the type
                 clickListRow(picker->fgList(), 2 + run % 2);
@@ -464,6 +466,8 @@ private Q_SLOTS:
             });
             w->cmdEXECMenuItem->click();
             QVERIFY2(pickerUsable, qPrintable(QStringLiteral("run %1").arg(run + 1)));
+            // The window's own picker, the same one each time.
+            QCOMPARE(shown, &w->menuPicker());
             QVERIFY(w->isEnabled());
             QCOMPARE(opened.size(), run + 1);
             QVERIFY(!f.recorder.busyNow);

@@ -65,7 +65,7 @@ void TestFmMenuDisp::initTestCase() {
     m_session = std::make_unique<Session>(*m_recorder);
     QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
-    m_picker = &fmMenuDisp::instance(*m_session, m_owner.get());
+    m_picker = new fmMenuDisp(*m_session, m_owner.get());
 }
 
 void TestFmMenuDisp::cleanupTestCase() {
@@ -94,7 +94,6 @@ void TestFmMenuDisp::clickRow(int gridRow) {
 }
 
 void TestFmMenuDisp::look() {
-    QCOMPARE(&fmMenuDisp::instance(*m_session), m_picker);
     QCOMPARE(m_picker->windowTitle(), QStringLiteral("Menu"));
     const auto px = [this](int twips) {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());

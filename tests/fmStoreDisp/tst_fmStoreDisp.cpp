@@ -77,7 +77,7 @@ void TestFmStoreDisp::initTestCase() {
     m_session->grpID = QStringLiteral("YGKIT");
     QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
-    m_picker = &fmStoreDisp::instance(*m_session, m_owner.get());
+    m_picker = new fmStoreDisp(*m_session, m_owner.get());
     m_callerGrid.setFormatString(QStringLiteral("店代號"));
 }
 
@@ -129,7 +129,6 @@ void TestFmStoreDisp::clickRow(int gridRow, int col) {
 }
 
 void TestFmStoreDisp::lookAndPlace() {
-    QCOMPARE(&fmStoreDisp::instance(*m_session), m_picker);
     QVERIFY(m_picker->windowTitle().isEmpty());
     const auto px = [this](int twips) {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());

@@ -65,7 +65,7 @@ void TestFrmFgDate::initTestCase() {
     m_site = std::make_unique<test::TempSite>();
     m_recorder = std::make_unique<test::RecordingUi>();
     m_owner = std::make_unique<QWidget>();
-    m_cal = &frmFgDate::instance(m_owner.get());
+    m_cal = new frmFgDate(m_owner.get());
 }
 
 void TestFrmFgDate::cleanupTestCase() {
@@ -99,7 +99,6 @@ void TestFrmFgDate::clickDay(int day) {
 }
 
 void TestFrmFgDate::look() {
-    QCOMPARE(&frmFgDate::instance(), m_cal);
     QCOMPARE(m_cal->windowTitle(), QStringLiteral("選取日期"));
     const auto px = [this](int twips) {
         return platform::twipsToPixels(twips, m_cal->logicalDpiX());
