@@ -48,6 +48,15 @@ void fillGrid(platform::Grid &grid, const QStringList &stores, const QStringList
     }
 }
 
+// What a text takes of a column's width, in characters of the sheet's default font: a
+// full-width (Chinese) character takes two.
+int widthUnits(const QString &text) {
+    int n = 0;
+    for (const char32_t c : text.toUcs4())
+        n += c >= 0x1100 ? 2 : 1;
+    return n;
+}
+
 struct Fixture {
     Fixture() : db(QStringLiteral("sqlite"), site.root()) {
         db.createHeadOffice();
@@ -300,26 +309,18 @@ private Q_SLOTS:
         }
         QVERIFY(f.run());
         const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
-        // A column's width counts characters of the sheet's default font; a full-width
-        // (Chinese) character takes two.
-        const auto units = [](const QString &text) {
-            int n = 0;
-            for (const char32_t c : text.toUcs4())
-                n += c >= 0x1100 ? 2 : 1;
-            return n;
-        };
         for (int c = 0; c < f.fgList.cols(); ++c) {
             const QString letter = QString(QChar(u'A' + c));
             const double characters = xls.width(0, letter) / 256.0;
             for (int block = 0; block < 2; ++block) {
                 for (int r = 6 * block + 2; r <= 6 * block + 5; ++r) {
                     const QString text = f.fgList.cell(r, c);
-                    QVERIFY2(characters >= units(text),
+                    QVERIFY2(characters >= widthUnits(text),
                              qPrintable(QStringLiteral("column %1 is %2 wide, \"%3\" needs %4")
                                             .arg(letter)
                                             .arg(characters)
                                             .arg(text)
-                                            .arg(units(text))));
+                                            .arg(widthUnits(text))));
                 }
             }
         }
@@ -337,16 +338,10 @@ private Q_SLOTS:
         f.fgList.setTextMatrix(15, 3, QStringLiteral("98,765,432,100"));
         QVERIFY(f.run());
         const test::XlsView xls = test::readXls(f.saved, QStringLiteral("xlrd"));
-        const auto units = [](const QString &text) {
-            int n = 0;
-            for (const char32_t c : text.toUcs4())
-                n += c >= 0x1100 ? 2 : 1;
-            return n;
-        };
         for (int c = 0; c < f.fgList.cols(); ++c) {
             int widest = 0;
             for (int r = 2; r < f.fgList.rows(); ++r)
-                widest = std::max(widest, units(f.fgList.cell(r, c)));
+                widest = std::max(widest, widthUnits(f.fgList.cell(r, c)));
             const QString letter = QString(QChar(u'A' + c));
             // Stored in 256ths of a character, with the cell padding's 182 added.
             QCOMPARE(xls.width(0, letter), (widest + 1) * 256.0 + 182.0);
