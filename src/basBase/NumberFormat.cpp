@@ -48,7 +48,9 @@ Pattern parse(const QString &pattern) {
     return p;
 }
 
-QString group(const QString &digits) {
+} // namespace
+
+QString groupThousands(const QString &digits) {
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -58,6 +60,8 @@ QString group(const QString &digits) {
     }
     return out;
 }
+
+namespace {
 
 // The pattern read once: a report formats all its figures in the same one or two patterns.
 const Pattern &parsed(const QString &pattern) {
@@ -90,7 +94,7 @@ QString formatNumber(double value, const QString &pattern) {
     while (integer.size() < p.minIntegerDigits)
         integer.prepend(QLatin1Char('0'));
     if (p.grouping)
-        integer = group(integer);
+        integer = groupThousands(integer);
     QString number = integer;
     if (!decimals.isEmpty() || pattern.contains(QLatin1Char('.')))
         number += QLatin1Char('.') + decimals;

@@ -1,5 +1,7 @@
 #include "basMS_Excel/TypedEntry.h"
 
+#include "basBase/NumberFormat.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -111,14 +113,12 @@ QString grouped(double value, int decimals) {
         }();
         return locale.toString(value, 'f', decimals);
     }
-    QString text = QString::number(value, 'f', decimals);
+    const QString text = QString::number(value, 'f', decimals);
     const qsizetype start = text.startsWith(u'-') ? 1 : 0;
     qsizetype point = text.indexOf(u'.');
     if (point < 0)
         point = text.size();
-    for (qsizetype at = point - 3; at > start; at -= 3)
-        text.insert(at, u',');
-    return text;
+    return text.left(start) + groupThousands(text.mid(start, point - start)) + text.mid(point);
 }
 
 QString general(double value) {
