@@ -240,6 +240,35 @@ bool AdoConnection::tryExecute(const SqlText &sql) {
     }
 }
 
+namespace {
+// The engine caps the map at its own limit (2 GB in common builds); past that the file is read
+// as before.
+constexpr qint64 kMapAsMuchAsAllowed = Q_INT64_C(1) << 40;
+
+bool setMapSize(const QSqlDatabase &db, qint64 bytes) {
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(bytes));
+}
+} // namespace
+
+MappedReads::MappedReads(AdoConnection &connection) : m_connection(connection) {
+    if (!connection.isEmbedded() || !connection.isOpen())
+        return;
+    const QSqlDatabase db = connection.database();
+    QSqlQuery current(db);
+    if (!current.exec(QStringLiteral("PRAGMA mmap_size")) || !current.next())
+        return;
+    const qint64 previous = current.value(0).toLongLong();
+    current.finish();
+    if (setMapSize(db, kMapAsMuchAsAllowed))
+        m_previous = previous;
+}
+
+MappedReads::~MappedReads() {
+    if (m_previous && m_connection.isOpen())
+        setMapSize(m_connection.database(), *m_previous);
+}
+
 bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
                 std::optional<int> commandTimeout) {
     constexpr int kRetries = 3;

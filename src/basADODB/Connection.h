@@ -72,6 +72,9 @@ public:
     int commandTimeout() const { return m_commandTimeout; }
     QString lastError() const { return m_lastError; }
     QString driverName() const { return m_setup.qtDriver; }
+    // The database is a file this program opens itself (SQLite): another connection to it costs
+    // no server round trip, log-in or session of a server.
+    bool isEmbedded() const { return m_setup.qtDriver == u"QSQLITE"; }
     // The connection's own dialect, detected from its connection string and provider as the
     // dialect table detects it: a store's database need not be of the head office's kind.
     const SqlDialect &dialect() const { return m_dialect; }
@@ -94,6 +97,23 @@ private:
     SqlDialect m_dialect;
     int m_commandTimeout = 0;
     QString m_lastError;
+};
+
+// While it lives, an embedded database's pages are read through a memory map of its file instead
+// of a read call each; the connection's own setting comes back after. Worth it for statements
+// that fetch scattered rows one by one. It is held only around such reads: a mapped page counts
+// toward the program's memory for as long as the map stays, and a long report would map most of
+// the file. Nothing changes on a server's connection, or where the engine refuses.
+class MappedReads {
+public:
+    explicit MappedReads(AdoConnection &connection);
+    ~MappedReads();
+    MappedReads(const MappedReads &) = delete;
+    MappedReads &operator=(const MappedReads &) = delete;
+
+private:
+    AdoConnection &m_connection;
+    std::optional<qint64> m_previous; // the setting to restore; none when nothing was changed
 };
 
 // Opens a new connection into the variable: up to four attempts with a 9-second login

@@ -114,17 +114,15 @@ bool fmKRV0402_QryData(const Session &session, const ComparisonInputs &inputs,
         }
         for (qsizetype k = 0; k < items.size(); ++k)
             labelBlock(inputs, items.at(k), kBlockRows * static_cast<int>(k), fgList);
-        // Each period's figures of every item in every store, with one statement.
+        // Each period's figures of every item in every store, with one statement each.
         AdoConnection &cn = session.main();
         const DateStyle style = session.dateStyle();
-        const PeriodSales base =
-            readPeriodSales(cn, items, inputs.stores, DBDateSave(inputs.dateB, style),
-                            DBDateSave(inputs.dateE, style), feedback);
-        const PeriodSales comparison =
-            readPeriodSales(cn, items, inputs.stores, DBDateSave(inputs.dateBB, style),
-                            DBDateSave(inputs.dateEE, style), feedback);
-        const ComparisonResult figures =
-            computeComparison(items, inputs.stores, inputs.byQuantity, base, comparison);
+        const ComparedSales sales = readComparedSales(
+            cn, items, inputs.stores,
+            {DBDateSave(inputs.dateB, style), DBDateSave(inputs.dateE, style)},
+            {DBDateSave(inputs.dateBB, style), DBDateSave(inputs.dateEE, style)}, feedback);
+        const ComparisonResult figures = computeComparison(items, inputs.stores, inputs.byQuantity,
+                                                           sales.base, sales.comparison);
         for (qsizetype k = 0; k < figures.items.size(); ++k)
             fillBlock(ui, inputs, figures.items.at(k), kBlockRows * static_cast<int>(k),
                       session.amtFmt, fgList);

@@ -205,6 +205,17 @@ PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const Q
     return sales;
 }
 
+ComparedSales readComparedSales(AdoConnection &cn, const QStringList &items,
+                                const QStringList &stores, const PeriodDates &base,
+                                const PeriodDates &comparison, platform::Feedback &feedback) {
+    const MappedReads mapped(cn);
+    ComparedSales sales;
+    sales.base = readPeriodSales(cn, items, stores, base.dateB, base.dateE, feedback);
+    sales.comparison =
+        readPeriodSales(cn, items, stores, comparison.dateB, comparison.dateE, feedback);
+    return sales;
+}
+
 ItemReadings readItemReport(AdoConnection &cn, const QList<Department> &departments,
                             const QString &dateB, const QString &dateE, const QStringList &stores,
                             bool withMenus, platform::Feedback &feedback,

@@ -113,6 +113,24 @@ PeriodSales readPeriodSales(AdoConnection &cn, const QStringList &items, const Q
                             const QString &dateB, const QString &dateE,
                             platform::Feedback &feedback = platform::noFeedback());
 
+// The two periods of the comparison, each from dateB to dateE.
+struct PeriodDates {
+    QString dateB;
+    QString dateE;
+};
+struct ComparedSales {
+    PeriodSales base;
+    PeriodSales comparison;
+};
+// Both periods' figures, each with its own statement, the base period first. The statements
+// fetch their rows one by one where they lie, scattered over the whole table; on an embedded
+// database they read its file through a memory map (see MappedReads), where a read call per
+// page was most of their time.
+ComparedSales readComparedSales(AdoConnection &cn, const QStringList &items,
+                                const QStringList &stores, const PeriodDates &base,
+                                const PeriodDates &comparison,
+                                platform::Feedback &feedback = platform::noFeedback());
+
 // What the item reports (B and D) read for their departments: with zero items the menus, then the
 // items sold in the stores over the dates, each with one statement for all the departments;
 // nothing without departments. The first department's menu is handed to menuRead before the

@@ -264,6 +264,41 @@ private Q_SLOTS:
         QVERIFY(raised);
     }
 
+    // Around scattered reads an embedded database is read through a map of its file, and the
+    // connection's own setting comes back however the reads end; a server's connection is left
+    // as it is and keeps working.
+    void mappedReadsComeAndGo_data() { KRV_ADD_BACKEND_ROWS(); }
+    void mappedReadsComeAndGo() {
+        QFETCH(QString, backend);
+        test::TempSite site;
+        test::TestDatabase db(backend, site.root());
+        db.createHeadOffice();
+        db.exec("INSERT INTO store VALUES ('A01', '01', 1, '001')");
+        std::unique_ptr<AdoConnection> cn;
+        QVERIFY2(ConnectADO(db.connectionString(), cn), qPrintable(cn->lastError()));
+        const SqlText stores("Select StoreID From store");
+        if (!cn->isEmbedded()) {
+            const MappedReads mapped(*cn);
+            QCOMPARE(cn->query(stores).text(0), QStringLiteral("A01"));
+            return;
+        }
+        const auto mapSize = [&] { return cn->query(SqlText("PRAGMA mmap_size")).number(0); };
+        cn->execute(SqlText("PRAGMA mmap_size=65536"));
+        {
+            const MappedReads mapped(*cn);
+            QVERIFY(mapSize() > 65536);
+            QCOMPARE(cn->query(stores).text(0), QStringLiteral("A01"));
+        }
+        QCOMPARE(mapSize(), 65536.0);
+        try {
+            const MappedReads mapped(*cn);
+            cn->query(SqlText("Select * From no_such_table"));
+            QFAIL("the statement should have failed");
+        } catch (const KrvError &) {
+        }
+        QCOMPARE(mapSize(), 65536.0);
+    }
+
     void missingSqliteFileIsNotCreated() {
         test::TempSite site;
         test::RecordingUi recorder;
