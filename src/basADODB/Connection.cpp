@@ -6,11 +6,14 @@
 #include "basBase/Log.h"
 
 #include <QAtomicInt>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStorageInfo>
+#include <QUrl>
 #include <QVariant>
 
 #include <cmath>
@@ -191,6 +194,10 @@ void AdoConnection::close() {
     }
 }
 
+QString AdoConnection::embeddedFile() const {
+    return isEmbedded() ? QUrl(m_setup.databaseName).toLocalFile() : QString();
+}
+
 QString AdoConnection::property(const QString &name) const {
     if (name.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
         return m_setup.dataSource;
@@ -251,8 +258,16 @@ bool setMapSize(const QSqlDatabase &db, qint64 bytes) {
 }
 } // namespace
 
+bool onLocalDisk(const QString &path) {
+    static const QSet<QByteArray> localDisks{"ext2", "ext3",  "ext4",  "xfs",    "btrfs",
+                                             "f2fs", "zfs",   "jfs",   "tmpfs",  "overlay",
+                                             "vfat", "exfat", "ntfs3", "hfsplus"};
+    const QStorageInfo storage(path);
+    return storage.isValid() && localDisks.contains(storage.fileSystemType());
+}
+
 MappedReads::MappedReads(AdoConnection &connection) : m_connection(connection) {
-    if (!connection.isEmbedded() || !connection.isOpen())
+    if (!connection.isEmbedded() || !connection.isOpen() || !onLocalDisk(connection.embeddedFile()))
         return;
     const QSqlDatabase db = connection.database();
     QSqlQuery current(db);

@@ -75,6 +75,8 @@ public:
     // The database is a file this program opens itself (SQLite): another connection to it costs
     // no server round trip, log-in or session of a server.
     bool isEmbedded() const { return m_setup.qtDriver == u"QSQLITE"; }
+    // The embedded database's file; empty for a server's connection.
+    QString embeddedFile() const;
     // The connection's own dialect, detected from its connection string and provider as the
     // dialect table detects it: a store's database need not be of the head office's kind.
     const SqlDialect &dialect() const { return m_dialect; }
@@ -103,7 +105,13 @@ private:
 // of a read call each; the connection's own setting comes back after. Worth it for statements
 // that fetch scattered rows one by one. It is held only around such reads: a mapped page counts
 // toward the program's memory for as long as the map stays, and a long report would map most of
-// the file. Nothing changes on a server's connection, or where the engine refuses.
+// the file. Nothing changes on a server's connection, for a file that is not on a local disk
+// (see onLocalDisk), or where the engine refuses.
+// Whether the file lies on a local disk's file system. A file on a network share (or anything
+// reached through FUSE) is never mapped: a share that goes away under a map ends the program
+// with a signal, where a read call reports an error the program can show.
+bool onLocalDisk(const QString &path);
+
 class MappedReads {
 public:
     explicit MappedReads(AdoConnection &connection);

@@ -284,9 +284,14 @@ private Q_SLOTS:
         }
         const auto mapSize = [&] { return cn->query(SqlText("PRAGMA mmap_size")).number(0); };
         cn->execute(SqlText("PRAGMA mmap_size=65536"));
+        QVERIFY(QFile::exists(cn->embeddedFile()));
+        // Mapped where the file lies on a local disk, as a test's temporary folder usually does;
+        // never on a file system that is no disk at all.
+        const bool local = onLocalDisk(cn->embeddedFile());
+        QVERIFY(!onLocalDisk(QStringLiteral("/proc/self/status")));
         {
             const MappedReads mapped(*cn);
-            QVERIFY(mapSize() > 65536);
+            QCOMPARE(mapSize() > 65536, local);
             QCOMPARE(cn->query(stores).text(0), QStringLiteral("A01"));
         }
         QCOMPARE(mapSize(), 65536.0);
