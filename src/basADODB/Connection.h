@@ -72,8 +72,7 @@ public:
     int commandTimeout() const { return m_commandTimeout; }
     QString lastError() const { return m_lastError; }
     QString driverName() const { return m_setup.qtDriver; }
-    // The database is a file this program opens itself (SQLite): another connection to it costs
-    // no server round trip, log-in or session of a server.
+    // The database is a file this program opens itself (SQLite), not a server's.
     bool isEmbedded() const { return m_setup.qtDriver == u"QSQLITE"; }
     // The embedded database's file; empty for a server's connection.
     QString embeddedFile() const;
@@ -101,17 +100,17 @@ private:
     QString m_lastError;
 };
 
+// Whether the file lies on a local disk's file system. A file on a network share (or anything
+// reached through FUSE) is never mapped: a share that goes away under a map ends the program
+// with a signal, where a read call reports an error the program can show.
+bool onLocalDisk(const QString &path);
+
 // While it lives, an embedded database's pages are read through a memory map of its file instead
 // of a read call each; the connection's own setting comes back after. Worth it for statements
 // that fetch scattered rows one by one. It is held only around such reads: a mapped page counts
 // toward the program's memory for as long as the map stays, and a long report would map most of
 // the file. Nothing changes on a server's connection, for a file that is not on a local disk
 // (see onLocalDisk), or where the engine refuses.
-// Whether the file lies on a local disk's file system. A file on a network share (or anything
-// reached through FUSE) is never mapped: a share that goes away under a map ends the program
-// with a signal, where a read call reports an error the program can show.
-bool onLocalDisk(const QString &path);
-
 class MappedReads {
 public:
     explicit MappedReads(AdoConnection &connection);

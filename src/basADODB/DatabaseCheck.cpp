@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QUrl>
 #include <QtEndian>
 
 namespace krv {
@@ -48,9 +47,6 @@ QString sqliteFileDamage(const QString &path) {
     return {};
 }
 
-QString sqliteFileOf(const AdoConnection &connection) {
-    return QUrl(connection.database().databaseName()).toLocalFile();
-}
 } // namespace
 
 QString DatabaseCheck::summary() const {
@@ -78,8 +74,8 @@ DatabaseCheck checkHeadOfficeDatabase(AdoConnection &connection, const QString &
     if (!connection.isOpen())
         return check;
     check.checked = true;
-    if (connection.driverName() == u"QSQLITE") {
-        check.damage = sqliteFileDamage(sqliteFileOf(connection));
+    if (connection.isEmbedded()) {
+        check.damage = sqliteFileDamage(connection.embeddedFile());
         if (!check.damage.isEmpty())
             return check;
         try {
