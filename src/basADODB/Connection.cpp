@@ -252,9 +252,8 @@ namespace {
 // as before.
 constexpr qint64 kMapAsMuchAsAllowed = Q_INT64_C(1) << 40;
 
-bool setMapSize(const QSqlDatabase &db, qint64 bytes) {
-    QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(bytes));
+SqlText mapSizeSql(qint64 bytes) {
+    return SqlText() << "PRAGMA mmap_size=" << QString::number(bytes);
 }
 } // namespace
 
@@ -267,21 +266,21 @@ bool onLocalDisk(const QString &path) {
 }
 
 MappedReads::MappedReads(AdoConnection &connection) : m_connection(connection) {
-    if (!connection.isEmbedded() || !connection.isOpen() || !onLocalDisk(connection.embeddedFile()))
+    if (!connection.isEmbedded() || !onLocalDisk(connection.embeddedFile()))
         return;
-    const QSqlDatabase db = connection.database();
-    QSqlQuery current(db);
-    if (!current.exec(QStringLiteral("PRAGMA mmap_size")) || !current.next())
-        return;
-    const qint64 previous = current.value(0).toLongLong();
-    current.finish();
-    if (setMapSize(db, kMapAsMuchAsAllowed))
+    try {
+        const auto previous =
+            static_cast<qint64>(connection.query(SqlText("PRAGMA mmap_size")).number(0));
+        connection.execute(mapSizeSql(kMapAsMuchAsAllowed));
         m_previous = previous;
+    } catch (const KrvError &) {
+        // A closed connection or an engine that refuses: read as before.
+    }
 }
 
 MappedReads::~MappedReads() {
-    if (m_previous && m_connection.isOpen())
-        setMapSize(m_connection.database(), *m_previous);
+    if (m_previous)
+        m_connection.tryExecute(mapSizeSql(*m_previous));
 }
 
 bool ConnectADO(const QString &connectionString, std::unique_ptr<AdoConnection> &connection,
