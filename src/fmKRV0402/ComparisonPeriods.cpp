@@ -47,15 +47,6 @@ ReportPeriod previousPeriod(const ReportPeriod &base) {
     return {base.first.addDays(-days), base.first.addDays(-1)};
 }
 
-// A field's text as a date in the session's style: as typed (digits without separators too)
-// or as the field's check left it.
-std::optional<QDate> dateOfField(const QString &text, const DateStyle &style) {
-    const auto value = toDateValue(DBDateSave(dateAddSep(text.trimmed(), style), style));
-    if (!value)
-        return std::nullopt;
-    return value->date();
-}
-
 } // namespace
 
 std::optional<PeriodRule> periodRuleNamed(const QString &name) {
@@ -90,8 +81,8 @@ ComparisonDates comparisonDatesFor(PeriodRule rule, const QString &baseFrom, con
                                    const Session &session) {
     ComparisonDates dates;
     const DateStyle style = session.dateStyle();
-    const std::optional<QDate> first = dateOfField(baseFrom, style);
-    const std::optional<QDate> last = dateOfField(baseTo, style);
+    const std::optional<QDate> first = dateInField(baseFrom, style);
+    const std::optional<QDate> last = dateInField(baseTo, style);
     if (!first || !last) {
         dates.message = QStringLiteral("請輸入基準區間的統計日期");
         dates.badField = first ? ComparisonDates::Field::BaseTo : ComparisonDates::Field::BaseFrom;
