@@ -66,10 +66,17 @@ int StatusPanel::captionLines() const {
 // The panel is at least as tall as its caption's lines at its width; the window's layout
 // gives it that room.
 void StatusPanel::fitHeightToCaption() {
+    const int oneLine = fontMetrics().height() + 6;
+    // Not laid out yet: the width it will have is not known, and one line is a fair guess.
+    const int width = textRect().width();
+    if (width < fontMetrics().averageCharWidth() * 10) {
+        setMinimumHeight(oneLine);
+        return;
+    }
     QTextLayout layout;
-    const int textHeight = layOut(layout, textRect().width());
+    const int textHeight = layOut(layout, width);
     const int chrome = height() - textRect().height();
-    const int needed = std::max(fontMetrics().height() + 6, textHeight + chrome);
+    const int needed = std::max(oneLine, textHeight + chrome);
     if (minimumHeight() != needed)
         setMinimumHeight(needed);
 }
