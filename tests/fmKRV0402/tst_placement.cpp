@@ -1,9 +1,6 @@
 // Where the windows open, at the scale the test runs with (QT_SCALE_FACTOR) on a screen of
 // 1280 x 900 pixels: ctest runs it at scales 1, 1.5 and 2 offscreen (with window frames) and
 // at scale 2 on an X server.
-#include "basADODB/MsgCatalogue.h"
-#include "basBase/Config.h"
-#include "basBase/Dates.h"
 #include "basBase/FormPlacement.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/DateField.h"
@@ -32,20 +29,15 @@ using namespace krv;
 
 namespace {
 
-struct Site {
-    Site() : db(QStringLiteral("sqlite"), site.root()) {
-        db.createHeadOffice();
-        db.exec({"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
-                 "INSERT INTO store VALUES ('A01', '01', 1, '1')",
-                 "INSERT INTO menutype VALUES (1, '飯類', NULL)",
-                 "INSERT INTO menuitem VALUES (11, '滷肉飯', 'C11', 'D1', NULL, NULL, 1)"});
-        test::writeCatalogue(site.bin() + "/YGMSG.MDB", {{"ErrorDate", "日期錯誤"}});
-        InitGlobal(session);
-        InitMsgDB(session);
-        session.yesterday = DBDateDisp(QDate::currentDate().addDays(-1), session.dateStyle());
-        test::openMainConnection(session, db.connectionString());
-    }
-    ~Site() { closeMsgDB(session); }
+// The main window on a head office with a store, a department and a menu item.
+struct Site : test::HeadOfficeSite {
+    Site()
+        : HeadOfficeSite(
+              QStringLiteral("sqlite"),
+              {"INSERT INTO xxCode VALUES ('KPTYPE', 'D1', '飯類')",
+               "INSERT INTO store VALUES ('A01', '01', 1, '1')",
+               "INSERT INTO menutype VALUES (1, '飯類', NULL)",
+               "INSERT INTO menuitem VALUES (11, '滷肉飯', 'C11', 'D1', NULL, NULL, 1)"}) {}
     std::unique_ptr<MainWindow> openAtTheCorner() {
         auto window = std::make_unique<MainWindow>(session);
         window->ensureLoaded();
@@ -54,10 +46,6 @@ struct Site {
         window->show();
         return window;
     }
-    test::TempSite site;
-    test::RecordingUi recorder;
-    test::TestDatabase db;
-    Session session{recorder};
 };
 
 QRect areaOf(const QWidget *window) {

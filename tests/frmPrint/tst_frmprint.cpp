@@ -1044,6 +1044,13 @@ QPushButton *saveButton(frmPrint &window, const QString &kind) {
 QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
+
+// A file saved before, that a save must not lose unasked.
+void writeEarlierFile(const QString &path) {
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+}
 } // namespace
 
 // The name offered carries the type's extension and is offered in the site's report folder;
@@ -1116,11 +1123,7 @@ void TestFrmPrint::replaceAskedForTheFinalName() {
     compose(window, 3);
     const QString typed = m_site->root() + QStringLiteral("/月報");
     const QString final = typed + QStringLiteral(".csv");
-    {
-        QFile earlier(final);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier file");
-    }
+    writeEarlierFile(final);
     m_ui->answers = {replace ? krv::BoxAnswer::Yes : krv::BoxAnswer::No};
     QStringList presets;
     window.saveFileDialog = [&](const QString &, const QString &preset) {
@@ -1165,11 +1168,7 @@ void TestFrmPrint::realDialogAsksOnceForTheFinalName() {
     compose(window, 2);
     const QString folder = m_site->root() + QStringLiteral("/out");
     QVERIFY(QDir().mkpath(folder));
-    {
-        QFile earlier(folder + QStringLiteral("/月報.csv"));
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier file");
-    }
+    writeEarlierFile(folder + QStringLiteral("/月報.csv"));
     krv::platform::SaveProgramSetting(QStringLiteral("LastSaveFolder"), folder);
     m_ui->answers = {krv::BoxAnswer::No};
     int dialogs = 0;
