@@ -59,11 +59,21 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
     return result;
 }
 
+namespace {
+// The template of "存檔XLS": "Report.xls" in the program folder.
+QString reportTemplatePath() {
+    return platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
+}
+} // namespace
+
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes) {
-    const QString templatePath =
-        platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
+    const QString templatePath = reportTemplatePath();
     return IsFileExist(templatePath) ? templateReportWorkbook(lines, templatePath, fileName, bytes)
                                      : newReportWorkbook(lines, bytes);
+}
+
+std::optional<xls::XlsResult> reportXlsRefusal(const platform::Grid &exportGrid) {
+    return sizeRefusal(exportGrid.rows(), exportGrid.cols(), IsFileExist(reportTemplatePath()));
 }
 
 ExportLineViews exportLineViews(QStringView line, QChar separator, QChar rowEnd, int columns) {

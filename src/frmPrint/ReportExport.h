@@ -70,6 +70,10 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
                               platform::Feedback &feedback = platform::noFeedback());
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes);
 
+// The refusal "存檔XLS" meets for the report's lines whatever file is chosen (too many lines or
+// columns for a sheet), untold; nothing when they may fit.
+std::optional<xls::XlsResult> reportXlsRefusal(const platform::Grid &exportGrid);
+
 // "存檔XLS" of a report: a new workbook, or, when the template "Report.xls" stands in the
 // program folder, a copy of it with the lines appended. A failure is told on the sink; the
 // working directory is the program folder again afterwards. A cancel (Canceled) writes nothing.

@@ -529,6 +529,11 @@ void frmPrint::cmdSaveXLS_Click() {
                                      BoxButtons::Ok);
             return;
         }
+        // A report longer than a sheet is refused before a file is asked for.
+        if (const auto refusal = reportXlsRefusal(fgList())) {
+            reportXlsFailure(m_report.ui(), *refusal);
+            return;
+        }
         const QString fileName = askSaveFileName(kXlsFilter, QStringLiteral(".xls"));
         if (fileName.isEmpty())
             return;

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void csvExportCancelled();
     void csvExportFailure();
     void xlsHook();
+    void xlsRowLimitBeforeTheDialog_data();
+    void xlsRowLimitBeforeTheDialog();
     void xlsxButtonLooksLikeItsNeighbours();
     void xlsxExportHasTheXlsRows();
     void pdfExport();
@@ -520,6 +522,41 @@ void TestFrmPrint::xlsHook() {
     QCOMPARE(filter, QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
     QCOMPARE(rows, 5);
     QCOMPARE(target, QStringLiteral("/somewhere/x.xls"));
+}
+
+void TestFrmPrint::xlsRowLimitBeforeTheDialog_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("refused");
+    // A new workbook's column-name row comes above the lines.
+    QTest::newRow("the most a sheet takes") << 65535 << false;
+    QTest::newRow("one line more") << 65536 << true;
+}
+
+// A report longer than a sheet holds is refused as soon as "存檔XLS" is pressed, before a file
+// is asked for; the message names the exports that hold it.
+void TestFrmPrint::xlsRowLimitBeforeTheDialog() {
+    QFETCH(int, lines);
+    QFETCH(bool, refused);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 2);
+    while (window.fgList().rows() < lines)
+        window.AddFGLine(QStringLiteral("部門|1|2|3;"));
+    int asked = 0;
+    window.saveFileDialog = [&](const QString &, const QString &) {
+        ++asked;
+        return QString();
+    };
+    window.cmdSaveXLS()->click();
+    QCOMPARE(asked, refused ? 0 : 1);
+    QCOMPARE(m_ui->boxes.size(), refused ? 1 : 0);
+    if (refused) {
+        const QString text = m_ui->boxes[0].text;
+        QVERIFY2(text.contains(QStringLiteral("65536")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("報表共 65536 列")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「存檔CSV」")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「存檔XLSX」")), qPrintable(text));
+    }
 }
 
 void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {
