@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basMS_Excel/XlsExport.h"
+#include "platform/CsvText.h"
 #include "platform/Feedback.h"
 
 #include <QStringList>
@@ -47,9 +48,12 @@ public:
     virtual bool finish(UserInterface &ui) = 0;
 };
 
-// "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
-std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
-                                                const QString &target, int columns);
+// "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines in
+// the encoding. A line the encoding cannot hold fails the output (the set's commit fails) and
+// is told by finish.
+std::unique_ptr<ExportLineWriter>
+csvLineWriter(platform::OutputFiles &outputs, const QString &target, int columns,
+              platform::CsvEncoding encoding = platform::CsvEncoding::Utf8);
 // The .xlsx workbook Save2XLSX makes of the same lines, written row by row into the set of
 // outputs (XlsxReportOutput): in place with the run's other files when the set is committed.
 std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,

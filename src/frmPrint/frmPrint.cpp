@@ -517,7 +517,13 @@ void frmPrint::cmdSaveDoc_Click() {
             return;
         withProgress([&](platform::Feedback &feedback) {
             startWriting(feedback, ReportFile::Csv, fgList().rows());
-            m_report.saveCsv(fileName, feedback);
+            try {
+                m_report.saveCsv(fileName, feedback);
+            } catch (const platform::CsvUnmappable &refusal) {
+                // Not a failure of the program: the report holds what the code page cannot.
+                m_report.ui().messageBox(refusal.info().description, {}, BoxIcon::Warning,
+                                         BoxButtons::Ok);
+            }
         });
     });
 }

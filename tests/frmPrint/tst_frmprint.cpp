@@ -133,6 +133,7 @@ private Q_SLOTS:
     void setupPrinter_data();
     void setupPrinter();
     void csvExport();
+    void csvExportIn950();
     void csvExportCancelled();
     void csvExportFailure();
     void xlsHook();
@@ -471,6 +472,40 @@ void TestFrmPrint::csvExport() {
     window.report().fvHeader.clear();
     window.cmdSaveDoc()->click();
     QCOMPARE(preset, QDir(m_site->root()).filePath(QStringLiteral("KRV0402報表輸出.csv")));
+}
+
+// "存檔CSV" of a site set to code page 950: the file in that code page without a mark; a report
+// holding what the code page cannot hold is refused in a plain message naming the character
+// and its line, not as a failure of the program, and no file is written.
+void TestFrmPrint::csvExportIn950() {
+    ReportDocument report(kLetterhead, *m_ui);
+    report.csvEncoding = krv::platform::CsvEncoding::Codepage950;
+    frmPrint window(report);
+    compose(window, 2);
+    const QString path = m_site->root() + QStringLiteral("/950.csv");
+    window.saveFileDialog = [&](const QString &, const QString &) { return path; };
+    window.cmdSaveDoc()->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, window.fgList().toCsv(krv::platform::noFeedback(),
+                                          krv::platform::CsvEncoding::Codepage950));
+    // The title as Python's code page 950 writes it, and no mark before it.
+    QVERIFY(bytes.startsWith("\xB3\xA1\xAA\xF9\xBE\x50\xB0\xE2\xAA\xF7\xC3\x42\xB2\xCE\xAD\x70"
+                             "\xAA\xED,,,\r\n"));
+    file.close();
+    QVERIFY(m_ui->boxes.isEmpty());
+
+    window.AddFGLine(QStringLiteral("堃記|1|2|3;"));
+    QVERIFY(QFile::remove(path));
+    window.cmdSaveDoc()->click();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QVERIFY2(m_ui->boxes[0].text.contains(
+                 QStringLiteral("第 %1 列的「堃」(U+5803)").arg(window.fgList().rows())),
+             qPrintable(m_ui->boxes[0].text));
+    // A plain message, not an error report with a tag.
+    QVERIFY(!m_ui->boxes[0].text.contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
 }
 
 void TestFrmPrint::csvExportCancelled() {
