@@ -93,7 +93,9 @@ private Q_SLOTS:
             if (how != u"scope") {
                 if (how == u"cancel")
                     outputs.cancel();
-                QCOMPARE(entries(m_dir->path()).size(), how == u"cancel" ? 1 : 3);
+                // Nothing in place before the commit (the temporaries may have no name).
+                QCOMPARE(contentOf(path("a.csv")), QByteArray("earlier a"));
+                QVERIFY(!QFile::exists(path("b.xls")));
             }
             if (how == u"cancel-midway") {
                 outputs.cancel();
