@@ -87,8 +87,7 @@ XlsResult XlsxBook::close() {
             ErrInfo{errnum::kGeneral, why + QStringLiteral(": ") + m_path}};
 }
 
-XlsxScratch::XlsxScratch()
-    : m_dir(platform::scratchFolderTemplate(QStringLiteral("xlsx"))) {}
+XlsxScratch::XlsxScratch() : m_dir(platform::scratchFolderTemplate(QStringLiteral("xlsx"))) {}
 
 QString XlsxScratch::path() const {
     return m_dir.filePath(QStringLiteral("book.xlsx"));

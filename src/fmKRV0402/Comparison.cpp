@@ -265,7 +265,8 @@ QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const platform::Grid
 // where the workbook went.
 QString saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
                                const platform::Grid &fgList, WorkbookFormat format,
-                               const QString &file, const platform::OutputFiles::NextName &nextName) {
+                               const QString &file,
+                               const platform::OutputFiles::NextName &nextName) {
     platform::OutputFiles outputs;
     xls::XlsResult result;
     if (format == WorkbookFormat::Xls) {
@@ -276,7 +277,8 @@ QString saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
         if (outputs.failed())
             result = xls::outputFailure(outputs);
     } else {
-        result = xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList), nextName);
+        result =
+            xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList), nextName);
     }
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);

@@ -494,9 +494,8 @@ void ReportEFiles::end() {
     s.pages = s.counting->vsp().pageCount();
     s.counting.reset();
     if (s.spooled->status() != QDataStream::Ok || !s.spool->flush())
-        raiseError(errnum::kGeneral,
-                   QStringLiteral("Temporary file cannot be written in ") +
-                       QDir::toNativeSeparators(QDir::tempPath()));
+        raiseError(errnum::kGeneral, QStringLiteral("Temporary file cannot be written in ") +
+                                         QDir::toNativeSeparators(QDir::tempPath()));
 }
 
 bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {

@@ -39,10 +39,11 @@ QByteArray startTimeOf(const QString &pid) {
 
 // The first eight hex digits of this boot's id; zeros where the system has none.
 QString bootMark() {
-    QString id = QString::fromLatin1(readSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")))
-                     .remove(QLatin1Char('-'))
-                     .trimmed()
-                     .toLower();
+    QString id =
+        QString::fromLatin1(readSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")))
+            .remove(QLatin1Char('-'))
+            .trimmed()
+            .toLower();
     return id.size() >= 8 ? id.left(8) : QStringLiteral("00000000");
 }
 
@@ -56,7 +57,8 @@ const Mark &thisRun() {
     static const Mark mark = [] {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const QByteArray start = startTimeOf(QStringLiteral("self"));
-        return Mark{bootMark(), pid, start.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(start)};
+        return Mark{bootMark(), pid,
+                    start.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(start)};
     }();
     return mark;
 }
@@ -133,9 +135,9 @@ int removeLeftovers(const QString &folder) {
                                             QStringLiteral("-[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QDir dir(absolute);
-    const auto entries =
-        dir.entryInfoList({QStringLiteral(".krv-*"), QStringLiteral("krv-*")},
-                          QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries = dir.entryInfoList({QStringLiteral(".krv-*"), QStringLiteral("krv-*")},
+                                           QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         if (entry.isSymLink())
@@ -144,7 +146,8 @@ int removeLeftovers(const QString &folder) {
             if (!markedRunAlive(m.captured(1)) && QFile::remove(entry.absoluteFilePath()))
                 ++removed;
         } else if (const auto s = scratch.match(name); s.hasMatch() && entry.isDir()) {
-            if (!markedRunAlive(s.captured(1)) && QDir(entry.absoluteFilePath()).removeRecursively())
+            if (!markedRunAlive(s.captured(1)) &&
+                QDir(entry.absoluteFilePath()).removeRecursively())
                 ++removed;
         }
     }
@@ -189,7 +192,8 @@ std::unique_ptr<QFile> openNamelessFile(const QString &folder, QString *error) {
     }
     return file;
 #else
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("krv-XXXXXX")));
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("krv-XXXXXX")));
     if (!file->open()) {
         if (error)
             *error = file->errorString();

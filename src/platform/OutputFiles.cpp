@@ -69,7 +69,8 @@ long long numberOf(int error) {
 bool writeAll(int fd, const char *data, qint64 length, int &error) {
     while (length > 0) {
 #if defined(Q_OS_WIN)
-        const auto written = ::_write(fd, data, static_cast<unsigned>(std::min<qint64>(length, 1 << 30)));
+        const auto written =
+            ::_write(fd, data, static_cast<unsigned>(std::min<qint64>(length, 1 << 30)));
 #else
         const auto written = ::write(fd, data, static_cast<size_t>(length));
 #endif
@@ -174,8 +175,7 @@ QString followLinks(const QString &path) {
     const auto inRealFolder = [](const QString &file) {
         const QFileInfo info(file);
         const QString folder = QDir(info.absolutePath()).canonicalPath();
-        return folder.isEmpty() ? info.absoluteFilePath()
-                                : QDir(folder).filePath(info.fileName());
+        return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
     };
     for (int hop = 0; hop < 40; ++hop) {
         current = inRealFolder(current);
@@ -184,13 +184,15 @@ QString followLinks(const QString &path) {
         if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
         QByteArray to(4096, Qt::Uninitialized);
-        const ssize_t length = ::readlink(name.constData(), to.data(), static_cast<size_t>(to.size()));
+        const ssize_t length =
+            ::readlink(name.constData(), to.data(), static_cast<size_t>(to.size()));
         if (length <= 0)
             return current;
         const QString next = QFile::decodeName(to.left(length));
-        current = QDir::isAbsolutePath(next)
-                      ? QDir::cleanPath(next)
-                      : QDir::cleanPath(QFileInfo(current).absolutePath() + QLatin1Char('/') + next);
+        current =
+            QDir::isAbsolutePath(next)
+                ? QDir::cleanPath(next)
+                : QDir::cleanPath(QFileInfo(current).absolutePath() + QLatin1Char('/') + next);
     }
     return {};
 }
@@ -225,7 +227,8 @@ int openInPlace(const QString &path, const struct stat &st, int &error) {
         }
         std::copy(name.begin(), name.end(), address.sun_path);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if (fd < 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
             error = errno;
             if (fd >= 0)
                 ::close(fd);
@@ -369,7 +372,8 @@ bool sendSpool(QFile &spool, int to, int &error) {
         error = errno;
     QByteArray piece(kPiece, Qt::Uninitialized);
     while (ok) {
-        const ssize_t read = ::read(spool.handle(), piece.data(), static_cast<size_t>(piece.size()));
+        const ssize_t read =
+            ::read(spool.handle(), piece.data(), static_cast<size_t>(piece.size()));
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0) {
@@ -432,17 +436,17 @@ public:
         temporary.clear();
     }
 
-    const QString given;     // the target as the caller named it: failures name it so
-    QString target;          // the file replaced (links followed)
-    bool inPlace = false;    // a device, FIFO, socket or descriptor: written, never replaced
-    bool newName = false;    // placed without replacing, under a free name
+    const QString given;  // the target as the caller named it: failures name it so
+    QString target;       // the file replaced (links followed)
+    bool inPlace = false; // a device, FIFO, socket or descriptor: written, never replaced
+    bool newName = false; // placed without replacing, under a free name
     NextName nextName;
-    int fd = -1;             // the temporary file
-    bool nameless = false;   // the temporary has no name yet
-    QString temporary;       // the temporary's name, while it has one
+    int fd = -1;                  // the temporary file
+    bool nameless = false;        // the temporary has no name yet
+    QString temporary;            // the temporary's name, while it has one
     std::unique_ptr<QFile> spool; // the bytes of an in-place output until the commit
-    int streamFd = -1;       // where they go
-    QString backup;          // the earlier file, for the way back
+    int streamFd = -1;            // where they go
+    QString backup;               // the earlier file, for the way back
     QString placedAs;
     bool placed = false;
 #if defined(Q_OS_UNIX)
@@ -450,7 +454,9 @@ public:
 #endif
 
 protected:
-    qint64 readData(char *, qint64) override { return -1; }
+    qint64 readData(char *, qint64) override {
+        return -1;
+    }
     qint64 writeData(const char *data, qint64 length) override {
         if (m_set.m_cancelled || m_failed)
             return -1;
@@ -531,6 +537,20 @@ QIODevice *OutputFiles::start(const QString &target, bool newName, NextName next
             fail(kDeviceError, failureText(errno), target);
             return nullptr;
         }
+    } else if (newName) {
+        // Only a free name is taken: whatever has the name now (a link included) is passed by.
+        output->target = QFileInfo(target).absoluteFilePath();
+        const QString folder = QFileInfo(output->target).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            fail(errnum::kPathNotFound, QStringLiteral("Path not found"), target);
+            return nullptr;
+        }
+        removeLeftovers(folder);
+        output->fd = createTemporary(folder, output->nameless, output->temporary, error);
+        if (output->fd < 0) {
+            fail(numberOf(error), failureText(error), target);
+            return nullptr;
+        }
     } else {
         output->target = followLinks(target);
         if (output->target.isEmpty()) {
@@ -545,8 +565,7 @@ QIODevice *OutputFiles::start(const QString &target, bool newName, NextName next
                 fail(errnum::kPathNotFound, QStringLiteral("Path not found"), target);
                 return nullptr;
             }
-        } else if (S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode) ||
-                   (newName && !S_ISREG(st.st_mode))) {
+        } else if (S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode)) {
             fail(errnum::kPermissionDenied,
                  S_ISDIR(st.st_mode) ? failureText(EISDIR)
                                      : QStringLiteral("不是一般檔案 (not a regular file)"),
@@ -564,7 +583,7 @@ QIODevice *OutputFiles::start(const QString &target, bool newName, NextName next
                      target);
                 return nullptr;
             }
-        } else if (st.st_nlink > 1 && !newName) {
+        } else if (st.st_nlink > 1) {
             fail(errnum::kPermissionDenied,
                  QStringLiteral("這個檔案另有 %1 個名稱 (硬連結), 覆寫會把它們拆開, 不予寫入")
                      .arg(st.st_nlink - 1),
@@ -594,9 +613,10 @@ QIODevice *OutputFiles::start(const QString &target, bool newName, NextName next
         QString why;
         output->spool = openNamelessFile(QDir::tempPath(), &why);
         if (!output->spool) {
-            fail(kDeviceError, QStringLiteral("Cannot make a temporary file in ") +
-                                   QDir::toNativeSeparators(QDir::tempPath()) +
-                                   QStringLiteral(" (") + why + QLatin1Char(')'),
+            fail(kDeviceError,
+                 QStringLiteral("Cannot make a temporary file in ") +
+                     QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral(" (") + why +
+                     QLatin1Char(')'),
                  target);
             return nullptr;
         }
@@ -623,9 +643,9 @@ QIODevice *OutputFiles::start(const QString &target, bool newName, NextName next
     removeLeftovers(folder);
     for (int attempt = 0; attempt < 100 && output->fd < 0; ++attempt) {
         output->temporary = QDir(folder).filePath(temporaryFileName(QStringLiteral("tmp")));
-        output->fd = ::_wopen(reinterpret_cast<const wchar_t *>(
-                                  QDir::toNativeSeparators(output->temporary).utf16()),
-                              _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        output->fd = ::_wopen(
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(output->temporary).utf16()),
+            _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (output->fd < 0 && errno != EEXIST)
             break;
     }
@@ -723,8 +743,9 @@ bool OutputFiles::putInPlace() {
         if (wayBack && stateOf(o.target).exists) {
             const QString backup = QDir(folder).filePath(temporaryFileName(QStringLiteral("old")));
             if (!keepAside(o.target, backup, error)) {
-                fail(numberOf(error), QStringLiteral("Cannot keep the earlier file aside (") +
-                                          failureText(error) + QLatin1Char(')'),
+                fail(numberOf(error),
+                     QStringLiteral("Cannot keep the earlier file aside (") + failureText(error) +
+                         QLatin1Char(')'),
                      o.given);
                 rollBack();
                 return false;
@@ -735,14 +756,13 @@ bool OutputFiles::putInPlace() {
         closeDescriptor(o.fd);
         if (wayBack && QFileInfo::exists(o.target)) {
             const QString backup = QDir(folder).filePath(temporaryFileName(QStringLiteral("old")));
-            if (!::CreateHardLinkW(reinterpret_cast<const wchar_t *>(
-                                       QDir::toNativeSeparators(backup).utf16()),
-                                   reinterpret_cast<const wchar_t *>(
-                                       QDir::toNativeSeparators(o.target).utf16()),
-                                   nullptr) &&
+            if (!::CreateHardLinkW(
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(backup).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(o.target).utf16()),
+                    nullptr) &&
                 !QFile::copy(o.target, backup)) {
-                fail(errnum::kPermissionDenied, QStringLiteral("Cannot keep the earlier file aside"),
-                     o.given);
+                fail(errnum::kPermissionDenied,
+                     QStringLiteral("Cannot keep the earlier file aside"), o.given);
                 rollBack();
                 return false;
             }
