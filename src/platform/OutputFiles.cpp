@@ -693,8 +693,8 @@ bool OutputFiles::putInPlace() {
             continue;
         Output &o = *output;
         int error = 0;
-#if defined(Q_OS_UNIX)
         const QString folder = QFileInfo(o.target).absolutePath();
+#if defined(Q_OS_UNIX)
         if (o.newName) {
             // A free name, taken by the step that puts the file there: a link of the nameless
             // file, or a rename that refuses to replace.
@@ -754,6 +754,31 @@ bool OutputFiles::putInPlace() {
         }
 #else
         closeDescriptor(o.fd);
+        if (o.newName) {
+            // A move without the replace flag never replaces a file.
+            QString name = o.target;
+            while (!::MoveFileExW(
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(o.temporary).utf16()),
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(name).utf16()),
+                MOVEFILE_WRITE_THROUGH)) {
+                const DWORD why = ::GetLastError();
+                const std::optional<QString> next =
+                    (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) && o.nextName
+                        ? o.nextName()
+                        : std::nullopt;
+                if (!next) {
+                    fail(errnum::kPermissionDenied, QStringLiteral("Cannot put the file in place"),
+                         o.given);
+                    rollBack();
+                    return false;
+                }
+                name = *next;
+            }
+            o.temporary.clear();
+            o.placedAs = name;
+            o.placed = true;
+            continue;
+        }
         if (wayBack && QFileInfo::exists(o.target)) {
             const QString backup = QDir(folder).filePath(temporaryFileName(QStringLiteral("old")));
             if (!::CreateHardLinkW(
