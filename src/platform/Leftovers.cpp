@@ -1,12 +1,14 @@
 #include "platform/Leftovers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -47,7 +49,20 @@ QString bootMark() {
     return id.size() >= 8 ? id.left(8) : QStringLiteral("00000000");
 }
 
+// The first eight hex digits of the machine's id: a folder on a network share is written by
+// many machines, and only this machine's processes can be looked at.
+QString machineMark() {
+    const QString id = QString::fromLatin1(QSysInfo::machineUniqueId()).toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{8}"));
+    if (hex.match(id).hasMatch())
+        return id.left(8);
+    const QString host = QSysInfo::machineHostName();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(host.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
 struct Mark {
+    QString machine;
     QString boot;
     QString pid;
     QString start;
@@ -57,7 +72,7 @@ const Mark &thisRun() {
     static const Mark mark = [] {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const QByteArray start = startTimeOf(QStringLiteral("self"));
-        return Mark{bootMark(), pid,
+        return Mark{machineMark(), bootMark(), pid,
                     start.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(start)};
     }();
     return mark;
@@ -71,7 +86,7 @@ QString randomPart(int length) {
     return text;
 }
 
-const QString kMarkPattern = QStringLiteral("([0-9a-f]{8}-[0-9]+-[0-9]+)");
+const QString kMarkPattern = QStringLiteral("([0-9a-f]{8}-[0-9a-f]{8}-[0-9]+-[0-9]+)");
 
 bool processExists(const QString &pid) {
 #if defined(Q_OS_UNIX)
@@ -100,7 +115,8 @@ bool firstLookAt(const QString &folder) {
 
 QString runMark() {
     const Mark &mark = thisRun();
-    return mark.boot + QLatin1Char('-') + mark.pid + QLatin1Char('-') + mark.start;
+    return mark.machine + QLatin1Char('-') + mark.boot + QLatin1Char('-') + mark.pid +
+           QLatin1Char('-') + mark.start;
 }
 
 QString temporaryFileName(const QString &suffix) {
@@ -110,19 +126,21 @@ QString temporaryFileName(const QString &suffix) {
 
 bool markedRunAlive(const QString &mark) {
     const QStringList parts = mark.split(QLatin1Char('-'));
-    if (parts.size() != 3)
+    if (parts.size() != 4)
         return true;
     const Mark &self = thisRun();
-    if (parts.at(0) != self.boot)
+    if (parts.at(0) != self.machine)
+        return true; // another machine's run (a shared folder): nothing to go by
+    if (parts.at(1) != self.boot)
         return self.boot == u"00000000"; // made before this boot: gone
-    if (parts.at(1) == self.pid)
-        return parts.at(2) == self.start; // this process, or one before it with its number
+    if (parts.at(2) == self.pid)
+        return parts.at(3) == self.start; // this process, or one before it with its number
     if (self.start == u"0") // no process table to read: only whether the number is in use
-        return processExists(parts.at(1));
-    const QByteArray start = startTimeOf(parts.at(1));
+        return processExists(parts.at(2));
+    const QByteArray start = startTimeOf(parts.at(2));
     if (start.isEmpty())
-        return QFile::exists(QStringLiteral("/proc/") + parts.at(1)); // gone, or not readable
-    return QString::fromLatin1(start) == parts.at(2);
+        return QFile::exists(QStringLiteral("/proc/") + parts.at(2)); // gone, or not readable
+    return QString::fromLatin1(start) == parts.at(3);
 }
 
 int removeLeftovers(const QString &folder) {

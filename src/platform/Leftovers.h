@@ -9,12 +9,13 @@ class QFile;
 namespace krv::platform {
 
 // Files a run keeps only while it runs (temporaries beside a target, scratch folders) carry a
-// mark of the process that made them: the boot, the process number and its start time. A run
-// killed on the way leaves them behind; the next run that writes into the same folder sees from
-// the mark that their process is gone and removes them. A file of a run that still runs is
-// never touched, and neither is anything without the mark.
+// mark of the process that made them: the machine, the boot, the process number and its start
+// time. A run killed on the way leaves them behind; the next run on the same machine that
+// writes into the same folder sees from the mark that their process is gone and removes them.
+// A file of a run that still runs is never touched, nor one of another machine (a folder on a
+// share), nor anything without the mark.
 
-// "<boot>-<pid>-<start>" of this process.
+// "<machine>-<boot>-<pid>-<start>" of this process.
 QString runMark();
 
 // A short name for a temporary file of this run: ".krv-<mark>-<random>.<suffix>". Its length

@@ -94,8 +94,8 @@ QString markOfAnEndedProcess() {
     QProcess process;
     process.start(QStringLiteral("/bin/true"));
     process.waitForFinished();
-    const QStringList ours = krv::platform::runMark().split(u'-');
-    return ours.value(0) + u'-' + QString::number(process.processId()) + QStringLiteral("-12345");
+    return krv::platform::runMark().section(u'-', 0, 1) + u'-' +
+           QString::number(process.processId()) + QStringLiteral("-12345");
 }
 
 // The mark of process 1, which runs as long as the system does.
@@ -105,7 +105,7 @@ QString markOfTheFirstProcess() {
         return {};
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return krv::platform::runMark().section(u'-', 0, 0) + QStringLiteral("-1-") +
+    return krv::platform::runMark().section(u'-', 0, 1) + QStringLiteral("-1-") +
            QString::fromLatin1(fields.value(19));
 }
 } // namespace
@@ -598,9 +598,11 @@ private Q_SLOTS:
         const QString ended = markOfAnEndedProcess();
         const QString ours = krv::platform::runMark();
         const QString first = markOfTheFirstProcess();
-        const QString otherBoot =
-            QStringLiteral("0badb007-") + ours.section(u'-', 1); // this pid, another boot
-        const QString sameNumber = ours.section(u'-', 0, 1) + QStringLiteral("-1"); // another start
+        const QString otherBoot = ours.section(u'-', 0, 0) + QStringLiteral("-0badb007-") +
+                                  ours.section(u'-', 2); // this pid, another boot
+        const QString sameNumber = ours.section(u'-', 0, 2) + QStringLiteral("-1"); // another start
+        const QString otherMachine =
+            QStringLiteral("0ddba11a-") + ended.section(u'-', 1); // a share's other writer
         QTest::newRow("temporary of an ended run")
             << ".krv-" + ended + "-abc123.tmp" << false << true;
         QTest::newRow("backup of an ended run") << ".krv-" + ended + "-abc123.old" << false << true;
@@ -608,6 +610,8 @@ private Q_SLOTS:
             << ".krv-" + otherBoot + "-abc123.tmp" << false << true;
         QTest::newRow("this number, another start")
             << ".krv-" + sameNumber + "-abc123.tmp" << false << true;
+        QTest::newRow("of another machine")
+            << ".krv-" + otherMachine + "-abc123.tmp" << false << false;
         QTest::newRow("of a running process") << ".krv-" + first + "-abc123.tmp" << false << false;
         QTest::newRow("of this run") << ".krv-" + ours + "-abc123.tmp" << false << false;
         QTest::newRow("unmarked") << "r.csv.krv-1a2b3c.tmp" << false << false;
