@@ -2,6 +2,7 @@
 
 #include "platform/Leftovers.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -282,15 +283,20 @@ int createTemporary(const QString &folder, bool &nameless, QString &name, int &e
 
 // A replaced file keeps who owns it and who may read and write it, as far as the process may
 // set that (a user who is not the owner cannot give a file away: it keeps the group then, where
-// the user belongs to it); a new file gets the mode any new file gets.
-void settleOwnerAndMode(int fd, const FileState &before) {
-    if (before.exists) {
-        if (::fchown(fd, before.st.st_uid, before.st.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), before.st.st_gid);
-        (void)::fchmod(fd, before.st.st_mode & 07777);
-    } else {
+// the user belongs to it); a new file gets the mode any new file gets. False when the owner or
+// group could not be kept.
+bool settleOwnerAndMode(int fd, const FileState &before) {
+    if (!before.exists) {
         (void)::fchmod(fd, 0666 & ~currentUmask());
+        return true;
     }
+    if (::fchown(fd, before.st.st_uid, before.st.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), before.st.st_gid);
+    (void)::fchmod(fd, before.st.st_mode & 07777);
+    // A file system without owners (vfat, exFAT) shows one owner for all: nothing was lost.
+    struct stat now {};
+    return ::fstat(fd, &now) != 0 ||
+           (now.st_uid == before.st.st_uid && now.st_gid == before.st.st_gid);
 }
 
 // A copy of a file (for the way back where the file system has no hard links).
@@ -425,7 +431,12 @@ public:
         if (!syncToDisk(fd, error))
             return failWith(error);
 #if defined(Q_OS_UNIX)
-        settleOwnerAndMode(fd, before);
+        if (!settleOwnerAndMode(fd, before))
+            qWarning().noquote() << QStringLiteral(
+                                        "無法保留檔案的擁有者 (%1:%2), 新檔案屬於執行者: %3")
+                                        .arg(before.st.st_uid)
+                                        .arg(before.st.st_gid)
+                                        .arg(QDir::toNativeSeparators(given));
 #endif
         return true;
     }

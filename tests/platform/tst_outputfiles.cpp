@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -503,6 +504,41 @@ private Q_SLOTS:
         QCOMPARE(uint(st.st_gid), group);
         QCOMPARE(uint(st.st_mode & 07777), mode);
         QCOMPARE(contentOf(path("r.csv")), QByteArray("new"));
+    }
+
+    // A user who replaces another user's file cannot give it back: the file keeps its group (the
+    // user's own) and mode, and the run says that the owner changed.
+    void ownerThatCannotBeKeptIsSaid() {
+        if (::geteuid() != 0)
+            QSKIP("acting as another user needs the superuser");
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("shared")));
+        const QByteArray shared = QFile::encodeName(path("shared"));
+        QCOMPARE(::chmod(shared.constData(), 0777), 0);
+        const QByteArray target = QFile::encodeName(path("shared/r.csv"));
+        writeFile(path("shared/r.csv"), "earlier");
+        QCOMPARE(::chown(target.constData(), 4321, 1234), 0);
+        QCOMPARE(::chmod(target.constData(), 0664), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "無法保留檔案的擁有者 \\(4321:1234\\)")));
+        bool committed = false;
+        QCOMPARE(::setegid(1234), 0);
+        QCOMPARE(::seteuid(1234), 0);
+        {
+            OutputFiles outputs;
+            committed = outputs.write(path("shared/r.csv"), "new") && outputs.commit();
+        }
+        QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(::setegid(0), 0);
+        QVERIFY(committed);
+        struct stat st {};
+        QCOMPARE(::stat(target.constData(), &st), 0);
+        QCOMPARE(uint(st.st_uid), 1234u);
+        QCOMPARE(uint(st.st_gid), 1234u);
+        QCOMPARE(uint(st.st_mode & 07777), 0664u);
+        QCOMPARE(contentOf(path("shared/r.csv")), QByteArray("new"));
     }
 
     // Any name the file system takes works: the temporary's name does not grow with the
