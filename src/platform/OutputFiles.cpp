@@ -471,20 +471,29 @@ protected:
     qint64 writeData(const char *data, qint64 length) override {
         if (m_set.m_cancelled || m_failed)
             return -1;
+        if (m_pending.size() + length >= kPiece) {
+            if (!drain())
+                return -1;
+            // A large piece goes as it is, without a copy.
+            int error = 0;
+            if (length >= kPiece)
+                return writeAll(destination(), data, length, error) || failWith(error) ? length
+                                                                                       : -1;
+        }
         m_pending.append(data, length);
-        if (m_pending.size() >= kPiece && !drain())
-            return -1;
         return length;
     }
 
 private:
+    int destination() const {
+        return spool ? spool->handle() : fd;
+    }
     bool drain() {
         if (m_failed)
             return false;
         int error = 0;
-        const int into = spool ? spool->handle() : fd;
-        const bool ok = writeAll(into, m_pending.constData(), m_pending.size(), error);
-        m_pending.clear();
+        const bool ok = writeAll(destination(), m_pending.constData(), m_pending.size(), error);
+        m_pending.resize(0); // keeps its room for the next pieces
         return ok || failWith(error);
     }
 
