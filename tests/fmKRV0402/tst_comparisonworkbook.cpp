@@ -427,8 +427,10 @@ private Q_SLOTS:
     }
 
     // LibreOffice prints both workbooks with the title on the first page and the item's name
-    // and its stores above the figures on every page. (Where LibreOffice is installed: the
-    // suite's other readers check the settings it prints by.)
+    // and its stores above the figures on every page. Only when asked for with
+    // KRV_TEST_LIBREOFFICE=1 where LibreOffice is installed: a running LibreOffice is what the
+    // comparison takes for an open spreadsheet program, so it must not run beside the other
+    // tests; the suite's independent readers check the settings it prints by.
     void libreOfficePrintsNamesOnEveryPage_data() {
         QTest::addColumn<int>("format");
         QTest::newRow("xls") << int(WorkbookFormat::Xls);
@@ -437,8 +439,8 @@ private Q_SLOTS:
     void libreOfficePrintsNamesOnEveryPage() {
         QFETCH(int, format);
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty())
-            QSKIP("LibreOffice is not installed");
+        if (qEnvironmentVariable("KRV_TEST_LIBREOFFICE") != u"1" || soffice.isEmpty())
+            QSKIP("KRV_TEST_LIBREOFFICE=1 and LibreOffice to print through it");
         Fixture f;
         const QStringList stores = storeIds(28);
         const QStringList items = itemNames(9);
