@@ -4,8 +4,11 @@
 
 namespace krv::platform {
 
+class Announcer;
+
 // A panel with a caption and a flood (progress) bar drawn behind it, as the suite's status
-// lines and toolbars have; a click on it raises clicked().
+// lines and toolbars have; a click on it raises clicked(). Screen readers find it as a status
+// bar named by its caption, and hear every new caption at once.
 class StatusPanel : public QFrame {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ private:
     QString m_caption;
     int m_flood = 0;
     QColor m_floodColor{0, 0, 192};
+    Announcer *m_announcer = nullptr;
 };
 
 } // namespace krv::platform
