@@ -134,6 +134,8 @@ private:
     QWidget *buildPeriodPage();
     QWidget *buildResultPage();
     QWidget *buildStatusBar();
+    void nameForScreenReaders();
+    void giveAltKeys();
     void Form_Load();
     void openCalendar(DateField *field);
     void clearStatusIfShowing(const QString &message);

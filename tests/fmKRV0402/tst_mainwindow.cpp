@@ -459,7 +459,14 @@ private Q_SLOTS:
             whenShown<fmMenuDisp>([&](fmMenuDisp *picker) {
                 shown = picker;
                 pickerUsable = picker->isEnabled() && picker->fgList()->isEnabled();
-                clickListRow(picker->fgList(), 1); // opens the type
+                if (run == 0) {
+                    clickListRow(picker->fgList(), 1); // opens the type
+                } else {
+                    // The items of the run before come back marked, their type open.
+                    const int before = 2 + (run - 1) % 2;
+                    QVERIFY(picker->listGrid().isSelected(before));
+                    clickListRow(picker->fgList(), before);
+                }
                 clickListRow(picker->fgList(), 2 + run % 2);
                 QTest::keyClick(picker->fgList(), Qt::Key_Return);
                 QVERIFY(!picker->isVisible());
