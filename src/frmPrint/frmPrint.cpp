@@ -12,6 +12,7 @@
 #include "platform/UserInterface.h"
 #include "platform/WindowProgress.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -257,6 +258,10 @@ void frmPrint::buildPageControls() {
     m_cboZoom->setAccessibleName(m_cboZoom->toolTip());
     m_cboZoom->setGeometry(twipsRect(13670, kButtonTop, 1200, kButtonHeight));
     m_cboZoom->setEditable(true);
+    // Where a combo box takes its name from its text, its text field and its list of choices
+    // still say what they are.
+    m_cboZoom->lineEdit()->setAccessibleName(m_cboZoom->toolTip());
+    m_cboZoom->view()->setAccessibleName(m_cboZoom->toolTip());
     m_cboZoom->setInsertPolicy(QComboBox::NoInsert);
     m_cboZoom->addItems({kWholePage, kPageWidth, QStringLiteral("50%"), QStringLiteral("75%"),
                          QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});

@@ -199,6 +199,13 @@ def press_button(node):
     Atspi.Action.do_action(node, 0)
 
 
+def grab_focus(node):
+    """Moves the focus to the object, as a screen reader's command does."""
+    if not Atspi.Component.grab_focus(node):
+        raise AssertionError('%s %r does not take the focus' % (role(node), name(node)))
+    pump(0.2)
+
+
 def key_binding(node):
     """The keys that press a button, as the bus tells a screen reader."""
     return Atspi.Action.get_key_binding(node, 0)
@@ -321,28 +328,35 @@ class Program:
             raise AssertionError('%r is still open' % name(window))
 
     def end(self):
-        """Ends the program as its user does: Z結束 and Yes to the question."""
-        if self.process.poll() is None:
-            activate('fmKRV0402')
-            press('alt+z')
-            question = wait_until(lambda: next(
-                (w for w in children(self.app) if role(w) in ('alert', 'dialog')
-                 and 'showing' in states(w) and find_all(w, 'push button')), None), 10)
-            if question is not None:
-                yes = [b for b in find_all(question, 'push button') if name(b).startswith('是')
-                       or name(b).startswith('Yes')]
-                press_button(yes[0] if yes else find_all(question, 'push button')[0])
-            try:
-                status = self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-                raise AssertionError('the program did not end; it said:\n' + self.output())
-            if status != 0:
-                raise AssertionError('the program ended with status %s:\n%s'
-                                     % (status, self.output()))
-        self.log.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        """Ends the program as its user does: Z結束 and Yes to the question. Its exit status
+        must be 0, and a program that ended before tells what it said."""
+        try:
+            if self.process.poll() is None:
+                left_open = [name(w) for w in children(self.app)
+                             if w != self.main and 'showing' in states(w)]
+                if left_open:
+                    self.kill()
+                    raise AssertionError('windows left open: %s' % left_open)
+                activate('fmKRV0402')
+                press('alt+z')
+                question = wait_until(lambda: next(
+                    (w for w in children(self.app) if role(w) in ('alert', 'dialog')
+                     and 'showing' in states(w) and find_all(w, 'push button')), None), 10)
+                if question is not None:
+                    buttons = find_all(question, 'push button')
+                    yes = [b for b in buttons if name(b).startswith(('是', 'Yes'))]
+                    press_button(yes[0] if yes else buttons[0])
+                try:
+                    self.process.wait(20)
+                except subprocess.TimeoutExpired:
+                    self.kill()
+                    raise AssertionError('the program did not end; it said:\n' + self.output())
+            if self.process.returncode != 0:
+                raise AssertionError('the program ended with status %s; it said:\n%s'
+                                     % (self.process.returncode, self.output()))
+        finally:
+            self.log.close()
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def kill(self):
         if self.process.poll() is None:
