@@ -6,6 +6,7 @@
 #include "platform/Colors.h"
 #include "platform/Grid.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -103,8 +104,9 @@ int PickerList::groupOf(int row) const {
 void PickerList::markRows(const QStringList &keys, const std::function<QString(int row)> &keyOf) {
     if (keys.isEmpty())
         return;
+    const QSet<QString> wanted(keys.begin(), keys.end());
     for (int row = m_grid.fixedRows(); row < m_grid.rows(); ++row) {
-        if (!isItemRow(row) || !keys.contains(keyOf(row)))
+        if (!isItemRow(row) || !wanted.contains(keyOf(row)))
             continue;
         setChosen(row, true);
         const int group = groupOf(row);

@@ -42,7 +42,7 @@ public:
     const QString &mode() const { return m_mode; }
     void setMode(const QString &mode) { m_mode = mode; }
     // "" after filling, "Y" once the user has chosen something (the select-all box may also
-    // make it "N").
+    // make it "N"). The windows no longer answer by it: OK confirms the marks as they stand.
     const QString &answerWord() const { return m_answer; }
     void setAnswerWord(const QString &word) { m_answer = word; }
 
