@@ -270,9 +270,10 @@ class Program:
             'LC_ALL': 'C.UTF-8',
             'KRV_CODEPAGE': '',
         })
-        # A build with AddressSanitizer still stops at any memory fault; only the leak check at
-        # exit is left to the in-process tests: Qt keeps its accessibility bridge and the D-Bus
-        # library their connections until the process ends.
+        # A build with AddressSanitizer still stops at any memory fault (and the exit status must
+        # be 0); only the leak check at exit is left to the in-process widget tests, as for every
+        # program run of the suite that draws a report: this compiler's LeakSanitizer can crash
+        # at exit reading the dynamic TLS of the image plugins that the report's logo loads.
         if 'ASAN_OPTIONS' in env:
             env['ASAN_OPTIONS'] += ':detect_leaks=0'
         self.env = env
