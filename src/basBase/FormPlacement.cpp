@@ -2,6 +2,7 @@
 
 #include "basBase/Errors.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +25,7 @@ void CornerForm(QWidget *form) {
         const QSize size = form->frameGeometry().size();
         form->move(screen.x() + screen.width() - size.width(),
                    screen.y() + screen.height() - size.height() - bottomAllowance(form));
+        platform::keepOnScreen(form);
     });
 }
 
@@ -33,6 +35,22 @@ void CenterForm(QWidget *form) {
         const QSize size = form->frameGeometry().size();
         form->move(screen.x() + (screen.width() - size.width()) / 2,
                    screen.y() + (screen.height() - size.height() - bottomAllowance(form)) / 2);
+        platform::keepOnScreen(form);
+    });
+}
+
+void CornerFormOnOwner(QWidget *form) {
+    const QWidget *owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    if (!owner) {
+        CornerForm(form);
+        return;
+    }
+    ignoringErrors([&] {
+        const QRect ownerFrame = owner->frameGeometry();
+        const QSize size = form->frameGeometry().size();
+        form->move(ownerFrame.x() + ownerFrame.width() - size.width(),
+                   ownerFrame.y() + ownerFrame.height() - size.height());
+        platform::keepOnScreen(form);
     });
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace krv {
 namespace {
@@ -36,15 +37,31 @@ QStringList pickedItems(const Session &session, const QStringList &names, QStrin
     return picked;
 }
 
+// The comparison period the rule derives from the base period, written as the window's
+// choice writes the four fields; a base period that is no period stops with its message.
+bool fillComparisonDates(PeriodRule rule, CompareRequest &request, const Session &session) {
+    const ComparisonDates dates =
+        comparisonDatesFor(rule, request.baseFrom, request.baseTo, session);
+    if (!dates.filled) {
+        DispElaMsg(session.ui(), dates.message);
+        return false;
+    }
+    request.baseFrom = dates.baseFrom;
+    request.baseTo = dates.baseTo;
+    request.cmpFrom = dates.cmpFrom;
+    request.cmpTo = dates.cmpTo;
+    return true;
+}
+
 } // namespace
 
 QString compareUsage() {
     return QStringLiteral(
         "compare --item NAME [--item NAME ...] --stores ID,ID,... --base-from TEXT --base-to "
         "TEXT\n"
-        "                  --cmp-from TEXT --cmp-to TEXT [--by quantity|amount] [--one-file] "
-        "[--open]\n"
-        "                  [--format xls|xlsx]");
+        "                  --cmp-from TEXT --cmp-to TEXT | --cmp "
+        "previous-period|previous-year|previous-year-weekday\n"
+        "                  [--by quantity|amount] [--one-file] [--open] [--format xls|xlsx]");
 }
 
 bool parseCompareArguments(const QStringList &arguments, CompareRequest &request, QString &error) {
@@ -55,14 +72,16 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
     const QCommandLineOption baseTo(QStringLiteral("base-to"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption cmpFrom(QStringLiteral("cmp-from"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption cmpTo(QStringLiteral("cmp-to"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption cmp(QStringLiteral("cmp"), {}, QStringLiteral("RULE"));
     const QCommandLineOption by(QStringLiteral("by"), {}, QStringLiteral("MEASURE"));
     const QCommandLineOption oneFile(QStringLiteral("one-file"));
     const QCommandLineOption open(QStringLiteral("open"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
     QCommandLineParser parser;
-    if (!parseOptions(parser,
-                      {item, stores, baseFrom, baseTo, cmpFrom, cmpTo, by, oneFile, open, format},
-                      arguments, error))
+    if (!parseOptions(
+            parser,
+            {item, stores, baseFrom, baseTo, cmpFrom, cmpTo, cmp, by, oneFile, open, format},
+            arguments, error))
         return false;
 
     for (const QString &name : parser.values(item))
@@ -87,14 +106,29 @@ bool parseCompareArguments(const QStringList &arguments, CompareRequest &request
             return false;
         }
     }
-    const std::pair<const QCommandLineOption *, QString *> dates[] = {
-        {&baseFrom, &request.baseFrom},
-        {&baseTo, &request.baseTo},
-        {&cmpFrom, &request.cmpFrom},
-        {&cmpTo, &request.cmpTo}};
+    if (parser.isSet(cmp)) {
+        const QString text = parser.value(cmp);
+        request.cmpRule = periodRuleNamed(text);
+        if (!request.cmpRule) {
+            error = QStringLiteral(
+                        "--cmp 必須是 previous-period、previous-year 或 previous-year-weekday: ") +
+                    text;
+            return false;
+        }
+        if (parser.isSet(cmpFrom) || parser.isSet(cmpTo)) {
+            error = QStringLiteral("--cmp 不可與 --cmp-from、--cmp-to 同時指定");
+            return false;
+        }
+    }
+    std::vector<std::pair<const QCommandLineOption *, QString *>> dates = {
+        {&baseFrom, &request.baseFrom}, {&baseTo, &request.baseTo}};
+    if (!request.cmpRule)
+        dates.insert(dates.end(), {{&cmpFrom, &request.cmpFrom}, {&cmpTo, &request.cmpTo}});
     for (const auto &[option, target] : dates) {
         if (!parser.isSet(*option)) {
-            error = QStringLiteral("必須指定 --base-from、--base-to、--cmp-from 與 --cmp-to");
+            error = request.cmpRule
+                        ? QStringLiteral("必須指定 --base-from 與 --base-to")
+                        : QStringLiteral("必須指定 --base-from、--base-to、--cmp-from 與 --cmp-to");
             return false;
         }
         *target = parser.value(*option);
@@ -125,6 +159,8 @@ int compare(const QStringList &arguments, UserInterface &ui, platform::Feedback 
         if (!checkDateArgument(*date, &comparisonDateCheck, session))
             return 1;
     if (!checkComparisonBaseDate(session, request.baseFrom))
+        return 1;
+    if (request.cmpRule && !fillComparisonDates(*request.cmpRule, request, session))
         return 1;
 
     ComparisonInputs inputs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fmKRV0402/Comparison.h"
+#include "fmKRV0402/ComparisonPeriods.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ struct CompareRequest {
     QString baseTo;
     QString cmpFrom;
     QString cmpTo;
+    // --cmp: the comparison period follows from the base period (no --cmp-from, --cmp-to).
+    std::optional<PeriodRule> cmpRule;
     bool byQuantity = false;
     bool oneFile = false;
     bool open = false;

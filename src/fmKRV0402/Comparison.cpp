@@ -297,7 +297,7 @@ WorkbookFormat configuredWorkbookFormat(const Session &session) {
 }
 
 QString comparisonReportFolder() {
-    return platform::joinPath(platform::programFolder(), QStringLiteral("\\..\\Report\\"));
+    return platform::reportFolder();
 }
 
 bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList,

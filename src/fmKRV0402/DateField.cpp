@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 
 #include <utility>
 
@@ -66,6 +68,27 @@ private:
     bool m_checking = false;
 };
 
+// A small calendar leaf: a red band with two rings over a grid of days.
+QIcon calendarIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(3, 5, 26, 24), 3, 3);
+    painter.fillRect(QRectF(4, 6, 24, 7), QColor(0xC0, 0x20, 0x20));
+    painter.drawLine(QPointF(10, 2), QPointF(10, 8));
+    painter.drawLine(QPointF(22, 2), QPointF(22, 8));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x40, 0x40, 0x40));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            painter.drawRect(QRectF(7 + col * 5.5, 16 + row * 4.3, 3, 2.6));
+    painter.end();
+    return QIcon(picture);
+}
+
 // One guard per application object, found again by its name: it lives and goes with the
 // application, whichever window made it.
 void installGuard() {
@@ -85,6 +108,27 @@ DateField::DateField(const QString &name, Rule rule, const QString &validateTag,
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(QStringLiteral("89/12/12"));
     installGuard();
+
+    m_calendarButton = new QToolButton(parent);
+    m_calendarButton->setObjectName(QStringLiteral("cmdCal") + name.mid(3));
+    m_calendarButton->setIcon(calendarIcon());
+    m_calendarButton->setAccessibleName(QStringLiteral("開啟月曆"));
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setAutoRaise(true);
+    connect(m_calendarButton, &QToolButton::clicked, this, &DateField::calendarRequested);
+    showCalendarKeys();
+}
+
+void DateField::setCalendarKey(bool on) {
+    m_calendarKey = on;
+    showCalendarKeys();
+}
+
+// What opens the calendar is said where the user looks: on the button and on the field.
+void DateField::showCalendarKeys() {
+    const QString keys = m_calendarKey ? QStringLiteral("F8 或 Alt+↓") : QStringLiteral("Alt+↓");
+    m_calendarButton->setToolTip(QStringLiteral("開啟月曆（") + keys + QStringLiteral("）"));
+    setToolTip(QStringLiteral("按兩下、") + keys + QStringLiteral(" 開啟月曆"));
 }
 
 void DateField::setCausesValidation(QWidget *widget, bool causes) {
@@ -127,9 +171,15 @@ bool DateField::focusNextPrevChild(bool next) {
 
 void DateField::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
+    case Qt::Key_Down:
+        if (event->modifiers() & Qt::AltModifier) {
+            Q_EMIT calendarRequested();
+            return;
+        }
+        focusNextPrevChild(true);
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Down:
         focusNextPrevChild(true);
         return;
     case Qt::Key_Up:

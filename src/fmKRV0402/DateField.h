@@ -2,14 +2,17 @@
 
 #include <QLineEdit>
 
+class QToolButton;
+
 namespace krv {
 
 struct Session;
 
 // One of the main window's date fields: right-aligned, text selected on entry, Enter and Down
-// move to the next control, Up to the previous one, a double-click (and F8 where enabled)
-// opens the calendar, and a check runs before the focus leaves for a control that causes
-// validation; a refused check keeps the focus in the field.
+// move to the next control, Up to the previous one, a double-click, Alt+Down (as in Qt's date
+// edits), the small calendar button beside the field (and F8 where enabled) open the calendar,
+// and a check runs before the focus leaves for a control that causes validation; a refused
+// check keeps the focus in the field.
 class DateField : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,7 +23,11 @@ public:
               QWidget *parent = nullptr);
 
     // F8 opens the calendar like a double-click.
-    void setCalendarKey(bool on) { m_calendarKey = on; }
+    void setCalendarKey(bool on);
+    // The button that opens the calendar, made with the field in the same parent; the window
+    // lays it out beside the field. It takes no focus: Tab, Enter and the arrows go from field
+    // to field as before, and the keyboard has F8 and Alt+Down.
+    QToolButton *calendarButton() const { return m_calendarButton; }
     // Runs the check of the field; false when it refuses to let the focus go.
     bool validate();
 
@@ -29,7 +36,7 @@ public:
     static void setCausesValidation(QWidget *widget, bool causes);
 
 Q_SIGNALS:
-    // The user asked for the calendar (double-click, F8).
+    // The user asked for the calendar (double-click, Alt+Down, the button, F8).
     void calendarRequested();
     // The check passed after it had refused with this message: the message is stale now.
     void messageResolved(const QString &message);
@@ -44,6 +51,8 @@ private:
     Rule m_rule;
     QString m_validateTag;
     const Session &m_session;
+    void showCalendarKeys();
+    QToolButton *m_calendarButton = nullptr;
     bool m_calendarKey = false;
     // The message of the last refusal, until the check passes again.
     QString m_message;

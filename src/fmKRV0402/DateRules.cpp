@@ -31,6 +31,13 @@ DateCheck departmentDateCheck(const QString &text, const Session &session) {
     return {false, text, QStringLiteral("日期格式錯誤")};
 }
 
+std::optional<QDate> dateInField(const QString &text, const DateStyle &style) {
+    const auto value = toDateValue(DBDateSave(dateAddSep(text.trimmed(), style), style));
+    if (!value)
+        return std::nullopt;
+    return value->date();
+}
+
 ReportPeriod defaultReportPeriod(const QDate &today) {
     const QDate yesterday = today.addDays(-1);
     return {QDate(yesterday.year(), yesterday.month(), 1), yesterday};

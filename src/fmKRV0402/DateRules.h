@@ -3,8 +3,11 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace krv {
 
+struct DateStyle;
 struct Session;
 
 // What a date field's check decides when the focus is about to leave it.
@@ -21,6 +24,10 @@ DateCheck comparisonDateCheck(const QString &text, const Session &session);
 // The two department fields: the separated form is written back only when it is a date; a
 // refusal shows "日期格式錯誤" and leaves the text as typed.
 DateCheck departmentDateCheck(const QString &text, const Session &session);
+
+// The date a field's text stands for in the date style, as typed (digits without separators
+// too) or as the field's check left it; nothing when it is no date.
+std::optional<QDate> dateInField(const QString &text, const DateStyle &style);
 
 // The period the date fields start with: from the first day of yesterday's month to yesterday
 // (on the first of a month, the whole previous month).

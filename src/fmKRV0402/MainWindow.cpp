@@ -30,6 +30,7 @@
 #include "platform/StatusPanel.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
+#include "platform/WindowPlace.h"
 #include "platform/WindowProgress.h"
 
 #include <QApplication>
@@ -43,7 +44,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -72,10 +75,30 @@ QLabel *label(const QString &name, const QString &caption, QWidget *parent) {
     return l;
 }
 
+// The caption as the button shows it: "&&" is one "&", a single "&" marks the Alt key.
+QString shownCaption(const QString &caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
+// A caption keeps half a line of room to either edge, whatever the style's own margins and
+// the font the caption falls back to.
+void giveCaptionRoom(QPushButton *b) {
+    const QFontMetrics metrics(b->font());
+    b->setMinimumWidth(metrics.horizontalAdvance(shownCaption(b->text())) + metrics.height() +
+                       2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b));
+}
+
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent) {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setFont(mingFont(12));
+    giveCaptionRoom(b);
     return b;
 }
 
@@ -110,6 +133,9 @@ MainWindow::MainWindow(const Session &session, QWidget *parent)
     : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("fmKRV0402"));
     setWindowTitle(QStringLiteral("fmKRV0402"));
+    // Whatever places a window (a corner, a remembered place, a screen too small), it opens
+    // inside the screen's free area.
+    platform::keepWindowsOnScreen();
     setFont(mingFont(11.25));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kWindowPink);
@@ -156,10 +182,10 @@ MainWindow::MainWindow(const Session &session, QWidget *parent)
         items = picker.chosenItemNames();
         return true;
     };
-    pickDate = [this](QString &picked) {
+    pickDate = [this](const QDate &start, QString &picked) {
         frmFgDate &calendar = this->calendar();
         calendar.setDateStyle(m_session.dateStyle());
-        if (!calendar.PickDate())
+        if (!calendar.PickDate(start.isValid() ? QVariant(start) : QVariant()))
             return false;
         picked = calendar.DATEPICKED;
         return true;
@@ -271,8 +297,10 @@ QWidget *MainWindow::buildDeptPage() {
     auto *dates = new QHBoxLayout;
     dates->addWidget(label(QStringLiteral("Label5"), QStringLiteral("統計日期"), page));
     dates->addWidget(txtDeptDateB);
+    dates->addWidget(txtDeptDateB->calendarButton());
     dates->addWidget(label(QStringLiteral("Label6"), QStringLiteral("-至-"), page));
     dates->addWidget(txtDeptDateE);
+    dates->addWidget(txtDeptDateE->calendarButton());
     dates->addStretch(1);
     grid->addLayout(dates, 0, 0, 1, 2);
 
@@ -327,7 +355,9 @@ QWidget *MainWindow::buildPeriodPage() {
                            const QColor &background, const QString &l1, const QString &l2) {
         QGroupBox *box = frame(name, caption, color, page);
         box->setFont(mingFont(12));
-        auto *row = new QHBoxLayout(box);
+        auto *rows = new QVBoxLayout(box);
+        auto *row = new QHBoxLayout;
+        rows->addLayout(row);
         begin = new DateField(beginName, DateField::Rule::Comparison, beginTag, m_session, box);
         end = new DateField(endName, DateField::Rule::Comparison, endTag, m_session, box);
         for (DateField *f : {begin, end}) {
@@ -337,20 +367,24 @@ QWidget *MainWindow::buildPeriodPage() {
         }
         row->addWidget(inFrame(label(l1, QStringLiteral("統計日期"), box)));
         row->addWidget(begin);
+        row->addWidget(begin->calendarButton());
         row->addWidget(inFrame(label(l2, QStringLiteral("-至-"), box)));
         row->addWidget(end);
+        row->addWidget(end->calendarButton());
         row->addStretch(1);
         column->addWidget(box);
+        return rows;
     };
     periodFrame(QStringLiteral("FrameDateBE1"), QStringLiteral("基準區間"), Qt::blue, txtDateB,
                 txtDateE, QStringLiteral("txtDateB"), QStringLiteral("txtDateE"),
                 QStringLiteral("txtDateB_Validate"), QStringLiteral("fmKRV0402_txtDateE_Validate"),
                 kLightYellow, QStringLiteral("Label3"), QStringLiteral("Label4"));
-    periodFrame(QStringLiteral("FrameDateBE2"), QStringLiteral("對比區間"), Qt::magenta, txtDateBB,
-                txtDateEE, QStringLiteral("txtDateBB"), QStringLiteral("txtDateEE"),
-                QStringLiteral("txtDateBB_Validate"),
-                QStringLiteral("fmKRV0402_txtDateEE_Validate"), kLightGreen,
-                QStringLiteral("Label1"), QStringLiteral("Label2"));
+    QVBoxLayout *comparisonRows = periodFrame(
+        QStringLiteral("FrameDateBE2"), QStringLiteral("對比區間"), Qt::magenta, txtDateBB,
+        txtDateEE, QStringLiteral("txtDateBB"), QStringLiteral("txtDateEE"),
+        QStringLiteral("txtDateBB_Validate"), QStringLiteral("fmKRV0402_txtDateEE_Validate"),
+        kLightGreen, QStringLiteral("Label1"), QStringLiteral("Label2"));
+    comparisonRows->addLayout(buildPeriodChoice(txtDateEE->parentWidget()));
 
     auto *options = new QHBoxLayout;
     optQty = new QRadioButton(QStringLiteral("統計數量"), page);
@@ -392,6 +426,65 @@ QWidget *MainWindow::buildPeriodPage() {
     return page;
 }
 
+// One click fills the comparison's four fields from the base period; the fields stay as
+// editable as ever.
+QHBoxLayout *MainWindow::buildPeriodChoice(QWidget *box) {
+    struct Shown {
+        PeriodRule rule;
+        const char *name;
+        const char16_t *tip;
+    };
+    static constexpr Shown kShown[] = {
+        {PeriodRule::PreviousPeriod, "cmdCmpPreviousPeriod",
+         u"基準區間從1日起：上個月的同幾日（整月對整月）；其他：緊接在前、天數相同的區間"},
+        {PeriodRule::PreviousYear, "cmdCmpPreviousYear", u"去年的同一日期（2月29日為2月28日）"},
+        {PeriodRule::PreviousYearWeekday, "cmdCmpPreviousYearWeekday",
+         u"364天前：每一天對上去年星期相同的一天"},
+    };
+    auto *row = new QHBoxLayout;
+    row->addWidget(
+        inFrame(label(QStringLiteral("lblCmpRule"), QStringLiteral("依基準區間："), box)));
+    for (const Shown &shown : kShown) {
+        const QString caption = periodRuleCaption(shown.rule);
+        QPushButton *b = button(QLatin1String(shown.name), caption, box);
+        b->setFont(mingFont(11.25));
+        giveCaptionRoom(b);
+        b->setToolTip(QStringLiteral("對比區間改為") + caption + QStringLiteral("：") +
+                      QString::fromUtf16(shown.tip));
+        b->setAccessibleName(QStringLiteral("對比區間：") + caption);
+        row->addWidget(b);
+        m_periodButtons.append({shown.rule, b});
+        connect(b, &QPushButton::clicked, this,
+                [this, rule = shown.rule] { fillComparisonPeriod(rule); });
+    }
+    row->addStretch(1);
+    return row;
+}
+
+QPushButton *MainWindow::periodButton(PeriodRule rule) const {
+    for (const auto &[buttonRule, b] : m_periodButtons)
+        if (buttonRule == rule)
+            return b;
+    return nullptr;
+}
+
+void MainWindow::fillComparisonPeriod(PeriodRule rule) {
+    clearStatus();
+    const ComparisonDates dates =
+        comparisonDatesFor(rule, txtDateB->text(), txtDateE->text(), m_session);
+    if (!dates.filled) {
+        DispElaMsg(m_session.ui(), dates.message);
+        DateField *field = dates.badField == ComparisonDates::Field::BaseTo ? txtDateE : txtDateB;
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    txtDateB->setText(dates.baseFrom);
+    txtDateE->setText(dates.baseTo);
+    txtDateBB->setText(dates.cmpFrom);
+    txtDateEE->setText(dates.cmpTo);
+}
+
 QWidget *MainWindow::buildResultPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("elapage(1)"));
@@ -400,17 +493,18 @@ QWidget *MainWindow::buildResultPage() {
     fgList->setObjectName(QStringLiteral("fgList"));
     fgSum = new platform::GridView(page);
     fgSum->setObjectName(QStringLiteral("fgSum"));
-    for (platform::GridView *view : {fgList, fgSum}) {
-        view->setMinimumSize(tw(8910), tw(2475));
+    // Each takes half the page, 8910 x 2475 twips or more in the window as designed; neither
+    // insists on that size, so that the window still fits a small screen at a large scale.
+    for (platform::GridView *view : {fgList, fgSum})
         column->addWidget(view, 1);
-    }
     return page;
 }
 
 QWidget *MainWindow::buildStatusBar() {
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("elaSBar"));
-    bar->setFixedHeight(tw(555));
+    // Taller when a message needs more than one line: a message is shown whole.
+    bar->setMinimumHeight(tw(555));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
     elaMsg = new platform::StatusPanel(bar);
@@ -545,7 +639,12 @@ void MainWindow::chkRptBDispQty0_Click() {
                                                                         : QStringLiteral("N"));
 }
 
+void MainWindow::clearStatus() {
+    setStatusText(QString());
+}
+
 void MainWindow::cmdSelectStore_Click() {
+    clearStatus();
     guarded(QStringLiteral("fmKRV0402_cmdSelectStore_Click"), ErrWriter::box(m_session.ui()), [&] {
         // The picker opens on the stores chosen now; cancelled, it leaves them as they are.
         if (selectStores)
@@ -553,9 +652,11 @@ void MainWindow::cmdSelectStore_Click() {
     });
 }
 
+// The calendar opens at the field's date.
 void MainWindow::openCalendar(DateField *field) {
+    const QDate start = dateInField(field->text(), m_session.dateStyle()).value_or(QDate());
     QString picked;
-    if (pickDate && pickDate(picked))
+    if (pickDate && pickDate(start, picked))
         field->setText(picked);
 }
 
@@ -604,6 +705,7 @@ void MainWindow::runDeptReport(
 }
 
 void MainWindow::printReport(const ReportKind &kind) {
+    clearStatus();
     // Each run composes a document of its own, on the printer's paper, for the preview to show.
     ReportDocument document(m_session.letterhead(), m_session.ui());
     usePrinterPaper(document.vsp());
@@ -631,6 +733,7 @@ ComparisonInputs MainWindow::comparisonInputs() const {
 }
 
 void MainWindow::cmdEXECMenuItem_Click() {
+    clearStatus();
     // The item picker has closed before any reading starts; from there on the progress window
     // shows how far the comparison and its workbook are, and can stop them.
     std::optional<platform::WindowProgress> progress(std::in_place, this);

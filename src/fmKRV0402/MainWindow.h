@@ -1,8 +1,12 @@
 #pragma once
 
 #include "fmKRV0402/Comparison.h"
+#include "fmKRV0402/ComparisonPeriods.h"
 #include "fmKRV0402/DeptReports.h"
 
+#include <QDate>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,6 +14,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -73,13 +78,16 @@ public:
     void chkAutoSave_Click();
     void chkRptBDispQty0_Click();
     void elaMsg_Click();
+    // The comparison period choice: the comparison's fields filled from the base period's.
+    void fillComparisonPeriod(PeriodRule rule);
 
     // Replaceable parts (the program wires them, tests answer them):
     // ends the program (the exit question answered Yes);
     std::function<void()> endProgram;
-    // the store picker filling fgStore; the calendar returning a date in display form.
+    // the store picker filling fgStore; the calendar, opened at a date (at the month it showed
+    // last when the date is not valid), returning the picked date in display form.
     std::function<bool(platform::Grid &fgStore)> selectStores;
-    std::function<bool(QString &picked)> pickDate;
+    std::function<bool(const QDate &start, QString &picked)> pickDate;
     // the menu item picker: false when cancelled, else the chosen item names in list order.
     ItemPicker selectMenuItems;
     // shows the composed report in the preview and waits until the user leaves it.
@@ -105,6 +113,8 @@ public:
     QPushButton *cmdPrintRptE = nullptr;
     QPushButton *cmdEXECMenuItem = nullptr;
     QPushButton *cmdExit = nullptr;
+    // Beside the comparison's fields, one button per rule ("上期", "去年同期", "去年同週日").
+    QPushButton *periodButton(PeriodRule rule) const;
     QRadioButton *optByAmt = nullptr;
     QRadioButton *optByQty = nullptr;
     QRadioButton *optQty = nullptr;
@@ -128,10 +138,12 @@ private:
     QPointer<fmStoreDisp> m_storePicker;
     QPointer<fmMenuDisp> m_menuPicker;
     QPointer<frmFgDate> m_calendar;
+    QList<QPair<PeriodRule, QPushButton *>> m_periodButtons;
     void buildHeader(QWidget *band);
     QWidget *buildStorePanel();
     QWidget *buildDeptPage();
     QWidget *buildPeriodPage();
+    QHBoxLayout *buildPeriodChoice(QWidget *box);
     QWidget *buildResultPage();
     QWidget *buildStatusBar();
     void nameForScreenReaders();
@@ -139,6 +151,8 @@ private:
     void Form_Load();
     void openCalendar(DateField *field);
     void clearStatusIfShowing(const QString &message);
+    // A new action starts: what the last one said no longer stands.
+    void clearStatus();
     // Runs a department report: the window is busy and disabled from the end of its checks
     // until the preview has been left, and always usable again afterwards.
     // The comparison and its workbook, reporting to the progress of the button's run.

@@ -5,6 +5,7 @@
 #include "basBase/FormPlacement.h"
 #include "platform/Grid.h"
 #include "platform/GridView.h"
+#include "platform/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -32,7 +33,8 @@ fmStoreDisp::fmStoreDisp(const Session &session, QWidget *parent)
 
 void fmStoreDisp::Form_Load() {
     m_list.setupGrid();
-    CornerForm(this);
+    // Beside the window it belongs to (whose store list it fills), once its frame is known.
+    platform::placeOnFirstShowing(this, [this] { CornerFormOnOwner(this); });
     m_list.probeStoreRight();
     m_list.probeStoreName();
 }

@@ -178,6 +178,16 @@ int frmFgDate::tw(double twips) const {
     return platform::twipsToPixels(twips, logicalDpiX());
 }
 
+void frmFgDate::setDateStyle(const DateStyle &style) {
+    const bool redraw =
+        style.calendar != m_dateStyle.calendar || style.separator != m_dateStyle.separator;
+    m_dateStyle = style;
+    // A heading drawn before the site's style was known (the window's load draws today's
+    // month) must not show another calendar than the site's date fields.
+    if (redraw && m_loaded && m_lblDateValue.isValid())
+        DoCalendar(m_lblDateValue);
+}
+
 void frmFgDate::Form_Load() {
     DoCalendar(QDate::currentDate());
 }

@@ -32,8 +32,9 @@ public:
     bool PickDate(const QVariant &startDate = QVariant());
     // Draws the month of the date and makes the date's day the current cell.
     void DoCalendar(const QDate &date);
-    // The site's date style: the month heading, the date shown and DATEPICKED follow it.
-    void setDateStyle(const DateStyle &style) { m_dateStyle = style; }
+    // The site's date style: the month heading, the date shown and DATEPICKED follow it; the
+    // month on view is drawn again in it at once.
+    void setDateStyle(const DateStyle &style);
     const DateStyle &dateStyle() const { return m_dateStyle; }
     // Where the calendar tells of its failures: the date style's sink (the session's), else
     // its own console lines.

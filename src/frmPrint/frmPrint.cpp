@@ -5,8 +5,10 @@
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
+#include "frmPrint/SaveName.h"
 #include "platform/Accessibility.h"
 #include "platform/Colors.h"
+#include "platform/ProgramInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/UserInterface.h"
@@ -169,7 +171,10 @@ frmPrint::frmPrint(ReportDocument &report, QWidget *parent) : QDialog(parent), m
     connect(&m_report, &ReportDocument::pageReset, this, [this] { showExportButtons(true); });
 
     saveFileDialog = [this](const QString &filter, const QString &defaultName) {
-        return QFileDialog::getSaveFileName(this, QString(), defaultName, filter);
+        // The replace question is asked for the name the file gets, with its extension, once
+        // the dialog has answered: the dialog itself would ask about the name as typed.
+        return QFileDialog::getSaveFileName(this, QString(), defaultName, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     defaultPrinter = [] { return installedPrinter(); };
     printerDialog = [this](QPrinter &printer) {
@@ -434,11 +439,13 @@ void frmPrint::printPages(QPrinter &printer, int from, int to) {
     });
 }
 
-std::unique_ptr<QPrinter> frmPrint::printerOrMessage() {
-    std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
-    if (!printer)
+QPrinter *frmPrint::printerOrMessage() {
+    if (m_chosenPrinter)
+        return m_chosenPrinter.get();
+    m_installedPrinter = defaultPrinter ? defaultPrinter() : nullptr;
+    if (!m_installedPrinter)
         m_report.ui().messageBox(noPrinterMessage(), {}, BoxIcon::Warning, BoxButtons::Ok);
-    return printer;
+    return m_installedPrinter.get();
 }
 
 void frmPrint::cmdPrint_Click() {
@@ -447,8 +454,7 @@ void frmPrint::cmdPrint_Click() {
     guarded(QStringLiteral("cmdPrint_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
-        std::unique_ptr<QPrinter> printer = printerOrMessage();
-        if (printer)
+        if (QPrinter *printer = printerOrMessage())
             printPages(*printer, 1, vsp().pageCount());
     });
     m_cmdPrint->setEnabled(true);
@@ -459,8 +465,7 @@ void frmPrint::cmdPrintPage_Click() {
     guarded(QStringLiteral("cmdPrintPage_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
-        std::unique_ptr<QPrinter> printer = printerOrMessage();
-        if (printer)
+        if (QPrinter *printer = printerOrMessage())
             printPages(*printer, m_preview->page(), m_preview->page());
     });
 }
@@ -469,33 +474,58 @@ void frmPrint::cmdSetupPrinter_Click() {
     guarded(QStringLiteral("cmdSetupPrinter_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
-        // Without an installed printer the dialog still offers printing into a file.
-        std::unique_ptr<QPrinter> printer = defaultPrinter ? defaultPrinter() : nullptr;
-        if (!printer)
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (printerDialog && printerDialog(*printer))
-            printPages(*printer, 1, vsp().pageCount());
+        // The dialog starts from the printer chosen before, else from the installed one;
+        // without an installed printer it still offers printing into a file.
+        std::unique_ptr<QPrinter> offered;
+        if (!m_chosenPrinter) {
+            offered = defaultPrinter ? defaultPrinter() : nullptr;
+            if (!offered)
+                offered = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        }
+        QPrinter &printer = m_chosenPrinter ? *m_chosenPrinter : *offered;
+        if (!printerDialog || !printerDialog(printer))
+            return;
+        // What the user chose is where 列印 and 列印本頁 print from now on.
+        if (offered)
+            m_chosenPrinter = std::move(offered);
+        printPages(*m_chosenPrinter, 1, vsp().pageCount());
     });
 }
 
-QString frmPrint::askSaveFileName(const QString &pipeFilter) {
+QString frmPrint::askSaveFileName(const QString &pipeFilter, const QString &extension) {
     if (!saveFileDialog)
         return {};
     // The dialog opens in the folder the user saved into last (kept for the next start as
-    // well); the first time, and when that folder is gone, in the program's folder.
-    const QString lastFolder = platform::GetProgramSetting(kLastSaveFolderKey);
-    QString preset = m_report.defaultExportName();
-    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
-        preset = QDir(lastFolder).filePath(preset);
-    const QString fileName = saveFileDialog(qtFileFilter(pipeFilter), preset);
-    if (!fileName.isEmpty())
+    // well); the first time, and when that folder is gone, in the site's report folder.
+    QString preset =
+        offeredSaveName(m_report.defaultExportName(), extension,
+                        platform::GetProgramSetting(kLastSaveFolderKey), platform::reportFolder());
+    const QString filter = qtFileFilter(pipeFilter);
+    for (;;) {
+        const QString chosen = saveFileDialog(filter, preset);
+        if (chosen.isEmpty())
+            return {};
+        const QString fileName = withFileExtension(chosen, extension);
+        // No: the dialog again, on the name that was refused.
+        if (QFileInfo::exists(fileName) && !confirmReplace(fileName)) {
+            preset = fileName;
+            continue;
+        }
         platform::SaveProgramSetting(kLastSaveFolderKey, QFileInfo(fileName).absolutePath());
-    return fileName;
+        return fileName;
+    }
+}
+
+bool frmPrint::confirmReplace(const QString &fileName) {
+    return m_report.ui().messageBox(QStringLiteral("檔案已經存在：") +
+                                        QDir::toNativeSeparators(fileName) +
+                                        QStringLiteral("\n要取代它嗎?"),
+                                    {}, BoxIcon::Warning, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
 void frmPrint::cmdSaveDoc_Click() {
     guarded(QStringLiteral("frmPrint_cmdSaveDoc_Click"), ErrWriter::box(m_report.ui()), [&] {
-        const QString fileName = askSaveFileName(kCsvFilter);
+        const QString fileName = askSaveFileName(kCsvFilter, QStringLiteral(".csv"));
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
@@ -512,7 +542,7 @@ void frmPrint::cmdSaveXLS_Click() {
                                      BoxButtons::Ok);
             return;
         }
-        const QString fileName = askSaveFileName(kXlsFilter);
+        const QString fileName = askSaveFileName(kXlsFilter, QStringLiteral(".xls"));
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
@@ -526,7 +556,7 @@ void frmPrint::cmdSaveXLSX_Click() {
     guarded(QStringLiteral("frmPrint_cmdSaveXLSX_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (!saveXlsx)
             return;
-        const QString fileName = askSaveFileName(kXlsxFilter);
+        const QString fileName = askSaveFileName(kXlsxFilter, QStringLiteral(".xlsx"));
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {
@@ -540,7 +570,7 @@ void frmPrint::cmdSavePdf_Click() {
     guarded(QStringLiteral("frmPrint_cmdSavePdf_Click"), ErrWriter::box(m_report.ui()), [&] {
         if (vsp().pageCount() == 0)
             return;
-        const QString fileName = askSaveFileName(kPdfFilter);
+        const QString fileName = askSaveFileName(kPdfFilter, QStringLiteral(".pdf"));
         if (fileName.isEmpty())
             return;
         withProgress([&](platform::Feedback &feedback) {

@@ -69,9 +69,13 @@ public:
     // the .xlsx export of the export grid into the chosen file.
     std::function<void(const platform::Grid &grid, const QString &fileName)> saveXlsx;
 
-    // The file name the user picks with a filter written "description|pattern|..."; "" when
+    // The file the user picks with a filter written "description|pattern|...", offered as the
+    // report's name with the type's extension (given with its dot), which a name typed without
+    // one gets too; a file of the final name is replaced only when the user says so. "" when
     // cancelled.
-    QString askSaveFileName(const QString &pipeFilter);
+    QString askSaveFileName(const QString &pipeFilter, const QString &extension);
+    // Asks whether the file of that name is to be replaced; true on Yes.
+    bool confirmReplace(const QString &fileName);
 
     PrintPreview *preview() const { return m_preview; }
     QFrame *vsFrame() const { return m_vsFrame; }
@@ -115,10 +119,14 @@ private:
     // Writing or printing with its progress shown (a window with Cancel after a moment); a
     // cancel is said on the status line and leaves no file behind.
     void withProgress(const std::function<void(platform::Feedback &feedback)> &work);
-    std::unique_ptr<QPrinter> printerOrMessage();
+    // The printer 列印 and 列印本頁 print on: the printer or file chosen with 指定印表機, else
+    // the installed one; none, and the user told so, when there is neither.
+    QPrinter *printerOrMessage();
 
     ReportDocument &m_report;
-    platform::Feedback *m_feedback = nullptr; // of the export or print under way
+    std::unique_ptr<QPrinter> m_chosenPrinter;    // chosen in the printer dialog, kept for 列印
+    std::unique_ptr<QPrinter> m_installedPrinter; // the installed one, asked for at each print
+    platform::Feedback *m_feedback = nullptr;     // of the export or print under way
     QFrame *m_vsFrame = nullptr;
     QWidget *m_elaMin = nullptr;
     PrintPreview *m_preview = nullptr;

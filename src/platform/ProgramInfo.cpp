@@ -44,6 +44,10 @@ QString programFolder() {
     return folder;
 }
 
+QString reportFolder() {
+    return joinPath(programFolder(), QStringLiteral("\\..\\Report\\"));
+}
+
 QString programNumber() {
     if (!numberOverride().isEmpty())
         return numberOverride();

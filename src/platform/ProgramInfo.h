@@ -12,6 +12,9 @@ QString programFolder();
 QString programNumber();
 // Full path of the running executable as the file system knows it.
 QString programFilePath();
+// The site's report folder, "Report" beside the program's folder ("\..\Report\" joined to
+// it), where the comparison writes its workbooks and the preview's save dialogs first open.
+QString reportFolder();
 // Overrides folder and number for an embedding process (tests run inside test executables).
 void setProgramIdentity(const QString &folder, const QString &number);
 

@@ -163,6 +163,23 @@ private Q_SLOTS:
                                 << "--format 必須是 xls 或 xlsx: ods" << QStringList();
         QTest::newRow("measure") << dates + QStringList{"--by", "weight"}
                                  << "--by 必須是 quantity 或 amount: weight" << QStringList();
+        const QStringList base = dates.mid(0, 4);
+        QTest::newRow("comparison by a rule")
+            << base + QStringList{"--item", "紅茶", "--cmp", "previous-year-weekday"} << ""
+            << QStringList{"紅茶"};
+        QTest::newRow("unknown rule")
+            << base + QStringList{"--cmp", "last-week"}
+            << "--cmp 必須是 previous-period、previous-year 或 previous-year-weekday: last-week"
+            << QStringList();
+        QTest::newRow("rule and dates")
+            << dates + QStringList{"--cmp", "previous-year"}
+            << "--cmp 不可與 --cmp-from、--cmp-to 同時指定" << QStringList();
+        QTest::newRow("rule and one date")
+            << base + QStringList{"--cmp-to", "20240430", "--cmp", "previous-year"}
+            << "--cmp 不可與 --cmp-from、--cmp-to 同時指定" << QStringList();
+        QTest::newRow("rule without the base's end")
+            << dates.mid(0, 2) + QStringList{"--cmp", "previous-period"}
+            << "必須指定 --base-from 與 --base-to" << QStringList();
     }
     void argumentsRead() {
         QFETCH(QStringList, arguments);
@@ -175,7 +192,86 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QCOMPARE(request.items, items);
             QCOMPARE(request.baseFrom, QStringLiteral("20240501"));
+            QCOMPARE(request.cmpRule.has_value(), arguments.contains(QStringLiteral("--cmp")));
+            if (request.cmpRule)
+                QCOMPARE(*request.cmpRule, PeriodRule::PreviousYearWeekday);
         }
+    }
+
+    // "--cmp" derives the comparison period from the base period as the window's choice does,
+    // in the site's calendar; the workbook shows both periods' dates.
+    void comparisonPeriodByRule_data() {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<QStringList>("baseRow");
+        QTest::addColumn<QStringList>("comparisonRow");
+        QTest::newRow("previous-period")
+            << ""
+            << "previous-period" << QStringList{"20240501", "2024/05/31"}
+            << QStringList{"2024/05/01-2024/05/31", "150", "1", "151"}
+            << QStringList{"2024/04/01-2024/04/30", "100", "3", "103"};
+        QTest::newRow("previous-period, days")
+            << ""
+            << "previous-period" << QStringList{"2024/05/02", "2024/05/02"}
+            << QStringList{"2024/05/02-2024/05/02", "0", "1", "1"}
+            << QStringList{"2024/05/01-2024/05/01", "150", "0", "150"};
+        QTest::newRow("previous-year") << ""
+                                       << "previous-year" << QStringList{"20240501", "20240531"}
+                                       << QStringList{"2024/05/01-2024/05/31", "150", "1", "151"}
+                                       << QStringList{"2023/05/01-2023/05/31", "0", "0", "0"};
+        QTest::newRow("previous-year-weekday")
+            << ""
+            << "previous-year-weekday" << QStringList{"20240501", "20240531"}
+            << QStringList{"2024/05/01-2024/05/31", "150", "1", "151"}
+            << QStringList{"2023/05/03-2023/06/02", "0", "0", "0"};
+        QTest::newRow("ROC site") << "CC/MM/DD"
+                                  << "previous-period" << QStringList{"1130501", "113/05/31"}
+                                  << QStringList{"113/05/01-113/05/31", "150", "1", "151"}
+                                  << QStringList{"113/04/01-113/04/30", "100", "3", "103"};
+    }
+    void comparisonPeriodByRule() {
+        QFETCH(QString, calendar);
+        QFETCH(QString, rule);
+        QFETCH(QStringList, base);
+        QFETCH(QStringList, baseRow);
+        QFETCH(QStringList, comparisonRow);
+        Site s;
+        if (!calendar.isEmpty())
+            s.site.writeIni({QStringLiteral("Calendar=") + calendar});
+        const Site::Run run =
+            s.compare({"--item", "滷肉飯", "--stores", "A01,B01", "--by", "quantity", "--base-from",
+                       base[0], "--base-to", base[1], "--cmp", rule});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(run.out, s.reportFile() + QLatin1Char('\n'));
+        const QList<QStringList> rows = sheetRows(s.reportFile());
+        QCOMPARE(rows.value(4).mid(0, 1), baseRow.mid(0, 1));
+        QCOMPARE(rows.value(5).mid(0, 1), comparisonRow.mid(0, 1));
+        // The figures as xlrd reads them: whole numbers without ".0".
+        QCOMPARE(rows.value(4), baseRow);
+        QCOMPARE(rows.value(5), comparisonRow);
+    }
+
+    // A base period that is no period stops the run at its check: exit 1, the message, no
+    // workbook.
+    void comparisonRuleRefusesABasePeriodThatIsNone_data() {
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("reversed") << QStringList{"20240531", "20240501"}
+                                  << "KRV0402: 基準區間的起日晚於迄日";
+        QTest::newRow("empty end")
+            << QStringList{"20240501", ""} << "KRV0402: 請輸入基準區間的統計日期";
+    }
+    void comparisonRuleRefusesABasePeriodThatIsNone() {
+        QFETCH(QStringList, base);
+        QFETCH(QString, message);
+        Site s;
+        const Site::Run run = s.compare({"--item", "滷肉飯", "--stores", "A01", "--base-from",
+                                         base[0], "--base-to", base[1], "--cmp", "previous-year"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(s.reportFiles().isEmpty());
     }
 
     void workbookAndRunningNumbers() {
@@ -478,6 +574,44 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{s.reportFile("_01")});
         QCOMPARE(sheetRows(s.reportFile("_01")), sheetRows(s.reportFile()));
         QVERIFY(s.recorder.boxes.isEmpty());
+        session.connection.reset();
+    }
+
+    // The window's one-click choice and "--cmp" give the same comparison: the same workbook.
+    void windowChoiceWritesWhatTheRuleWrites() {
+        Site s;
+        s.site.writeIni({QStringLiteral("Calendar=CC/MM/DD")});
+        QCOMPARE(
+            s.compare({"--item", "紅茶", "--item", "滷肉飯", "--stores", "A01,B01", "--base-from",
+                       "113/05/02", "--base-to", "113/05/03", "--cmp", "previous-period"})
+                .status,
+            0);
+        Session session(s.recorder);
+        InitGlobal(session);
+        test::openMainConnection(session, s.hq.connectionString());
+        MainWindow window(session);
+        window.ensureLoaded();
+        s.recorder.opener = [](const QString &) { return true; };
+        window.selectMenuItems = [&](QStringList &items) {
+            items = QStringList{"滷肉飯", "紅茶"};
+            return true;
+        };
+        platform::Grid &stores = window.fgStore->grid();
+        for (const QString id : {"A01", "B01"}) {
+            stores.addItem(QString());
+            stores.setTextMatrix(stores.rows() - 1, 0, id);
+        }
+        window.txtDateB->setText(QStringLiteral("1130502"));
+        window.txtDateE->setText(QStringLiteral("113/05/03"));
+        window.periodButton(PeriodRule::PreviousPeriod)->click();
+        QCOMPARE(window.txtDateBB->text(), QStringLiteral("113/04/30"));
+        QCOMPARE(window.txtDateEE->text(), QStringLiteral("113/05/01"));
+        window.cmdEXECMenuItem->click();
+        s.recorder.opener = {};
+        QVERIFY(s.recorder.boxes.isEmpty());
+        const QList<QStringList> rows = sheetRows(s.reportFile("_01"));
+        QCOMPARE(rows, sheetRows(s.reportFile()));
+        QCOMPARE(rows.value(5), (QStringList{"113/04/30-113/05/01", "1235", "0", "1235"}));
         session.connection.reset();
     }
 

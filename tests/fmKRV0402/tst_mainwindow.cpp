@@ -3,14 +3,17 @@
 #include "basADODB/MsgCatalogue.h"
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
+#include "basBase/Log.h"
 #include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
+#include "fmKRV0402/ComparisonPeriods.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/MainWindow.h"
 #include "fmKRV0402/ReportKinds.h"
 #include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
+#include "frmFgDate/frmFgDate.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
 #include "platform/GridItemModel.h"
@@ -25,14 +28,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <functional>
 
 using namespace krv;
+
+Q_DECLARE_METATYPE(krv::PeriodRule)
 
 namespace {
 struct Fixture {
@@ -229,7 +236,7 @@ private Q_SLOTS:
         Fixture f;
         auto w = f.open();
         int asked = 0;
-        w->pickDate = [&](QString &picked) {
+        w->pickDate = [&](const QDate &, QString &picked) {
             ++asked;
             picked = QStringLiteral("2024/02/29");
             return asked == 1; // the second time the user leaves the calendar
@@ -242,6 +249,129 @@ private Q_SLOTS:
         QTest::mouseDClick(w->txtDeptDateB, Qt::LeftButton);
         QCOMPARE(asked, 2);
         QCOMPARE(w->txtDeptDateB->text(), QStringLiteral("2024/01/01")); // no pick: unchanged
+    }
+
+    // The calendar opens at the date in the field, from the button beside it, Alt+Down, F8 or
+    // a double-click, in the site's calendar; an empty field opens it where it was left.
+    void calendarOpensAtTheFieldsDate_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("button") << "button"
+                                << "YYYY/MM/DD"
+                                << "txtDeptDateB"
+                                << "2023/03/14"
+                                << "2023/03"
+                                << "2023年 3月"
+                                << "2023/03/13";
+        QTest::newRow("Alt+Down, ROC site") << "Alt+Down"
+                                            << "CC/MM/DD"
+                                            << "txtDateB"
+                                            << "112/03/14"
+                                            << "2023/03"
+                                            << "112年 3月"
+                                            << "112/03/13";
+        QTest::newRow("F8, digits as typed") << "F8"
+                                             << "YYYY/MM/DD"
+                                             << "txtDateEE"
+                                             << "20240229"
+                                             << "2024/02"
+                                             << "2024年 2月"
+                                             << "2024/02/28";
+        QTest::newRow("double-click") << "double-click"
+                                      << "YYYY/MM/DD"
+                                      << "txtDeptDateE"
+                                      << "1999/12/31"
+                                      << "1999/12"
+                                      << "1999年 12月"
+                                      << "1999/12/30";
+        const QDate today = QDate::currentDate();
+        QTest::newRow("empty field")
+            << "button"
+            << "YYYY/MM/DD"
+            << "txtDateBB"
+            << "" << today.toString("yyyy/MM")
+            << QStringLiteral("%1年 %2月").arg(today.year()).arg(today.month()) << QString();
+    }
+    void calendarOpensAtTheFieldsDate() {
+        QFETCH(QString, way);
+        QFETCH(QString, calendar);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, month);
+        QFETCH(QString, heading);
+        QFETCH(QString, picked);
+        Fixture f;
+        f.session.calendar = calendar;
+        auto w = f.open();
+        auto *target = w->findChild<DateField *>(field);
+        QVERIFY(target);
+        w->tabPage->setCurrentIndex(field.startsWith(QStringLiteral("txtDept")) ? 0 : 1);
+        target->setText(text);
+        target->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return target->hasFocus(); }));
+        QString shownMonth;
+        QString shownHeading;
+        QString dayOn;
+        whenShown<frmFgDate>([&](frmFgDate *cal) {
+            shownMonth = cal->gridTag();
+            shownHeading = cal->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+            dayOn = cal->fgCal()->grid().text();
+            if (picked.isEmpty())
+                return; // left open: closed with Esc
+            QTest::keyClick(cal->fgCal(), Qt::Key_Left);
+            QTest::keyClick(cal->fgCal(), Qt::Key_Return);
+        });
+        if (way == u"button")
+            QTest::mouseClick(target->calendarButton(), Qt::LeftButton);
+        else if (way == u"Alt+Down")
+            QTest::keyClick(target, Qt::Key_Down, Qt::AltModifier);
+        else if (way == u"F8")
+            QTest::keyClick(target, Qt::Key_F8);
+        else
+            QTest::mouseDClick(target, Qt::LeftButton);
+        QCOMPARE(shownMonth, month);
+        QCOMPARE(shownHeading, heading);
+        if (!text.isEmpty())
+            QCOMPARE(dayOn, text.right(2).toInt() == 29 ? QStringLiteral("29")
+                                                        : QString::number(text.right(2).toInt()));
+        QCOMPARE(target->text(), picked.isEmpty() ? text : picked);
+        // The field keeps the focus: Alt+Down did not move on as Down does.
+        QCOMPARE(w->focusWidget(), target);
+    }
+
+    // The calendar's button says what it does, to the eye and to a screen reader, and takes
+    // no stop of its own: Tab and Enter still go from field to field.
+    void calendarButtonsBesideTheFields() {
+        Fixture f;
+        auto w = f.open();
+        for (DateField *field : {w->txtDeptDateB, w->txtDeptDateE, w->txtDateB, w->txtDateE,
+                                 w->txtDateBB, w->txtDateEE}) {
+            QToolButton *button = field->calendarButton();
+            QVERIFY(button);
+            QCOMPARE(button->parentWidget(), field->parentWidget());
+            QCOMPARE(button->accessibleName(), QStringLiteral("開啟月曆"));
+            QVERIFY(button->toolTip().contains(QStringLiteral("開啟月曆")));
+            QVERIFY(button->toolTip().contains(QStringLiteral("Alt+↓")));
+            QVERIFY(button->toolTip().contains(QStringLiteral("F8")));
+            QVERIFY(field->toolTip().contains(QStringLiteral("開啟月曆")));
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        }
+        w->txtDeptDateB->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDeptDateB->hasFocus(); }));
+        QTest::keyClick(w->txtDeptDateB, Qt::Key_Tab);
+        QVERIFY(w->txtDeptDateE->hasFocus());
+        // Beside its field, on the same line.
+        w->show();
+        const QRect fieldPlace = w->txtDeptDateB->geometry();
+        const QRect buttonPlace = w->txtDeptDateB->calendarButton()->geometry();
+        QVERIFY(buttonPlace.left() >= fieldPlace.right());
+        QVERIFY(buttonPlace.left() - fieldPlace.right() < fieldPlace.height());
+        QVERIFY(buttonPlace.center().y() - fieldPlace.center().y() <= 2);
     }
 
     void refusedCheckKeepsFocus_data() {
@@ -355,6 +485,140 @@ private Q_SLOTS:
         QVERIFY(w->close()); // no question while the exit button is disabled
         QCOMPARE(f.recorder.boxes.size(), 1);
         QCOMPARE(f.ended, 0);
+    }
+
+    // A long message, such as the comparison's with the workbook's path and its running
+    // number, is shown whole on more lines; a short one takes one line again.
+    void statusShowsAMessageWhole() {
+        Fixture f;
+        auto w = f.open();
+        const int oneLine = w->elaMsg->height();
+        const int windowHeight = w->height();
+        const QString message =
+            QStringLiteral("已存檔，但無法開啟 (沒有可以開啟這種檔案的程式): ") + f.site.root() +
+            QStringLiteral("/bin/../Report/20261214期間單品銷售比較表_01.xls");
+        DispElaMsg(f.session.ui(), message, 0);
+        QApplication::processEvents();
+        QCOMPARE(w->statusText(), message);
+        const QRect text = w->elaMsg->contentsRect().adjusted(2, 1, -2, -1);
+        const QRect needed =
+            QFontMetrics(w->elaMsg->font())
+                .boundingRect(QRect(0, 0, text.width(), 10000), Qt::TextWrapAnywhere, message);
+        QVERIFY2(needed.height() > QFontMetrics(w->elaMsg->font()).height(),
+                 "the message fits one line: make it longer");
+        QVERIFY2(text.height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1 px for %2 px of lines")
+                                .arg(text.height())
+                                .arg(needed.height())));
+        QVERIFY(w->elaMsg->captionLines() >= 2);
+        // The window keeps its size: the pages give the room.
+        QCOMPARE(w->height(), windowHeight);
+        DispElaMsg(f.session.ui(), QStringLiteral("列印完成!!"), 0);
+        QApplication::processEvents();
+        QCOMPARE(w->elaMsg->captionLines(), 1);
+        QCOMPARE(w->elaMsg->height(), oneLine);
+    }
+
+    // What the last action said goes when the next one starts, whether or not that one ends
+    // with a message of its own.
+    void statusClearedWhenAnActionStarts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("comparison, item picker cancelled") << "comparison";
+        QTest::newRow("store picker cancelled") << "stores";
+        QTest::newRow("comparison period filled") << "period";
+    }
+    void statusClearedWhenAnActionStarts() {
+        QFETCH(QString, action);
+        Fixture f;
+        auto w = f.open();
+        w->selectMenuItems = [](QStringList &) { return false; };
+        w->selectStores = [](platform::Grid &) { return false; };
+        DispElaMsg(f.session.ui(), QStringLiteral("已存檔: 20261214期間單品銷售比較表.xls"), 0);
+        QVERIFY(!w->statusText().isEmpty());
+        if (action == u"comparison")
+            w->cmdEXECMenuItem->click();
+        else if (action == u"stores")
+            w->cmdSelectStore->click();
+        else
+            w->periodButton(PeriodRule::PreviousYear)->click();
+        QCOMPARE(w->statusText(), QString());
+        QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // One click beside the comparison's fields fills all four from the base period.
+    void comparisonPeriodInOneClick_data() {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<PeriodRule>("rule");
+        QTest::addColumn<QString>("baseFrom");
+        QTest::addColumn<QString>("baseTo");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("上期, a month")
+            << "YYYY/MM/DD" << PeriodRule::PreviousPeriod << "2024/03/01"
+            << "2024/03/31" << QStringList{"2024/03/01", "2024/03/31", "2024/02/01", "2024/02/29"};
+        QTest::newRow("上期, a week")
+            << "YYYY/MM/DD" << PeriodRule::PreviousPeriod << "2024/05/13"
+            << "2024/05/19" << QStringList{"2024/05/13", "2024/05/19", "2024/05/06", "2024/05/12"};
+        QTest::newRow("去年同期, leap day")
+            << "YYYY/MM/DD" << PeriodRule::PreviousYear << "20240201"
+            << "20240229" << QStringList{"2024/02/01", "2024/02/29", "2023/02/01", "2023/02/28"};
+        QTest::newRow("去年同週日, ROC site")
+            << "CC/MM/DD" << PeriodRule::PreviousYearWeekday << "115/12/07"
+            << "115/12/13" << QStringList{"115/12/07", "115/12/13", "114/12/08", "114/12/14"};
+    }
+    void comparisonPeriodInOneClick() {
+        QFETCH(QString, calendar);
+        QFETCH(PeriodRule, rule);
+        QFETCH(QString, baseFrom);
+        QFETCH(QString, baseTo);
+        QFETCH(QStringList, fields);
+        Fixture f;
+        f.session.calendar = calendar;
+        auto w = f.open();
+        w->tabPage->setCurrentIndex(1);
+        w->txtDateB->setText(baseFrom);
+        w->txtDateE->setText(baseTo);
+        QPushButton *button = w->periodButton(rule);
+        QVERIFY(button);
+        QCOMPARE(button->text(), periodRuleCaption(rule));
+        QCOMPARE(button->accessibleName(), QStringLiteral("對比區間：") + periodRuleCaption(rule));
+        QVERIFY(!button->toolTip().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE((QStringList{w->txtDateB->text(), w->txtDateE->text(), w->txtDateBB->text(),
+                              w->txtDateEE->text()}),
+                 fields);
+        QVERIFY(f.recorder.boxes.isEmpty());
+        // What was filled is what the comparison reads.
+        const ComparisonInputs inputs = w->comparisonInputs();
+        QCOMPARE((QStringList{inputs.dateB, inputs.dateE, inputs.dateBB, inputs.dateEE}), fields);
+    }
+
+    // By keyboard: from the comparison's last field, Tab reaches the choices and Space takes
+    // one. A base period that is no period fills nothing, says why and puts the focus there.
+    void comparisonPeriodByKeyboardAndRefused() {
+        Fixture f;
+        auto w = f.open();
+        w->tabPage->setCurrentIndex(1);
+        w->txtDateB->setText(QStringLiteral("2024/05/01"));
+        w->txtDateE->setText(QStringLiteral("2024/05/15"));
+        w->txtDateEE->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDateEE->hasFocus(); }));
+        QTest::keyClick(w->txtDateEE, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->periodButton(PeriodRule::PreviousPeriod));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(w->txtDateBB->text(), QStringLiteral("2024/04/01"));
+        QCOMPARE(w->txtDateEE->text(), QStringLiteral("2024/04/15"));
+
+        w->txtDateB->setText(QStringLiteral("2024/05/31"));
+        w->periodButton(PeriodRule::PreviousYear)->click();
+        QCOMPARE(f.recorder.statuses.last(), QStringLiteral("基準區間的起日晚於迄日"));
+        QCOMPARE(w->statusText(), QStringLiteral("基準區間的起日晚於迄日"));
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDateB->hasFocus(); }));
+        QCOMPARE(w->txtDateBB->text(), QStringLiteral("2024/04/01"));
+        w->txtDateE->clear();
+        w->periodButton(PeriodRule::PreviousYearWeekday)->click();
+        QCOMPARE(w->statusText(), QStringLiteral("請輸入基準區間的統計日期"));
+        QVERIFY(QTest::qWaitFor([&] { return w->txtDateE->hasFocus(); }));
+        QCOMPARE(w->txtDateEE->text(), QStringLiteral("2024/04/15"));
     }
 
     void statusClickClears() {
@@ -634,7 +898,9 @@ private Q_SLOTS:
             else
                 QTest::mouseDClick(w->txtDeptDateB, Qt::LeftButton);
         };
-        const QPoint dragged(37, 23);
+        // Towards the middle of the screen: a window dragged partly off the screen would come
+        // back inside it.
+        QPoint dragged;
         QList<QPoint> places;
         for (int showing = 0; showing < 3; ++showing) {
             whenShown<QDialog>([&](QDialog *window) {
@@ -642,6 +908,10 @@ private Q_SLOTS:
                 places << window->frameGeometry().topLeft();
                 if (showing == 0) {
                     // The user drags the window by its title bar.
+                    const QPoint middle = window->screen()->availableGeometry().center();
+                    const QPoint centre = window->frameGeometry().center();
+                    dragged = QPoint(centre.x() < middle.x() ? 37 : -37,
+                                     centre.y() < middle.y() ? 23 : -23);
                     const QPoint target = places.last() + dragged;
                     window->windowHandle()->setFramePosition(target);
                     QTRY_COMPARE(window->frameGeometry().topLeft(), target);

@@ -162,10 +162,10 @@ void TestFmStoreDisp::lookAndPlace() {
     QCOMPARE(m_picker->cmdCancel()->size(), QSize(px(960), px(465)));
     QCOMPARE(m_picker->chkSelectStoreAll()->text(), QStringLiteral("選擇所有的分店"));
     QCOMPARE(grid().formatString(), QStringLiteral("區域別|店代號"));
-    // Placed at the bottom right of the screen when loaded.
-    const QRect screen = m_picker->screen()->geometry();
-    QCOMPARE(m_picker->frameGeometry().right(), screen.right());
     whileOpen([this] {
+        // Placed at the bottom right of the window it belongs to, inside the screen.
+        QCOMPARE(m_picker->frameGeometry().bottomRight(), m_owner->frameGeometry().bottomRight());
+        QVERIFY(m_picker->screen()->availableGeometry().contains(m_picker->frameGeometry()));
         // Every zone open; the hidden store and zone XXX are not listed.
         QCOMPARE(m_picker->fgList()->itemModel().rowCount(), 6);
         QVERIFY(m_picker->fgList()->horizontalHeader()->height() > 10); // the heading shows

@@ -1,3 +1,4 @@
+#include "basBase/Dates.h"
 #include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
 #include "frmFgDate/CalendarMonth.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void secondOpeningShowsMonthLeftLastTime();
     void closeBoxStartsOverFromCurrentMonth();
     void rocHeadingAndDisplayForm();
+    void rocHeadingWithoutStartingDate();
     void weekRowHeights();
     void namedForScreenReaders();
 
@@ -282,6 +284,30 @@ void TestFrmFgDate::rocHeadingAndDisplayForm() {
     m_cal->setDateStyle(style(QStringLiteral("YYYY/MM/DD")));
     m_cal->DoCalendar(QDate(2000, 12, 1));
     QCOMPARE(label("Label1"), QStringLiteral("2000年 12月"));
+}
+
+// A calendar made before the site's style was given (its load draws today's month) shows the
+// month in the site's calendar as soon as it has it, also when opened without a date.
+void TestFrmFgDate::rocHeadingWithoutStartingDate() {
+    QWidget owner;
+    frmFgDate *calendar = new frmFgDate(&owner);
+    calendar->setDateStyle(style(QStringLiteral("CC/MM/DD")));
+    QString heading;
+    QString dateShown;
+    QTimer::singleShot(0, calendar, [&] {
+        heading = calendar->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        dateShown = calendar->findChild<QLabel *>(QStringLiteral("lblDate"))->text();
+        calendar->reject();
+    });
+    QVERIFY(!calendar->PickDate());
+    const QDate today = QDate::currentDate();
+    QCOMPARE(heading, QStringLiteral("%1年 %2月").arg(today.year() - 1911).arg(today.month()));
+    QCOMPARE(dateShown, DBDateDisp(today, calendar->dateStyle()));
+    QVERIFY(dateShown.startsWith(QString::number(today.year() - 1911) + u'/'));
+    // Back to the Gregorian calendar: the month on view follows at once.
+    calendar->setDateStyle(style(QStringLiteral("YYYY/MM/DD")));
+    QCOMPARE(calendar->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("%1年 %2月").arg(today.year()).arg(today.month()));
 }
 
 // Six week rows share the free height by six, every other month by five, even February

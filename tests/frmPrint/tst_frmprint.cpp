@@ -2,8 +2,10 @@
 #include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
 #include "frmPrint/PrintPreview.h"
+#include "frmPrint/Printing.h"
 #include "frmPrint/frmPrint.h"
 #include "platform/Fonts.h"
+#include "platform/SettingsStore.h"
 #include "platform/Translations.h"
 #include "platform/Twips.h"
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -146,6 +149,15 @@ private Q_SLOTS:
     void fileFilter();
     void saveDialogOpensWhereLastSaved();
     void saveDialogSpeaksChinese();
+    void savedFilesCarryTheirExtension_data();
+    void savedFilesCarryTheirExtension();
+    void everyTypeKeepsItsOwnFile();
+    void replaceAskedForTheFinalName_data();
+    void replaceAskedForTheFinalName();
+    void realDialogAsksOnceForTheFinalName_data();
+    void realDialogAsksOnceForTheFinalName();
+    void printsWhereTheDialogChose_data();
+    void printsWhereTheDialogChose();
 
 private:
     std::unique_ptr<krv::test::TempSite> m_site;
@@ -468,7 +480,8 @@ void TestFrmPrint::csvExport() {
     };
     window.cmdSaveDoc()->click();
     QCOMPARE(filter, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
-    QCOMPARE(preset, QStringLiteral("部門銷售金額統計表"));
+    // The first time in the site's report folder, the name with the type's extension.
+    QCOMPARE(preset, QDir::toNativeSeparators(m_site->report() + "/部門銷售金額統計表.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -481,7 +494,7 @@ void TestFrmPrint::csvExport() {
     // Without a title the program number names the file (offered in the folder just used).
     window.report().fvHeader.clear();
     window.cmdSaveDoc()->click();
-    QCOMPARE(preset, QDir(m_site->root()).filePath(QStringLiteral("KRV0402報表輸出")));
+    QCOMPARE(preset, QDir(m_site->root()).filePath(QStringLiteral("KRV0402報表輸出.csv")));
 }
 
 void TestFrmPrint::csvExportCancelled() {
@@ -704,7 +717,16 @@ void TestFrmPrint::saveButtonsKeepTheEarlierFile() {
                           : kind == u"xlsx" ? window.cmdSaveXLSX()
                                             : window.cmdSavePdf();
     button->click();
-    QCOMPARE(m_ui->boxes.size() + m_ui->confirms.size(), 1);
+    // A file that is there is replaced only when the user says so; then the fault is told.
+    QStringList told;
+    for (const auto &box : std::as_const(m_ui->boxes))
+        told << box.text;
+    if (fault != u"missing") {
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.takeFirst(),
+                 QStringLiteral("檔案已經存在：") + target + QStringLiteral("\n要取代它嗎?"));
+    }
+    QCOMPARE(told.size() + m_ui->confirms.size(), 1);
     QCOMPARE(folder.contents(), before);
 }
 
@@ -958,7 +980,8 @@ void TestFrmPrint::zoomControl() {
 }
 
 // The save dialogs open in the folder saved into last, at the next start as well; the first
-// time, after a cancel and when that folder is gone, as before.
+// time and when that folder is gone, in the site's report folder; after a cancel, as before.
+// The name offered carries the extension of the button's type.
 void TestFrmPrint::saveDialogOpensWhereLastSaved() {
     const QString name = QStringLiteral("部門銷售金額統計表");
     const QString folder = m_site->root() + QStringLiteral("/報表輸出");
@@ -988,7 +1011,9 @@ void TestFrmPrint::saveDialogOpensWhereLastSaved() {
     QVERIFY(QDir(folder).removeRecursively());
     ask(nextStart, nextStart.cmdSaveDoc(), QString());
     const QString there = folder + QLatin1Char('/') + name;
-    QCOMPARE(presets, (QStringList{name, there, there, there, name}));
+    const QString reportFolder = m_site->report() + QLatin1Char('/') + name;
+    QCOMPARE(presets, (QStringList{reportFolder + ".csv", there + ".pdf", there + ".csv",
+                                   there + ".csv", reportFolder + ".csv"}));
     QVERIFY(m_ui->boxes.isEmpty());
 }
 
@@ -1027,10 +1052,245 @@ void TestFrmPrint::saveDialogSpeaksChinese() {
         }
         dialog->reject();
     });
-    QCOMPARE(window.askSaveFileName(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|")),
+    QCOMPARE(window.askSaveFileName(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"),
+                                    QStringLiteral(".csv")),
              QString());
     QVERIFY2(seen.size() >= 4, qPrintable(seen.join(u'|')));
     QVERIFY2(english.isEmpty(), qPrintable(english.join(u'|')));
+}
+
+namespace {
+QPushButton *saveButton(frmPrint &window, const QString &kind) {
+    return kind == u"csv"    ? window.cmdSaveDoc()
+           : kind == u"xls"  ? window.cmdSaveXLS()
+           : kind == u"xlsx" ? window.cmdSaveXLSX()
+                             : window.cmdSavePdf();
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A file saved before, that a save must not lose unasked.
+void writeEarlierFile(const QString &path) {
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+}
+} // namespace
+
+// The name offered carries the type's extension and is offered in the site's report folder;
+// a name typed without an extension gets it, one with an extension of its own keeps that.
+void TestFrmPrint::savedFilesCarryTheirExtension_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"csv", "xls", "xlsx", "pdf"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestFrmPrint::savedFilesCarryTheirExtension() {
+    QFETCH(QString, kind);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 3);
+    QStringList answers{QString(), m_site->root() + QStringLiteral("/手打的名字"),
+                        m_site->root() + QStringLiteral("/月報.txt")};
+    QStringList presets;
+    window.saveFileDialog = [&](const QString &, const QString &preset) {
+        presets << preset;
+        // The first time the user takes the name offered, as Enter does.
+        const QString answer = answers.takeFirst();
+        return answer.isNull() ? preset : answer;
+    };
+    for (int save = 0; save < 3; ++save)
+        saveButton(window, kind)->click();
+    QCOMPARE(presets.first(),
+             QDir::toNativeSeparators(m_site->report() + "/部門銷售金額統計表." + kind));
+    QCOMPARE(filesIn(m_site->report()), QStringList{"部門銷售金額統計表." + kind});
+    QCOMPARE(filesIn(m_site->root()), (QStringList{"手打的名字." + kind, "月報.txt"}));
+    // The folder saved into is offered next, with the name the report has.
+    QCOMPARE(presets.last(),
+             QDir::toNativeSeparators(m_site->root() + "/部門銷售金額統計表." + kind));
+    QVERIFY(m_ui->boxes.isEmpty());
+    QVERIFY(m_ui->confirms.isEmpty());
+}
+
+// CSV, XLS, XLSX and PDF saved one after the other under the names offered: four files, no
+// question, and the CSV still the CSV.
+void TestFrmPrint::everyTypeKeepsItsOwnFile() {
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 3);
+    window.saveFileDialog = [](const QString &, const QString &preset) { return preset; };
+    for (const char *kind : {"csv", "xls", "xlsx", "pdf"})
+        saveButton(window, QString::fromLatin1(kind))->click();
+    const QString name = QStringLiteral("部門銷售金額統計表");
+    QCOMPARE(filesIn(m_site->report()),
+             (QStringList{name + ".csv", name + ".pdf", name + ".xls", name + ".xlsx"}));
+    QVERIFY(m_ui->boxes.isEmpty());
+    QFile csv(m_site->report() + u'/' + name + ".csv");
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), window.fgList().toCsv());
+    QCOMPARE(krv::test::pdfPageCount(m_site->report() + u'/' + name + ".pdf"), 1);
+}
+
+// A file of the final name (extension added) is there: the user is asked about that name.
+// Yes replaces it; No opens the dialog again on that name, and nothing is written until the
+// user chooses.
+void TestFrmPrint::replaceAskedForTheFinalName_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no, then cancel") << false;
+}
+
+void TestFrmPrint::replaceAskedForTheFinalName() {
+    QFETCH(bool, replace);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 3);
+    const QString typed = m_site->root() + QStringLiteral("/月報");
+    const QString final = typed + QStringLiteral(".csv");
+    writeEarlierFile(final);
+    m_ui->answers = {replace ? krv::BoxAnswer::Yes : krv::BoxAnswer::No};
+    QStringList presets;
+    window.saveFileDialog = [&](const QString &, const QString &preset) {
+        presets << preset;
+        return presets.size() == 1 ? typed : QString();
+    };
+    window.cmdSaveDoc()->click();
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(m_ui->boxes[0].text,
+             QStringLiteral("檔案已經存在：") + final + QStringLiteral("\n要取代它嗎?"));
+    QCOMPARE(m_ui->boxes[0].buttons, krv::BoxButtons::YesNo);
+    QFile file(final);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (replace) {
+        QCOMPARE(presets.size(), 1);
+        QCOMPARE(file.readAll(), window.fgList().toCsv());
+    } else {
+        QCOMPARE(presets.size(), 2);
+        QCOMPARE(presets[1], final);
+        QCOMPARE(file.readAll(), QByteArray("the earlier file"));
+    }
+    QCOMPARE(filesIn(m_site->root()), QStringList{"月報.csv"});
+}
+
+// Qt's own dialog, typed into: it never asks about the name as typed; the one question is
+// about the file that would be replaced, with its extension.
+void TestFrmPrint::realDialogAsksOnceForTheFinalName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("without extension, the .csv is there") << "月報" << true;
+    QTest::newRow("with extension, the file is there") << "月報.csv" << true;
+    QTest::newRow("a name not there") << "新的" << false;
+}
+
+void TestFrmPrint::realDialogAsksOnceForTheFinalName() {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    static const bool translated = krv::platform::installQtTranslations();
+    QVERIFY(translated);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 2);
+    const QString folder = m_site->root() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(folder));
+    writeEarlierFile(folder + QStringLiteral("/月報.csv"));
+    krv::platform::SaveProgramSetting(QStringLiteral("LastSaveFolder"), folder);
+    m_ui->answers = {krv::BoxAnswer::No};
+    int dialogs = 0;
+    QStringList qtQuestions;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            qtQuestions << box->text();
+            box->reject();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (dialog->property("typedInto").toBool())
+                return;
+            dialog->setProperty("typedInto", true);
+            if (++dialogs > 1) {
+                dialog->reject(); // asked again after No: leave it
+                return;
+            }
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QCOMPARE(edit->text(), QStringLiteral("部門銷售金額統計表.csv"));
+            // Typed over the name offered (Chinese comes through the input method, as text).
+            edit->selectAll();
+            edit->insert(typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+    watch.start();
+    window.cmdSaveDoc()->click();
+    watch.stop();
+    QCOMPARE(qtQuestions, QStringList());
+    QStringList texts;
+    for (const auto &box : std::as_const(m_ui->boxes))
+        texts << box.text;
+    if (asked) {
+        QCOMPARE(texts, QStringList{QStringLiteral("檔案已經存在：") + folder +
+                                    QStringLiteral("/月報.csv\n要取代它嗎?")});
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(filesIn(folder), QStringList{"月報.csv"});
+    } else {
+        QCOMPARE(texts, QStringList());
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(filesIn(folder), (QStringList{"新的.csv", "月報.csv"}));
+    }
+    QFile earlier(folder + QStringLiteral("/月報.csv"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+}
+
+// After 指定印表機 chose a printer or a file, 列印 and 列印本頁 print there, also without an
+// installed printer; a cancelled dialog chooses nothing.
+void TestFrmPrint::printsWhereTheDialogChose_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void TestFrmPrint::printsWhereTheDialogChose() {
+    QFETCH(bool, confirm);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 120);
+    const QString path = m_site->root() + QStringLiteral("/chosen.pdf");
+    window.defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
+    int shown = 0;
+    window.printerDialog = [&](QPrinter &printer) {
+        ++shown;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return confirm;
+    };
+    window.cmdSetupPrinter()->click();
+    QFile::remove(path);
+    window.cmdPrint()->click();
+    if (!confirm) {
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(m_ui->boxes.size(), 1);
+        QCOMPARE(m_ui->boxes[0].text, krv::noPrinterMessage());
+        return;
+    }
+    QVERIFY(m_ui->boxes.isEmpty());
+    QCOMPARE(krv::test::pdfPageCount(path), 3);
+    window.preview()->setPage(2);
+    window.cmdPrintPage()->click();
+    QCOMPARE(krv::test::pdfPageCount(path), 1);
+    QVERIFY2(krv::test::pdfText(path).contains(QStringLiteral("頁次:2/3")),
+             qPrintable(krv::test::pdfText(path)));
+    // The dialog again starts from the choice made.
+    window.printerDialog = [&](QPrinter &printer) {
+        ++shown;
+        return printer.outputFileName() == path && false;
+    };
+    window.cmdSetupPrinter()->click();
+    QCOMPARE(shown, 2);
+    QVERIFY(m_ui->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestFrmPrint)
