@@ -2,6 +2,8 @@
 #include "bmKRV0402/Cli.h"
 #include "bmKRV0402/Commands.h"
 #include "bmKRV0402/WindowedStartup.h"
+#include "platform/ConsoleFeedback.h"
+#include "platform/Feedback.h"
 #include "platform/Fonts.h"
 #include "platform/SystemInfo.h"
 #include "platform/Translations.h"
@@ -10,8 +12,12 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-    krv::routeQtMessages();
     const bool commandLine = argc > 1;
+    // Before anything else: Ctrl+C or SIGTERM in the first moments cancels the run as later
+    // (exit 1, nothing written) instead of killing it half-way through its start.
+    if (commandLine)
+        krv::platform::ConsoleFeedback::catchSignalsEarly();
+    krv::routeQtMessages();
     // The command line needs no display: without one it draws offscreen.
     if (commandLine && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -22,7 +28,12 @@ int main(int argc, char *argv[]) {
     if (commandLine) {
         // Everything the command line tells the user goes to standard error.
         krv::ConsoleUserInterface console;
-        return krv::runCommandLine(argc, argv, console, krv::programCommands());
+        int status = krv::runCommandLine(argc, argv, console, krv::programCommands());
+        if (krv::platform::ConsoleFeedback::signalUnclaimed() && status == 0) {
+            krv::DispElaMsg(console, krv::platform::canceledMessage());
+            status = 1;
+        }
+        return status;
     }
     // The windows (and Qt's own dialogs among them) speak the users' language in one face.
     krv::platform::installQtTranslations();

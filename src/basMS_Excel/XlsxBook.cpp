@@ -1,6 +1,7 @@
 #include "basMS_Excel/XlsxBook.h"
 
 #include "basMS_Excel/CellAddress.h"
+#include "platform/Leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,8 +87,7 @@ XlsResult XlsxBook::close() {
             ErrInfo{errnum::kGeneral, why + QStringLiteral(": ") + m_path}};
 }
 
-XlsxScratch::XlsxScratch()
-    : m_dir(QDir(QDir::tempPath()).filePath(QStringLiteral("krv-xlsx-XXXXXX"))) {}
+XlsxScratch::XlsxScratch() : m_dir(platform::scratchFolderTemplate(QStringLiteral("xlsx"))) {}
 
 QString XlsxScratch::path() const {
     return m_dir.filePath(QStringLiteral("book.xlsx"));

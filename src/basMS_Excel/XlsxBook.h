@@ -53,7 +53,8 @@ private:
 
 // A private file in the temporary folder for the library to write a workbook into before it
 // joins a set of outputs: the library writes only to a file it names itself, the set hands out
-// devices. The file goes with the scratch.
+// devices. The file goes with the scratch; a scratch folder that a killed run left behind goes
+// with the next scratch made.
 class XlsxScratch {
 public:
     XlsxScratch();

@@ -373,8 +373,9 @@ XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
 }
 
 XlsResult writeWorkbookXlsx(const Workbook &book, platform::OutputFiles &outputs,
-                            const QString &target, const QList<ColumnChart> &charts) {
-    QIODevice *device = outputs.open(target);
+                            const QString &target, const QList<ColumnChart> &charts,
+                            const std::function<std::optional<QString>()> &nextName) {
+    QIODevice *device = nextName ? outputs.openNew(target, nextName) : outputs.open(target);
     if (!device)
         return outputFailure(outputs);
     const XlsxScratch scratch;

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace krv::xls {
 
 class Workbook;
@@ -54,7 +57,10 @@ XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
 // The same workbook as the output for target of a set of outputs, put in place by the set's
 // commit together with the set's other files. The workbook is made in a private temporary
 // file first and then copied into the set's output; after a failure the set's commit fails.
+// With nextName the workbook never replaces a file: it takes target when that name is free,
+// else the first free name nextName gives (OutputFiles::openNew).
 XlsResult writeWorkbookXlsx(const Workbook &book, platform::OutputFiles &outputs,
-                            const QString &target, const QList<ColumnChart> &charts = {});
+                            const QString &target, const QList<ColumnChart> &charts = {},
+                            const std::function<std::optional<QString>()> &nextName = {});
 
 } // namespace krv::xls

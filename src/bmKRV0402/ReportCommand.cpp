@@ -28,8 +28,9 @@
 
 namespace krv {
 namespace {
+// "-" is standard output; any other name is taken from the folder the run starts in.
 QString absolute(const QString &path) {
-    return QFileInfo(path).absoluteFilePath();
+    return path == u"-" ? path : QFileInfo(path).absoluteFilePath();
 }
 
 // A failed output is told as the preview's button for that kind of file tells it.
@@ -229,6 +230,10 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
     for (const QString &file : {request.pdf, request.csv, request.xls, request.xlsx}) {
         if (file.isEmpty())
             continue;
+        if (files.contains(file) && file == u"-") {
+            error = QStringLiteral("標準輸出 (-) 只能用於一種輸出");
+            return false;
+        }
         if (files.contains(file)) {
             error = QStringLiteral("同一個檔案不能做兩種輸出: ") + QDir::toNativeSeparators(file);
             return false;

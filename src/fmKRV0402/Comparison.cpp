@@ -260,22 +260,31 @@ QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const platform::Grid
     return charts;
 }
 
-// Saves the workbook in the chosen format, replacing an earlier file only with a complete one;
-// raises the failure.
-void saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
-                            const platform::Grid &fgList, WorkbookFormat format,
-                            const QString &file) {
-    if (format == WorkbookFormat::Xls) {
-        book.saveAs(file);
-        return;
-    }
+// Saves the workbook in the chosen format, replacing an earlier file only with a complete one
+// (or, given nextName, under a free name, never replacing a file); raises the failure. Returns
+// where the workbook went.
+QString saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
+                               const platform::Grid &fgList, WorkbookFormat format,
+                               const QString &file,
+                               const platform::OutputFiles::NextName &nextName) {
     platform::OutputFiles outputs;
-    xls::XlsResult result =
-        xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList));
+    xls::XlsResult result;
+    if (format == WorkbookFormat::Xls) {
+        const QByteArray bytes = xls::workbookFile(book);
+        QIODevice *device = nextName ? outputs.openNew(file, nextName) : outputs.open(file);
+        if (device)
+            device->write(bytes);
+        if (outputs.failed())
+            result = xls::outputFailure(outputs);
+    } else {
+        result =
+            xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList), nextName);
+    }
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
     if (!result.ok())
         throw KrvError(result.error.number, result.error.description);
+    return QDir::toNativeSeparators(outputs.placedPath(file));
 }
 
 QString extensionOf(WorkbookFormat format) {
@@ -321,23 +330,23 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
         const QString folder = QDir::cleanPath(comparisonReportFolder()) + QLatin1Char('/');
         const QString extension = extensionOf(options.format);
         QString file = folder + baseName + extension;
-        // Numbered mode: a name of our own, taken before anything is written, so that no
-        // other run can write over this workbook or this run over another's.
-        ClaimedFile claimed;
+        // Numbered mode: the first free name of the day's sequence. The workbook takes it only
+        // when it is put in place, by a step that never replaces a file: a run that took the
+        // name meanwhile keeps its workbook, and this one goes on to the next name.
+        std::optional<NumberedWorkbookNames> names;
+        platform::OutputFiles::NextName nextName;
         if (!options.oneFile) {
-            claimed = claimNumberedWorkbook(
-                folder, baseName, extension, [&]() -> std::optional<long long> {
-                    long long number = 0;
-                    QString numberText;
-                    if (!basADODB_getXXNo(session, platform::programNumber() + QStringLiteral("A"),
-                                          numberKey(options.dateB, session.dateStyle()), number,
-                                          numberText))
-                        return std::nullopt;
-                    return number;
-                });
-            // A folder that takes no file (a missing "Report") fails at the save below.
-            if (claimed.isValid())
-                file = claimed.path();
+            names.emplace(folder, baseName, extension, [&]() -> std::optional<long long> {
+                long long number = 0;
+                QString numberText;
+                if (!basADODB_getXXNo(session, platform::programNumber() + QStringLiteral("A"),
+                                      numberKey(options.dateB, session.dateStyle()), number,
+                                      numberText))
+                    return std::nullopt;
+                return number;
+            });
+            file = names->firstFree();
+            nextName = [&names] { return names->next(); };
         }
         file = QDir::toNativeSeparators(file);
 
@@ -362,11 +371,10 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
         writeCells(fgList, book.sheet(0), feedback);
         formatBlocks(ui, book, fgList.rows(), fgList.cols());
         basMS_Excel_PrintTitle(ui, book, address(ui, 1, fgList.cols()), kTitle, 36);
-        // The last moment to stop: nothing is written yet, and a claimed name goes again.
+        // The last moment to stop: nothing is written yet, and no name is taken.
         feedback.throwIfCanceled();
 
-        saveComparisonWorkbook(ui, book, fgList, options.format, file);
-        claimed.keep();
+        file = saveComparisonWorkbook(ui, book, fgList, options.format, file, nextName);
         ExitExcelApp(ui, spreadsheet);
         ui.processEvents();
         savedPath = file;

@@ -12,6 +12,7 @@
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/ReportExport.h"
 #include "platform/Feedback.h"
+#include "platform/Leftovers.h"
 #include "platform/OutputFiles.h"
 #include "platform/PageRenderer.h"
 #include "platform/PrintDocument.h"
@@ -19,7 +20,8 @@
 #include "platform/UserInterface.h"
 
 #include <QDataStream>
-#include <QTemporaryFile>
+#include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <chrono>
@@ -431,7 +433,7 @@ struct ReportEFiles::State {
     // The PDF's first pass: the pages laid out and counted, not kept; the lines spooled.
     std::unique_ptr<ReportDocument> counting;
     int pages = 0;
-    std::unique_ptr<QTemporaryFile> spool;
+    std::unique_ptr<QFile> spool; // nameless: nothing is left behind when the run is killed
     std::unique_ptr<QDataStream> spooled;
 
     void toWriters(const QString &line) {
@@ -463,10 +465,12 @@ void ReportEFiles::begin(const QString &dateLine, const QString &storeLine) {
         s.toWriters(line);
     if (s.pdfTarget.isEmpty())
         return;
-    s.spool = std::make_unique<QTemporaryFile>();
-    if (!s.spool->open())
-        raiseError(errnum::kPathNotFound,
-                   QStringLiteral("Temporary file cannot be created: ") + s.spool->fileName());
+    QString why;
+    s.spool = platform::openNamelessFile(QDir::tempPath(), &why);
+    if (!s.spool)
+        raiseError(errnum::kPathNotFound, QStringLiteral("Temporary file cannot be created in ") +
+                                              QDir::toNativeSeparators(QDir::tempPath()) +
+                                              QStringLiteral(": ") + why);
     s.spooled = std::make_unique<QDataStream>(s.spool.get());
     s.counting = std::make_unique<ReportDocument>(s.letterhead, s.ui);
     s.counting->streamPages(0, {});
@@ -490,8 +494,8 @@ void ReportEFiles::end() {
     s.pages = s.counting->vsp().pageCount();
     s.counting.reset();
     if (s.spooled->status() != QDataStream::Ok || !s.spool->flush())
-        raiseError(errnum::kGeneral,
-                   QStringLiteral("Temporary file cannot be written: ") + s.spool->fileName());
+        raiseError(errnum::kGeneral, QStringLiteral("Temporary file cannot be written in ") +
+                                         QDir::toNativeSeparators(QDir::tempPath()));
 }
 
 bool ReportEFiles::finish(platform::Feedback &feedback, UserInterface &ui) {

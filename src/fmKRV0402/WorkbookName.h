@@ -7,44 +7,39 @@
 
 namespace krv {
 
-// A file name this run has taken: the file was created, empty, so that no other run (another
-// window, a scheduled command) can take the name or write over the file meanwhile. Unless
-// kept, the empty file goes again with the claim, so that a refused or failed export leaves
-// nothing behind.
-class ClaimedFile {
-public:
-    ClaimedFile() = default;
-    ~ClaimedFile();
-    ClaimedFile(ClaimedFile &&other) noexcept;
-    ClaimedFile &operator=(ClaimedFile &&other) noexcept;
-    ClaimedFile(const ClaimedFile &) = delete;
-    ClaimedFile &operator=(const ClaimedFile &) = delete;
-
-    // Creates the file when no file of that name exists. Without a claim, error() says why:
-    // empty when the name was taken, the system's reason otherwise (a missing folder).
-    static ClaimedFile claim(const QString &path);
-
-    bool isValid() const { return !m_path.isEmpty(); }
-    const QString &path() const { return m_path; }
-    const QString &error() const { return m_error; }
-    // The workbook was written under the name: it stays.
-    void keep() { m_keep = true; }
-
-private:
-    void release();
-    QString m_path;
-    QString m_error;
-    bool m_keep = false;
-};
-
 // The running number of a workbook, or none when the database could not hand one out.
 using NumberDraw = std::function<std::optional<long long>()>;
 
-// The name of a numbered workbook, claimed: folder + base name + extension while that is free;
-// else base name + "_" + the drawn number (at least two digits), drawn again while the name is
-// taken; when no number can be drawn, the suffix after the highest one in the folder ("_00"
-// when there is none). Invalid, with the reason, when the folder cannot take a file.
-ClaimedFile claimNumberedWorkbook(const QString &folder, const QString &baseName,
-                                  const QString &extension, const NumberDraw &drawNumber);
+// The names a numbered workbook may take, in the order they are tried: folder + base name +
+// extension; then base name + "_" + a drawn number (at least two digits), drawn again while the
+// name is taken; when no number can be drawn (or a thousand draws found only taken names), the
+// suffixes after the highest one in the folder ("_00" when there is none).
+//
+// Nothing is created here: the finished workbook takes its name when it is put in place, by a
+// step that never replaces a file (OutputFiles::openNew), so that no empty file ever shows
+// under the name and no other run (another window, a scheduled command) loses its workbook.
+// A name taken meanwhile by such a run is passed over with next().
+class NumberedWorkbookNames {
+public:
+    NumberedWorkbookNames(QString folder, QString baseName, QString extension, NumberDraw draw);
+
+    // The first name of the sequence that no file has now: the name the workbook will get
+    // unless another run takes it first.
+    QString firstFree();
+    // The name after the last one given; every call gives another.
+    std::optional<QString> next();
+
+private:
+    QString numbered(long long number) const;
+    long long nextFreeSuffix() const;
+
+    QString m_folder;
+    QString m_baseName;
+    QString m_extension;
+    NumberDraw m_draw;
+    int m_draws = 0;
+    bool m_drawing = true;
+    long long m_suffix = -1;
+};
 
 } // namespace krv

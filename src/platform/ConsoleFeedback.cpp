@@ -20,10 +20,16 @@ namespace {
 // points to are all a signal handler may do.
 std::atomic<Feedback *> signalled{nullptr};
 static_assert(std::atomic<Feedback *>::is_always_lock_free);
+// A signal that came while no work was there to cancel; taken by the next feedback.
+std::atomic<bool> pendingSignal{false};
+std::atomic<bool> caughtEarly{false};
+std::atomic<bool> workBegun{false};
 
 extern "C" void cancelOnSignal(int) {
     if (Feedback *feedback = signalled.load())
         feedback->cancel();
+    else
+        pendingSignal.store(true);
 }
 
 #ifdef Q_OS_WIN
@@ -56,16 +62,32 @@ void restoreHandlers() {
 
 } // namespace
 
+void ConsoleFeedback::catchSignalsEarly() {
+    if (caughtEarly.exchange(true))
+        return;
+    installHandlers();
+}
+
+bool ConsoleFeedback::signalUnclaimed() {
+    return pendingSignal.load() && !workBegun.load();
+}
+
 ConsoleFeedback::ConsoleFeedback(bool showProgress) {
     static_assert(std::atomic_bool::is_always_lock_free);
     if (showProgress)
         m_feedback.setListener([this](const Feedback::Progress &progress) { draw(progress); });
+    workBegun.store(true);
     signalled.store(&m_feedback);
-    installHandlers();
+    if (!caughtEarly.load())
+        installHandlers();
+    // A signal during start-up: the work is cancelled before it begins.
+    if (pendingSignal.exchange(false))
+        m_feedback.cancel();
 }
 
 ConsoleFeedback::~ConsoleFeedback() {
-    restoreHandlers();
+    if (!caughtEarly.load())
+        restoreHandlers();
     signalled.store(nullptr);
     finish();
 }

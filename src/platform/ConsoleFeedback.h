@@ -10,8 +10,18 @@ namespace krv::platform {
 // For as long as it lives, Ctrl+C (SIGINT) and SIGTERM cancel the work: the signal handler
 // only sets the feedback's cancel flag, and the work stops at its next check. A second signal
 // ends the program at once, as it would without us.
+//
+// A command-line run catches the signals from its first moment (catchSignalsEarly()): a signal
+// that comes before the work has its feedback (during start-up) is kept, and the feedback made
+// afterwards starts cancelled, so that the run ends as any cancelled run (exit 1, nothing
+// written) instead of being killed half-way through its start.
 class ConsoleFeedback {
 public:
+    // Catches Ctrl+C and SIGTERM from now on, for the whole run. Once, first thing.
+    static void catchSignalsEarly();
+    // A signal came that no work took (a command without long work: doctor, --help).
+    static bool signalUnclaimed();
+
     // showProgress: whether the progress line is drawn (by default: standard error is a
     // terminal).
     explicit ConsoleFeedback(bool showProgress = stderrIsTerminal());

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -14,11 +16,25 @@ namespace krv::platform {
 
 // The output files of one piece of work, put in place together or not at all.
 //
-// Each output is written to a temporary file beside its target. commit() first finishes every
-// one of them (each write, the flush and the close checked) and only then puts them all in
-// place; when anything failed, no target has changed and no temporary file is left. A set that
-// is destroyed without a successful commit (a failure, an early return, cancel()) removes its
-// temporary files and leaves every target as it was, so the error paths need no clean-up.
+// Each output is written to a private temporary file (mode 0600) beside its target, with no
+// name while it is written where the file system allows. commit() first finishes every one of
+// them (each write and the sync checked) and only then puts them all in place, each regular
+// target by one rename over it, so that its name always shows a whole file, the earlier or the
+// new one; when anything failed, no target has changed and no temporary file is left. A set
+// that is destroyed without a successful commit (a failure, an early return, cancel()) removes
+// its temporary files and leaves every target as it was, so the error paths need no clean-up.
+// A run killed on the way may leave a temporary file; the next set that writes into the same
+// folder removes it (see Leftovers.h).
+//
+// Targets:
+// - a regular file is replaced and keeps its owner, group and mode (as far as the process may
+//   set them); a new file gets the usual mode (0666 less the umask);
+// - a symbolic link is followed to the end of its chain: the file it names is written, the
+//   links stay;
+// - a file with other hard links is refused: replacing it would part it from its other names;
+// - a character device, a FIFO or a socket, "-" (standard output) and /dev/stdout, /dev/fd/N:
+//   written in place, never replaced; their bytes go out at the commit, once every output of
+//   the set is complete.
 //
 // Writers stream into the device open() hands out. A failed write is remembered by the set:
 // a writer that does not look at every result (a painter's PDF engine) still fails the commit.
@@ -34,6 +50,14 @@ public:
     // set); nullptr when it cannot be written: the folder is missing or read-only, the target
     // is read-only or a folder, the set already has that target, or the set was cancelled.
     QIODevice *open(const QString &target);
+    // Names to try, in turn, for an output that must not replace a file; none when there is
+    // no further name.
+    using NextName = std::function<std::optional<QString>()>;
+    // An output that takes a free name and never replaces a file: at the commit it is put in
+    // place under target when no file has that name, else under the first free name nextName
+    // gives (a name taken meanwhile by another run included). No empty file shows under the
+    // name before. placedPath() tells where it went.
+    QIODevice *openNew(const QString &target, NextName nextName = {});
     // An output written at once: open() and one write of the bytes.
     bool write(const QString &target, const QByteArray &bytes);
 
@@ -52,10 +76,13 @@ public:
     const ErrInfo &error() const { return m_error; }
     // The target of the first failure.
     const QString &failedTarget() const { return m_failedTarget; }
+    // Where the output opened for target went at the commit (the full path); empty before.
+    QString placedPath(const QString &target) const;
 
     class Output;
 
 private:
+    QIODevice *start(const QString &target, bool newName, NextName nextName);
     bool fail(long long number, const QString &why, const QString &target);
     bool putInPlace();
     void rollBack();

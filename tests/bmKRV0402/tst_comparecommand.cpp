@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -318,6 +319,55 @@ private Q_SLOTS:
         for (const QString &path : printed)
             QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
         QCOMPARE(sheetRows(printed.last()).value(2), QStringList{"單品：滷肉飯"});
+    }
+
+    // Killed while it writes the workbook: no name of the day is taken, no empty workbook shows
+    // under one; the next run takes the first name as if the killed one had never been.
+    void killedRunTakesNoName() {
+        Site s;
+        QStringList stores;
+        for (int i = 1; i <= 120; ++i)
+            stores << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+        s.hq.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 120) INSERT INTO store SELECT printf('S%03d', i), "
+                                  "'01', i, '' FROM n"),
+                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 40) INSERT INTO menuitem SELECT 10 + i, '品項' || i, "
+                                  "'P' || i, 'D1', '', '', 1 FROM n"),
+                   QStringLiteral("INSERT INTO ordersum SELECT d.day, s.StoreID, 'D1', m.ItemName, "
+                                  "1 + s.listno % 7, 30 * (1 + m.ItemNo % 5) FROM store s, "
+                                  "menuitem m, (SELECT '2024-05-01 00:00:00' AS day UNION ALL "
+                                  "SELECT '2024-04-01 00:00:00') d WHERE s.StoreID LIKE 'S%' AND "
+                                  "m.ItemName LIKE '品項%'")});
+        QStringList args = {"compare",  "--stores",  stores.join(u','), "--base-from",
+                            "20240501", "--base-to", "20240531",        "--cmp-from",
+                            "20240401", "--cmp-to",  "20240430",        "--format",
+                            "xlsx"};
+        for (int i = 1; i <= 40; ++i)
+            args << "--item" << QStringLiteral("品項%1").arg(i);
+        s.handOverForParallelRuns();
+        const auto killed = test::startProgram(s.site, QStringLiteral(KRV0402_EXE), args);
+        bool writing = false;
+        QVERIFY(killed->waitForStarted());
+        for (int i = 0; i < 6000 && !writing && killed->state() == QProcess::Running; ++i) {
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(killed->processId());
+            for (const QFileInfo &fd :
+                 QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                writing = writing || fd.symLinkTarget().startsWith(s.site.report() + u'/');
+            if (!writing)
+                QTest::qWait(5);
+        }
+        QVERIFY2(writing, "the run was not seen writing its workbook");
+        ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
+        QVERIFY(killed->waitForFinished(30000));
+        QCOMPARE(QDir(s.site.report()).entryList(QDir::Files), QStringList());
+
+        s.handOverForParallelRuns();
+        const Site::Run next = test::runProgram(s.site, QStringLiteral(KRV0402_EXE), args);
+        QCOMPARE(next.status, 0);
+        QCOMPARE(next.out, s.reportFile({}, QStringLiteral(".xlsx")) + QLatin1Char('\n'));
+        QCOMPARE(QDir(s.site.report()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(s.reportFile({}, QStringLiteral(".xlsx"))).fileName()});
     }
 
     // No number can be drawn while another workstation holds the database: the runs take the

@@ -26,8 +26,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace krv;
 
@@ -214,6 +223,35 @@ QList<QStringList> trimmedRows(QList<QStringList> rows) {
         for (QString &cell : row)
             cell = cell.trimmed();
     return rows;
+}
+
+// The files a running process holds open, as the system names them.
+QStringList openFilesOf(qint64 pid) {
+    QStringList files;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd :
+         QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target);
+        if (length > 0)
+            files << QFile::decodeName(QByteArray(target, length));
+    }
+    return files;
+}
+
+// Waits until the process holds a file open in folder (it is writing there); false when it
+// ended first or it took too long.
+bool waitUntilWritingIn(QProcess &process, const QString &folder) {
+    process.waitForStarted();
+    for (int i = 0; i < 6000 && process.state() == QProcess::Running; ++i) {
+        const QStringList files = openFilesOf(process.processId());
+        if (std::any_of(files.begin(), files.end(),
+                        [&](const QString &f) { return f.startsWith(folder + u'/'); }))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
 }
 } // namespace
 
@@ -695,8 +733,197 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY2(run.err.contains(QDir::toNativeSeparators(target)), qPrintable(run.err));
         QVERIFY2(allLinesPrefixed(run.err), qPrintable(run.err));
+        // a full disk is named as such, with the system's words
+        if (fault == u"full")
+            QVERIFY2(run.err.contains(QStringLiteral("磁碟空間不足 (No space left on device)")),
+                     qPrintable(run.err));
         QCOMPARE(folder.contents(), before);
         QCOMPARE(QFileInfo::exists(folder.path()), fault != u"missing");
+    }
+
+    // Targets that are not a plain file name: the CSV arrives where the name leads, as it would
+    // from any Unix tool, and the target stays what it was (a link stays a link, a FIFO a FIFO).
+    void targetsOfEveryKind_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("- (standard output)") << "\"$0\" \"$@\" --csv - > got.csv"
+                                             << "got.csv";
+        QTest::newRow("/dev/stdout") << "\"$0\" \"$@\" --csv /dev/stdout > got.csv"
+                                     << "got.csv";
+        QTest::newRow("process substitution")
+            << "\"$0\" \"$@\" --csv >(cat > got.csv); s=$?; wait $!; exit $s"
+            << "got.csv";
+        QTest::newRow("FIFO with a reader")
+            << "mkfifo fifo; cat fifo > got.csv & for i in $(seq 500); do "
+               "[ \"$(cat /proc/$!/wchan 2>/dev/null)\" = fifo_open ] && break; sleep 0.01; done; "
+               "\"$0\" \"$@\" --csv fifo; s=$?; wait; test -p fifo || exit 9; exit $s"
+            << "got.csv";
+        QTest::newRow("chain of links")
+            << "mkdir real; ln -s real/r.csv link1; ln -s link1 link2; \"$0\" \"$@\" --csv link2; "
+               "s=$?; test -L link1 -a -L link2 || exit 9; exit $s"
+            << "real/r.csv";
+        QTest::newRow("a second /dev/null") << "mknod null c 1 3 || exit 8; \"$0\" \"$@\" --csv "
+                                               "null; s=$?; test -c null || exit 9; "
+                                               "exit $s"
+                                            << "";
+    }
+    void targetsOfEveryKind() {
+        QFETCH(QString, script);
+        QFETCH(QString, received);
+        Site s;
+        QCOMPARE(s.report(kArgs + QStringList{"--csv", "reference.csv"}).status, 0);
+        s.handOver();
+        const Site::Run run =
+            s.run(QStringLiteral("/bin/bash"),
+                  QStringList{"-c", script, QStringLiteral(KRV0402_EXE), "report"} + kArgs);
+        if (run.status == 8)
+            QSKIP("a device node is made by the superuser only");
+        QVERIFY2(run.status == 0, qPrintable(QString::number(run.status) + u' ' + run.err));
+        if (!received.isEmpty())
+            QCOMPARE(contentOf(s.path(received)), contentOf(s.path("reference.csv")));
+        QStringList left = filesIn(s.site.root());
+        left.removeIf([](const QString &name) { return name.startsWith(u".krv-"); });
+        QCOMPARE(left, filesIn(s.site.root()));
+    }
+
+    // "-" is standard output, and there is one of it.
+    void standardOutputForOneOutputOnly() {
+        Site s;
+        const Site::Run run = s.report(kArgs + QStringList{"--csv", "-", "--pdf", "-"});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("標準輸出 (-) 只能用於一種輸出")),
+                 qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+    }
+
+    // A file with a second name is not parted from it: the run stops with the reason, and no
+    // file of the run is written.
+    void hardLinkedTargetRefused() {
+        Site s;
+        for (const char *name : {"r.csv", "r.pdf"}) {
+            QFile file(s.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the earlier report");
+        }
+        QCOMPARE(::link(QFile::encodeName(s.path("r.csv")).constData(),
+                        QFile::encodeName(s.path("second name.csv")).constData()),
+                 0);
+        const Site::Run run = s.report(kArgs + QStringList{"--pdf", "r.pdf", "--csv", "r.csv"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("硬連結")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(s.path("r.csv"))), qPrintable(run.err));
+        for (const char *name : {"r.csv", "second name.csv", "r.pdf"})
+            QCOMPARE(contentOf(s.path(name)), QByteArray("the earlier report"));
+    }
+
+    // A signal as soon as the run has begun (here while it waits for its configuration file)
+    // cancels it like any other: exit 1, the cancel said, no file.
+    void signalAtTheVeryStart_data() {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("command");
+        for (const char *signal : {"SIGINT", "SIGTERM"})
+            for (const char *command : {"report", "compare"})
+                QTest::addRow("%s, %s", signal, command) << signal << command;
+    }
+    void signalAtTheVeryStart() {
+        QFETCH(QString, signal);
+        QFETCH(QString, command);
+        Site s;
+        s.hq.exec({"INSERT INTO menutype VALUES (1, '飯類', '')",
+                   "INSERT INTO menuitem VALUES (1, '滷肉飯', 'R1', 'D1', '', '', 1)"});
+        s.handOver();
+        const QString ini = s.site.dat() + QStringLiteral("/YGPARAM.INI");
+        QFile::remove(ini);
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        // Python starts the program, waits until it catches the signal, sends it, then lets
+        // the configuration file be read.
+        const QString script = QStringLiteral(
+            "import os,sys,signal,subprocess,time\n"
+            "sig=getattr(signal,sys.argv[1]);ini=sys.argv[2]\n"
+            "p=subprocess.Popen(sys.argv[3:],stdout=subprocess.PIPE,stderr=subprocess.PIPE)\n"
+            "end=time.time()+60;caught=False\n"
+            "while time.time()<end and p.poll() is None and not caught:\n"
+            "    for l in open('/proc/%d/status'%p.pid):\n"
+            "        if l.startswith('SigCgt:'): caught=bool(int(l.split()[1],16)>>(sig-1)&1)\n"
+            "    time.sleep(0.001)\n"
+            "p.send_signal(sig)\n"
+            "end=time.time()+120\n"
+            "while p.poll() is None and time.time()<end:\n"
+            "    try:\n"
+            "        fd=os.open(ini,os.O_WRONLY|os.O_NONBLOCK);os.close(fd)\n"
+            "    except OSError: pass\n"
+            "    time.sleep(0.01)\n"
+            "out,err=p.communicate(timeout=120)\n"
+            "sys.stdout.write('CAUGHT=%s EXIT=%d\\n'%(caught,p.returncode)+err.decode())\n");
+        const QStringList args =
+            command == u"report" ? kArgs + QStringList{"--csv", "out.csv"}
+                                 : QStringList{"--item",      "滷肉飯",   "--stores",  "A01",
+                                               "--base-from", "20240501", "--base-to", "20240531",
+                                               "--cmp-from",  "20240401", "--cmp-to",  "20240430"};
+        const Site::Run run = s.run(
+            QStringLiteral("/usr/bin/python3"),
+            QStringList{"-c", script, signal, ini, QStringLiteral(KRV0402_EXE), command} + args);
+        QVERIFY2(run.out.startsWith(QStringLiteral("CAUGHT=True EXIT=1\n")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("KRV0402: 作業已取消")), qPrintable(run.out));
+        QVERIFY(!QFile::exists(s.path("out.csv")));
+        QCOMPARE(QDir(s.site.report()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A run killed while it writes leaves nothing under the names of its targets, and what it
+    // left elsewhere (a scratch folder, a temporary where files cannot be nameless) goes with
+    // the next run that writes there.
+    void killedRunLeavesNothingBehind_data() {
+        QTest::addColumn<bool>("linkless");
+        QTest::newRow("usual file system") << false;
+        QTest::newRow("file system without hard links") << true;
+    }
+    void killedRunLeavesNothingBehind() {
+        QFETCH(bool, linkless);
+        Site s;
+        std::unique_ptr<test::LinklessFolder> mounted;
+        QString out = s.path("out");
+        if (linkless) {
+            mounted = std::make_unique<test::LinklessFolder>(out);
+            if (!mounted->usable())
+                QSKIP(qPrintable(mounted->skipReason()));
+        } else {
+            QVERIFY(QDir().mkpath(out));
+        }
+        const QString scratch = s.path("tmp");
+        QVERIFY(QDir().mkpath(scratch));
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        test::TestDatabase store(QStringLiteral("sqlite"), s.site.root());
+        addBusyStore(s, store, {"A01", "A'2", "B01"}, 20000);
+        const QStringList args = {
+            "report",   "E",           "--from", "20240501",     "--to",   "2024/05/31",
+            "--stores", "A01,A'2,B01", "--csv",  out + "/e.csv", "--xlsx", out + "/e.xlsx"};
+        s.handOver();
+        test::ProgramPlace place;
+        place.withoutLeakCheck = true;
+        const auto killed = test::startProgram(s.site, QStringLiteral(KRV0402_EXE), args, place);
+        QVERIFY(waitUntilWritingIn(*killed, out));
+        ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
+        QVERIFY(killed->waitForFinished(30000));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList()); // no name of a target
+        const QStringList left =
+            QDir(out).entryList(QDir::Files | QDir::Hidden) +
+            QDir(scratch).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (linkless)
+            QVERIFY2(!left.isEmpty(), "a killed run leaves its named temporary there");
+
+        s.handOver();
+        const Site::Run next = s.run(QStringLiteral(KRV0402_EXE), args);
+        QCOMPARE(next.status, 0);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"e.csv", "e.xlsx"}));
+        QStringList scratchLeft =
+            QDir(scratch).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        // the runtime folders (Qt's, the program's) stay for every run
+        scratchLeft.removeIf([](const QString &name) {
+            return name.startsWith(u"runtime-") || name.startsWith(u"krv-runtime-");
+        });
+        QVERIFY2(scratchLeft.isEmpty(), qPrintable(scratchLeft.join(u' ')));
     }
 
     // One output that cannot be written: the others are not written either, and the files

@@ -248,6 +248,47 @@ QString FaultyFolder::contents() const {
     return lines.join(QLatin1Char('\n'));
 }
 
+LinklessFolder::LinklessFolder(const QString &path) : m_path(path), m_image(path + ".img") {
+    QDir().mkpath(m_path);
+    if (!isSuperuser()) {
+        m_skipReason =
+            QStringLiteral("a file system without hard links is mounted by the superuser "
+                           "only");
+        return;
+    }
+    QString output;
+    QFile image(m_image);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(8 * 1024 * 1024)) {
+        m_skipReason = QStringLiteral("cannot make the image ") + m_image;
+        return;
+    }
+    image.close();
+    if (!runTool(QStringLiteral("mkfs.exfat"), {m_image}, &output)) {
+        m_skipReason = QStringLiteral("mkfs.exfat (exfatprogs) failed: ") + output;
+        return;
+    }
+    if (!runTool(QStringLiteral("losetup"),
+                 {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &output)) {
+        m_skipReason = QStringLiteral("no loop device here: ") + output;
+        return;
+    }
+    m_loop = output.trimmed();
+    if (!runTool(QStringLiteral("mount.exfat-fuse"), {m_loop, m_path}, &output)) {
+        m_skipReason =
+            QStringLiteral("cannot mount exFAT through FUSE (exfat-fuse) here: ") + output;
+        return;
+    }
+    m_mounted = true;
+}
+
+LinklessFolder::~LinklessFolder() {
+    if (m_mounted)
+        runTool(QStringLiteral("umount"), {m_path});
+    if (!m_loop.isEmpty())
+        runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
+    QFile::remove(m_image);
+}
+
 bool postgresConfigured() {
     return !qEnvironmentVariableIsEmpty("KRV_TEST_PG_HOST");
 }

@@ -152,6 +152,29 @@ private:
     QString m_skipReason;
 };
 
+// A folder on a small file system without hard links and without nameless files, as vfat and
+// some network shares are: an exFAT image mounted through FUSE (exfat-fuse) on a loop device.
+// It needs the superuser, a free loop device and /dev/fuse; otherwise usable() is false and
+// skipReason() says why.
+class LinklessFolder {
+public:
+    explicit LinklessFolder(const QString &path);
+    ~LinklessFolder();
+    LinklessFolder(const LinklessFolder &) = delete;
+    LinklessFolder &operator=(const LinklessFolder &) = delete;
+    bool usable() const { return m_skipReason.isEmpty(); }
+    QString skipReason() const { return m_skipReason; }
+    QString path() const { return m_path; }
+    QString file(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+    QString m_image;
+    QString m_loop;
+    bool m_mounted = false;
+    QString m_skipReason;
+};
+
 // A database for one test on one backend: a SQLite file, or a fresh PostgreSQL database
 // reached through QPSQL or through ODBC. Dropped when it goes.
 class TestDatabase {
