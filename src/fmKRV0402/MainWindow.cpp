@@ -20,6 +20,7 @@
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportDocument.h"
 #include "frmPrint/frmPrint.h"
+#include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Feedback.h"
 #include "platform/Grid.h"
@@ -163,6 +164,8 @@ MainWindow::MainWindow(const Session &session, QWidget *parent)
     middle->addWidget(buildStorePanel());
     layout->addLayout(middle, 1);
     layout->addWidget(buildStatusBar());
+    nameForScreenReaders();
+    giveAltKeys();
 
     endProgram = [] { QCoreApplication::exit(0); };
     showReportPreview = [](ReportDocument &report) {
@@ -207,6 +210,41 @@ frmFgDate &MainWindow::calendar() {
     if (!m_calendar)
         m_calendar = new frmFgDate(this);
     return *m_calendar;
+}
+
+// What screen readers call the window and the controls whose captions do not say it: the date
+// fields and the grids, which have no text of their own to go by.
+void MainWindow::nameForScreenReaders() {
+    platform::setAccessibleRole(this, QAccessible::Window);
+    setAccessibleName(lblHead1->text());
+    const std::pair<QWidget *, const char16_t *> names[] = {
+        {txtDeptDateB, u"統計日期 起"},
+        {txtDeptDateE, u"統計日期 迄"},
+        {txtDateB, u"基準區間 起"},
+        {txtDateE, u"基準區間 迄"},
+        {txtDateBB, u"對比區間 起"},
+        {txtDateEE, u"對比區間 迄"},
+        {fgDept, u"部門"},
+        {fgStore, u"分店"},
+        {fgList, u"統計結果"},
+        {fgSum, u"統計合計"},
+        {fgMenuItem, u"基準菜式"},
+        {tabPage, u"頁籤"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(QString::fromUtf16(name));
+}
+
+// Alt and a letter press a button, its caption unchanged: the report buttons by the letter
+// their captions end with, the store picker by S and the comparison by M (its menu items).
+void MainWindow::giveAltKeys() {
+    for (const ReportKind &kind : reportKinds())
+        if (auto *b = findChild<QPushButton *>(kind.buttonName))
+            b->setShortcut(QKeySequence(Qt::ALT | Qt::Key(kind.letter.unicode())));
+    cmdSelectStore->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    cmdEXECMenuItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    for (QPushButton *b : {cmdSelectStore, cmdEXECMenuItem})
+        b->setToolTip(b->shortcut().toString(QKeySequence::NativeText));
 }
 
 void MainWindow::buildHeader(QWidget *band) {
@@ -505,6 +543,7 @@ void MainWindow::Form_Load() {
         lblStatus->setText(m_session.userID);
         if (m_session.connection)
             lblStatus->setToolTip(m_session.connection->property(QStringLiteral("Data Source")));
+        lblStatus->setAccessibleName(QStringLiteral("連線狀態 ") + m_session.userID);
         setStatusText(QStringLiteral("V.") + platform::versionText());
         show();
         QApplication::processEvents();
@@ -607,10 +646,9 @@ void MainWindow::clearStatus() {
 void MainWindow::cmdSelectStore_Click() {
     clearStatus();
     guarded(QStringLiteral("fmKRV0402_cmdSelectStore_Click"), ErrWriter::box(m_session.ui()), [&] {
-        platform::Grid &stores = fgStore->grid();
-        stores.setRows(stores.fixedRows());
+        // The picker opens on the stores chosen now; cancelled, it leaves them as they are.
         if (selectStores)
-            selectStores(stores);
+            selectStores(fgStore->grid());
     });
 }
 

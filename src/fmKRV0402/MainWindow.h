@@ -146,6 +146,8 @@ private:
     QHBoxLayout *buildPeriodChoice(QWidget *box);
     QWidget *buildResultPage();
     QWidget *buildStatusBar();
+    void nameForScreenReaders();
+    void giveAltKeys();
     void Form_Load();
     void openCalendar(DateField *field);
     void clearStatusIfShowing(const QString &message);

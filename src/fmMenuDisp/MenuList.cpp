@@ -29,7 +29,9 @@ MenuList::MenuList(platform::Grid &grid, const Session &session)
     : PickerList(grid, session, QStringLiteral("fmMenuDisp"), kMode) {}
 
 void MenuList::setupGrid() {
-    grid().setFormatString(QStringLiteral("No|Menu類別|品項名稱|"));
+    // Every column says what it holds: a type row shows its number, name and remark, an item
+    // row its type's number, its own number, its name and its department.
+    grid().setFormatString(QStringLiteral("No|Menu類別/品號|品項名稱|部門"));
     grid().setFixedRows(1);
 }
 

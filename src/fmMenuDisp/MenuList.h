@@ -19,7 +19,7 @@ public:
     // Lists the menu read on the session's main connection.
     MenuList(platform::Grid &grid, const Session &session);
 
-    // Four columns under the heading "No|Menu類別|品項名稱|".
+    // Four columns under the heading "No|Menu類別/品號|品項名稱|部門".
     void setupGrid();
     // ItemDisp: refills the list from the main connection, every type node closed. False
     // after a failure (reported), the rows read so far staying in the list.
@@ -42,9 +42,6 @@ public:
     // ItemName. With names, only items of those names (and maybe others the database holds
     // equal to them).
     static SqlText firstItemsQuery(const QStringList &typeNos, const QStringList &names = {});
-
-protected:
-    bool okClosesWithoutRow(bool) const override { return false; }
 
 private:
     // Reads the types and their items in list order, handing each type row and each item row

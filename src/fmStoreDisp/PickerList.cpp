@@ -6,7 +6,10 @@
 #include "platform/Colors.h"
 #include "platform/Grid.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace krv {
 
@@ -33,6 +36,14 @@ bool PickerList::isChosen(int row) const {
     return m_grid.isSelected(row);
 }
 
+bool PickerList::isMarked(int row) const {
+    if (!isGroupRow(row))
+        return isChosen(row);
+    const QList<int> rows = rowsOfGroup(row);
+    return !rows.isEmpty() &&
+           std::all_of(rows.begin(), rows.end(), [&](int r) { return isChosen(r); });
+}
+
 void PickerList::setChosen(int row, bool chosen) {
     // Not chosen is the grid's own background, whatever colour that is.
     m_grid.setCellBackColor(row, 0, row, m_grid.cols() - 1, chosen ? chosenColor() : QColor());
@@ -55,24 +66,61 @@ void PickerList::click() {
     });
 }
 
+void PickerList::toggleCurrent() {
+    guarded(m_formName + QStringLiteral("_fgList_KeyPress"), ErrWriter::box(m_session.ui()), [&] {
+        const int row = m_grid.row();
+        if (row < m_grid.fixedRows() || m_mode != m_modeWord)
+            return;
+        if (!isGroupRow(row)) {
+            m_answer = QStringLiteral("Y");
+            setChosen(row, !isChosen(row));
+            return;
+        }
+        const QList<int> rows = rowsOfGroup(row);
+        if (rows.isEmpty())
+            return;
+        const bool all = isMarked(row);
+        m_answer = QStringLiteral("Y");
+        for (const int r : rows)
+            setChosen(r, !all);
+    });
+}
+
+QList<int> PickerList::rowsOfGroup(int groupRow) const {
+    QList<int> rows;
+    for (int r = groupRow + 1; r < m_grid.rows() && !isGroupRow(r); ++r)
+        if (isItemRow(r))
+            rows.append(r);
+    return rows;
+}
+
+int PickerList::groupOf(int row) const {
+    for (int r = row; r >= m_grid.fixedRows(); --r)
+        if (isGroupRow(r))
+            return r;
+    return -1;
+}
+
+void PickerList::markRows(const QStringList &keys, const std::function<QString(int row)> &keyOf) {
+    if (keys.isEmpty())
+        return;
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    for (int row = m_grid.fixedRows(); row < m_grid.rows(); ++row) {
+        if (!isItemRow(row) || !wanted.contains(keyOf(row)))
+            continue;
+        setChosen(row, true);
+        const int group = groupOf(row);
+        if (group >= 0)
+            m_grid.setCollapsed(group, false);
+    }
+}
+
 void PickerList::moveNotification(int first, int /*second*/, int third, int /*fourth*/) {
     const int row = third == m_moveThird ? first + 1 : 0;
     // A row past the end (a move on the last row) is no row to mark.
     if (row > 0 && row < m_grid.rows() && !isGroupRow(row))
         setChosen(row, true);
     m_moveThird = third;
-}
-
-bool PickerList::okCloses(bool selectAllTicked) {
-    bool closes = false;
-    guarded(m_formName + QStringLiteral("_cmdOK_Click"), ErrWriter::box(m_session.ui()), [&] {
-        const int row = m_grid.row();
-        if (row < 1)
-            closes = okClosesWithoutRow(selectAllTicked);
-        else
-            closes = !isGroupRow(row);
-    });
-    return closes;
 }
 
 QList<int> PickerList::chosenRows() const {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace krv::platform {
 class Grid;
 }
@@ -40,26 +42,37 @@ public:
     const QString &mode() const { return m_mode; }
     void setMode(const QString &mode) { m_mode = mode; }
     // "" after filling, "Y" once the user has chosen something (the select-all box may also
-    // make it "N").
+    // make it "N"). The windows no longer answer by it: OK confirms the marks as they stand.
     const QString &answerWord() const { return m_answer; }
     void setAnswerWord(const QString &word) { m_answer = word; }
 
     bool isGroupRow(int row) const;
     bool isItemRow(int row) const;
     bool isChosen(int row) const;
+    // A selectable row that is chosen, or a group row all of whose rows are (and it has some).
+    bool isMarked(int row) const;
     // Colours the row over all its columns and sets its chosen flag.
     void setChosen(int row, bool chosen);
 
     // The list's click at its current row: folds or unfolds a group row; on a selectable row
     // (in the picker's mode) answers "Y" and toggles the row.
     void click();
+    // Space at the current row (in the picker's mode): a selectable row is toggled; a group row
+    // marks all of its rows, or unmarks them when all are marked. Answers "Y" when a row
+    // changed.
+    void toggleCurrent();
+    // The selectable rows beneath a group row, in list order.
+    QList<int> rowsOfGroup(int groupRow) const;
+    // The group row above a row (the row itself when it is one), or −1.
+    int groupOf(int row) const;
     // The move notification (old row, old column, new row, new column). When the new row
     // equals the new row of the previous notification, the row below the old row is chosen,
     // unless it is a group row; nothing is ever unmarked here.
     void moveNotification(int first, int second, int third, int fourth);
-    // Whether OK closes the window now (ignoring failures closes nothing).
-    bool okCloses(bool selectAllTicked = false);
 
+    // Marks the selectable rows whose key (a text of their cells) is among keys, and opens
+    // their groups; the answer word is left alone (nothing was clicked).
+    void markRows(const QStringList &keys, const std::function<QString(int row)> &keyOf);
     // Grid rows of the chosen rows, in list order.
     QList<int> chosenRows() const;
     // The texts of one column over the chosen rows, in list order.
@@ -71,8 +84,6 @@ protected:
     // Appends a row (cells separated by tabs) and marks it; returns its grid row.
     int addGroupRow(const QString &cells);
     int addItemRow(const QString &cells);
-    // OK at a current row of 1 or more on a selectable row closes; below 1 the picker decides.
-    virtual bool okClosesWithoutRow(bool selectAllTicked) const = 0;
     const QString &formName() const { return m_formName; }
     // Runs a query of the list on the session's main connection.
     Recordset openQuery(const SqlText &sql) const;

@@ -26,7 +26,8 @@ StoreList::StoreList(platform::Grid &grid, const Session &session)
     : PickerList(grid, session, QStringLiteral("fmStoreDisp"), kMode) {}
 
 void StoreList::setupGrid() {
-    grid().setFormatString(QStringLiteral("區域別|店代號"));
+    grid().setFormatString(m_hasStoreName ? QStringLiteral("區域別|店代號|店名")
+                                          : QStringLiteral("區域別|店代號"));
     grid().setFixedRows(1);
 }
 
@@ -39,9 +40,9 @@ SqlText StoreList::zonesQuery() {
     return sql;
 }
 
-SqlText StoreList::storesQuery(const QString &zoneNo) {
+SqlText StoreList::storesQuery(const QString &zoneNo, bool withName) {
     SqlText sql;
-    sql << "SELECT StoreID  From store"
+    sql << (withName ? "SELECT StoreID, StoreName  From store" : "SELECT StoreID  From store")
         << "  WHERE ZoneNo = " << quoted(zoneNo) << "    ORDER BY ZoneNo, listno , storeid ";
     return sql;
 }
@@ -53,13 +54,22 @@ SqlText StoreList::storeRightProbe() {
     return sql;
 }
 
+SqlText StoreList::storeNameProbe() {
+    SqlText sql;
+    sql << "Select StoreName from store "
+        << " Where 1 <> 1 ";
+    return sql;
+}
+
 SqlText StoreList::visibleStoresQuery(const QString &zoneNo, const QString &apID,
-                                      const QString &grpID) {
+                                      const QString &grpID, bool withName) {
     SqlText sql;
     sql << "SELECT StoreID, (select max(CFlag) from StoreRight "
         << " where StoreRight.storeid = store.StoreID   and StoreRight.apid = " << quoted(apID)
-        << "   and StoreRight.GrpID = " << quoted(grpID) << ") as CFlag "
-        << " From store"
+        << "   and StoreRight.GrpID = " << quoted(grpID) << ") as CFlag ";
+    if (withName)
+        sql << ", StoreName ";
+    sql << " From store"
         << "  WHERE ZoneNo = " << quoted(zoneNo) << "    ORDER BY ZoneNo, listno , storeid ";
     return sql;
 }
@@ -84,24 +94,33 @@ void StoreList::probeStoreRight() {
     m_hasStoreRight = session().connection && session().connection->tryExecute(storeRightProbe());
 }
 
+void StoreList::probeStoreName() {
+    m_hasStoreName = session().connection && session().connection->tryExecute(storeNameProbe());
+    setupGrid();
+}
+
 void StoreList::readListing(
     const std::function<void(const QString &zone)> &onZone,
-    const std::function<void(const QString &zone, const QString &storeId)> &onStore) const {
+    const std::function<void(const QString &zone, const ListedStore &store)> &onStore) const {
     const QStringList zones = readColumn(openQuery(zonesQuery()), QStringLiteral("ZoneNo"));
     for (const QString &zone : zones) {
         onZone(zone);
         // A store whose right row for the user's group flags it "Y" is hidden. The stores are
         // read to their end before the callbacks run: one open result per connection.
-        QList<std::pair<QString, bool>> stores;
+        QList<ListedStore> stores;
         Recordset rs =
-            openQuery(m_hasStoreRight ? visibleStoresQuery(zone, session().apID, session().grpID)
-                                      : storesQuery(zone));
-        for (; !rs.eof(); rs.moveNext())
-            stores.append({rs.text(0), m_hasStoreRight && rs.text(1) == u"Y"});
+            openQuery(m_hasStoreRight ? visibleStoresQuery(zone, session().apID, session().grpID,
+                                                           m_hasStoreName)
+                                      : storesQuery(zone, m_hasStoreName));
+        for (; !rs.eof(); rs.moveNext()) {
+            if (m_hasStoreRight && rs.text(1) == u"Y")
+                continue;
+            stores.append(
+                {rs.text(0), m_hasStoreName ? rs.text(m_hasStoreRight ? 2 : 1) : QString()});
+        }
         rs.close();
-        for (const auto &[storeId, hidden] : stores)
-            if (!hidden)
-                onStore(zone, storeId);
+        for (const ListedStore &store : stores)
+            onStore(zone, store);
     }
 }
 
@@ -110,8 +129,11 @@ bool StoreList::fill() {
         const SuspendedDrawing suspended(grid());
         beginFill();
         readListing([&](const QString &zone) { addGroupRow(zone); },
-                    [&](const QString &zone, const QString &storeId) {
-                        addItemRow(zone + QLatin1Char('\t') + storeId);
+                    [&](const QString &zone, const ListedStore &store) {
+                        QStringList cells{zone, store.id};
+                        if (m_hasStoreName)
+                            cells.append(store.name);
+                        addItemRow(cells.join(QLatin1Char('\t')));
                     });
         grid().outline(1);
         grid().autoSize(0, grid().cols() - 1);
@@ -122,7 +144,7 @@ QStringList StoreList::readStoreIDs() const {
     QStringList ids;
     guarded(QStringLiteral("StoreDisp"), ErrWriter::box(session().ui()), [&] {
         readListing([](const QString &) {},
-                    [&](const QString &, const QString &storeId) { ids.append(storeId); });
+                    [&](const QString &, const ListedStore &store) { ids.append(store.id); });
     });
     return ids;
 }
@@ -180,6 +202,10 @@ QStringList StoreList::listedStoreIDs() const {
         if (grid().rowData(row) == kItemMark)
             ids.append(grid().cell(row, kStoreIdCol));
     return ids;
+}
+
+void StoreList::markStores(const QStringList &ids) {
+    markRows(ids, [this](int row) { return grid().cell(row, kStoreIdCol); });
 }
 
 void StoreList::appendChosenTo(platform::Grid &target) const {

@@ -14,19 +14,18 @@ namespace krv {
 namespace {
 
 constexpr PickerWindow::Sizes kSizes{4560, 6270, 4290, 5565, 555};
-constexpr int kCheckLeft = 90;
 constexpr int kCheckWidth = 2400;
 constexpr int kCheckHeight = 465;
 
 } // namespace
 
 fmStoreDisp::fmStoreDisp(const Session &session, QWidget *parent)
-    : PickerWindow(kSizes, parent), m_list(fgList()->grid(), session) {
+    : PickerWindow(kSizes, QStringLiteral("選擇分店"), QStringLiteral("分店"), parent),
+      m_list(fgList()->grid(), session) {
     setObjectName(QStringLiteral("fmStoreDisp"));
-    m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"), elaSBar());
+    m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"));
     m_chkSelectStoreAll->setObjectName(QStringLiteral("chkSelectStoreAll"));
-    m_chkSelectStoreAll->setGeometry(tw(kCheckLeft), tw((kSizes.barHeight - kCheckHeight) / 2.0),
-                                     tw(kCheckWidth), tw(kCheckHeight));
+    addToBar(m_chkSelectStoreAll, kCheckWidth, kCheckHeight);
     connect(m_chkSelectStoreAll, &QCheckBox::clicked, this, &fmStoreDisp::chkSelectStoreAll_Click);
     guarded(QStringLiteral("fmStoreDisp_Form_Load"), ErrWriter::box(m_list.session().ui()),
             [&] { Form_Load(); });
@@ -37,10 +36,7 @@ void fmStoreDisp::Form_Load() {
     // Beside the window it belongs to (whose store list it fills), once its frame is known.
     platform::placeOnFirstShowing(this, [this] { CornerFormOnOwner(this); });
     m_list.probeStoreRight();
-}
-
-bool fmStoreDisp::selectAllTicked() const {
-    return m_chkSelectStoreAll->isChecked();
+    m_list.probeStoreName();
 }
 
 void fmStoreDisp::chkSelectStoreAll_Click() {
@@ -53,13 +49,14 @@ void fmStoreDisp::marksChanged() {
     m_chkSelectStoreAll->setChecked(m_list.everyStoreChosen());
 }
 
-bool fmStoreDisp::SelectStore() {
+bool fmStoreDisp::SelectStore(const QStringList &marked) {
     bool answer = false;
     guarded(QStringLiteral("SelectStore"), ErrWriter::box(m_list.session().ui()), [&] {
         m_list.setMode(StoreList::kMode);
         m_list.setAnswerWord(QString());
         m_list.fill();
-        // The list opens with nothing chosen, and the box says so.
+        m_list.markStores(marked);
+        // The box says whether the list opens with every store marked.
         marksChanged();
         answer = showModal();
     });
@@ -69,9 +66,12 @@ bool fmStoreDisp::SelectStore() {
 bool fmStoreDisp::SelectStoreToGrid(platform::Grid &pGrid) {
     bool result = false;
     guarded(QStringLiteral("SelectStoreToGrid"), ErrWriter::box(m_list.session().ui()), [&] {
-        pGrid.setRows(pGrid.fixedRows());
-        if (!SelectStore())
+        QStringList current;
+        for (int row = pGrid.fixedRows(); row < pGrid.rows(); ++row)
+            current.append(pGrid.textMatrix(row, 0));
+        if (!SelectStore(current))
             return;
+        pGrid.setRows(pGrid.fixedRows());
         m_list.appendChosenTo(pGrid);
         result = true;
     });

@@ -104,9 +104,13 @@ frmFgDate::frmFgDate(QWidget *parent)
     setAutoFillBackground(true);
 
     const QSize pictureSize(tw(kPictureWidth), tw(kPictureHeight));
-    auto pictureButton = [&](const char *name, Direction direction, int left) {
+    auto pictureButton = [&](const char *name, const QString &caption, Direction direction,
+                             int left) {
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));
+        // A picture says nothing to a screen reader: the button is named by what it does.
+        button->setAccessibleName(caption);
+        button->setToolTip(caption);
         button->setGeometry(tw(left), tw(kTopMargin), pictureSize.width(), pictureSize.height());
         button->setIcon(QIcon(arrowPicture(direction, pictureSize)));
         button->setIconSize(pictureSize);
@@ -114,8 +118,8 @@ frmFgDate::frmFgDate(QWidget *parent)
         button->setFocusPolicy(Qt::NoFocus);
         return button;
     };
-    m_imgPrev = pictureButton("imgPrev", Direction::Back, kPrevLeft);
-    m_imgNext = pictureButton("imgNext", Direction::Forward, kNextLeft);
+    m_imgPrev = pictureButton("imgPrev", QStringLiteral("上個月"), Direction::Back, kPrevLeft);
+    m_imgNext = pictureButton("imgNext", QStringLiteral("下個月"), Direction::Forward, kNextLeft);
 
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -231,6 +235,8 @@ void frmFgDate::DoCalendar(const QDate &date) {
         for (int d = 1; d <= month.length; ++d)
             grid.setTextMatrix(month.rowOf(d), month.columnOf(d), QString::number(d));
         m_label1->setText(month.heading);
+        // The days are read as the month they belong to.
+        m_fgCal->setAccessibleName(month.heading);
         sizeGrid(month.weekRows);
         grid.select(month.rowOf(day), month.columnOf(day));
         showCurrentCell();

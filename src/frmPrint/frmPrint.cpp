@@ -6,6 +6,7 @@
 #include "frmPrint/Printing.h"
 #include "frmPrint/ReportExport.h"
 #include "frmPrint/SaveName.h"
+#include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include "platform/UserInterface.h"
 #include "platform/WindowProgress.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -138,6 +140,8 @@ frmPrint::frmPrint(ReportDocument &report, QWidget *parent) : QDialog(parent), m
     layout->setSpacing(0);
     m_vsFrame = new QFrame(this);
     m_vsFrame->setObjectName(QStringLiteral("vsFrame"));
+    platform::setAccessibleRole(m_vsFrame, QAccessible::ToolBar);
+    m_vsFrame->setAccessibleName(QStringLiteral("工具列"));
     m_vsFrame->setFixedHeight(twipsToPixels(kToolbarHeight));
     m_vsFrame->setFrameShape(QFrame::StyledPanel);
     m_vsFrame->setAutoFillBackground(true);
@@ -154,6 +158,7 @@ frmPrint::frmPrint(ReportDocument &report, QWidget *parent) : QDialog(parent), m
     area->setContentsMargins(0, 0, 0, 0);
     m_preview = new PrintPreview(&m_report.vsp(), m_elaMin);
     m_preview->setObjectName(QStringLiteral("vsp"));
+    m_preview->setAccessibleName(QStringLiteral("報表頁面"));
     area->addWidget(m_preview);
     layout->addWidget(m_elaMin, 1);
     connect(m_preview, &PrintPreview::pageChanged, this, &frmPrint::showPageCount);
@@ -194,6 +199,8 @@ void frmPrint::buildToolbar() {
         target = new QToolButton(m_vsFrame);
         target->setObjectName(QLatin1String(name));
         target->setToolTip(tip);
+        // A picture says nothing to a screen reader: the button is named by its tip.
+        target->setAccessibleName(tip);
         target->setIcon(arrowIcon(arrow));
         target->setGeometry(twipsRect(left, kButtonTop, 480, kButtonHeight));
         connect(target, &QToolButton::clicked, this, slot);
@@ -239,6 +246,7 @@ void frmPrint::buildPageControls() {
     m_txtPage = new QSpinBox(m_vsFrame);
     m_txtPage->setObjectName(QStringLiteral("txtPage"));
     m_txtPage->setToolTip(QStringLiteral("頁次"));
+    m_txtPage->setAccessibleName(m_txtPage->toolTip());
     m_txtPage->setGeometry(twipsRect(12290, kButtonTop, 1300, kButtonHeight));
     m_txtPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A page number typed in counts when Enter is pressed or the field is left.
@@ -252,8 +260,13 @@ void frmPrint::buildPageControls() {
     m_cboZoom = new QComboBox(m_vsFrame);
     m_cboZoom->setObjectName(QStringLiteral("cboZoom"));
     m_cboZoom->setToolTip(QStringLiteral("顯示比例"));
+    m_cboZoom->setAccessibleName(m_cboZoom->toolTip());
     m_cboZoom->setGeometry(twipsRect(13670, kButtonTop, 1200, kButtonHeight));
     m_cboZoom->setEditable(true);
+    // Where a combo box takes its name from its text, its text field and its list of choices
+    // still say what they are.
+    m_cboZoom->lineEdit()->setAccessibleName(m_cboZoom->toolTip());
+    m_cboZoom->view()->setAccessibleName(m_cboZoom->toolTip());
     m_cboZoom->setInsertPolicy(QComboBox::NoInsert);
     m_cboZoom->addItems({kWholePage, kPageWidth, QStringLiteral("50%"), QStringLiteral("75%"),
                          QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});

@@ -121,6 +121,17 @@ QVariant GridItemModel::data(const QModelIndex &index, int role) const {
         font.setPointSizeF(m_grid->fontSize());
         return font;
     }
+    case Qt::CheckStateRole:
+        if (!m_checkable)
+            return {};
+        return checkState(row);
+    case Qt::AccessibleTextRole:
+        // The open or closed mark drawn in front of a node's first cell, in words.
+        if (col != 0 || !m_grid->isSubtotal(row))
+            return {};
+        return QString(m_grid->cell(row, col) + (m_grid->isCollapsed(row)
+                                                     ? QStringLiteral("（已收合）")
+                                                     : QStringLiteral("（已展開）")));
     case RowDataRole:
         return m_grid->rowData(row);
     case SelectedRole:
@@ -155,6 +166,36 @@ bool GridItemModel::setData(const QModelIndex &index, const QVariant &value, int
     default:
         return false;
     }
+}
+
+void GridItemModel::setCheckableRows(bool checkable) {
+    if (m_checkable == checkable)
+        return;
+    beginResetModel();
+    m_checkable = checkable;
+    endResetModel();
+}
+
+Qt::CheckState GridItemModel::checkState(int gridRow) const {
+    if (!m_grid->isSubtotal(gridRow))
+        return m_grid->isSelected(gridRow) ? Qt::Checked : Qt::Unchecked;
+    int rows = 0;
+    int marked = 0;
+    for (int r = gridRow + 1; r < m_grid->rows() && !m_grid->isSubtotal(r); ++r) {
+        ++rows;
+        if (m_grid->isSelected(r))
+            ++marked;
+    }
+    if (marked == 0)
+        return Qt::Unchecked;
+    return marked == rows ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+int GridItemModel::nodeOf(int gridRow) const {
+    for (int r = gridRow; r >= m_fixedRows; --r)
+        if (m_grid->isSubtotal(r))
+            return r;
+    return -1;
 }
 
 QVariant GridItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -193,6 +234,8 @@ Qt::ItemFlags GridItemModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (m_editable)
         flags |= Qt::ItemIsEditable;
+    if (m_checkable)
+        flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 
@@ -251,6 +294,14 @@ void GridItemModel::onCellsChanged(int row1, int col1, int row2, int col2) {
         Q_EMIT headerDataChanged(Qt::Horizontal, col1, col2);
     if (row2 < m_fixedRows || m_rowCount == 0)
         return;
+    // A row's mark changes the state of the node above it too, shown or folded.
+    if (m_checkable && row1 >= m_fixedRows) {
+        const int node = nodeOf(row1);
+        const int nodeRow = node >= 0 && node < row1 ? modelRow(node) : -1;
+        if (nodeRow >= 0)
+            Q_EMIT dataChanged(index(nodeRow, 0), index(nodeRow, m_colCount - 1),
+                               {Qt::CheckStateRole});
+    }
     int top = -1;
     int bottom = -1;
     if (m_identity) {

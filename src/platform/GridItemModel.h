@@ -31,6 +31,12 @@ public:
     int modelRow(int gridRow) const;
     // Lets views edit cell texts (off by default: the program fills its grids itself).
     void setEditable(bool editable) { m_editable = editable; }
+    // Rows that the user marks (a picker's list): every cell of a row answers its row's selected
+    // flag as a check state, and an outline node the state of the rows beneath it (checked when
+    // all of them are, partly when some are), so that screen readers say what is marked. The
+    // marks change through the program alone.
+    void setCheckableRows(bool checkable);
+    bool checkableRows() const { return m_checkable; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,6 +47,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    Qt::CheckState checkState(int gridRow) const;
+    // The node whose rows include the grid row (the row itself when it is a node), or −1.
+    int nodeOf(int gridRow) const;
     void rebuildMapping();
     void onAboutToReset();
     void onReset();
@@ -60,6 +69,7 @@ private:
     int m_fixedRows = 0;
     bool m_resetting = false;
     bool m_editable = false;
+    bool m_checkable = false;
 };
 
 } // namespace krv::platform

@@ -4,6 +4,7 @@
 #include "platform/GridItemModel.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,10 +24,18 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (!highlight)
             option->state &= ~QStyle::State_Selected;
+        // A marked row shows by its colour; the check state is there for screen readers.
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         if (index.column() != 0 || !index.data(GridItemModel::NodeRole).toBool())
             return;
         const bool collapsed = index.data(GridItemModel::CollapsedRole).toBool();
         option->text = (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + option->text;
+    }
+    // Marks change through the program's own handlers, never through the delegate (which would
+    // toggle a check state on a click or Space of its own).
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
+                     const QModelIndex &) override {
+        return false;
     }
 };
 } // namespace
@@ -71,18 +80,20 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionToModel(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { currentToModel(current); });
+            [this](const QModelIndex &current) {
+                currentToModel(current);
+                m_currentCheck = current.data(Qt::CheckStateRole);
+            });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                reportCurrentCheck(topLeft.row(), bottomRight.row());
+            });
+    // Folding or unfolding a node rebuilds the rows; the current cell stays where it was.
+    connect(m_grid, &Grid::outlineChanged, this, [this] { currentFromModel(); });
     // The program moving the current cell moves the view's, so keys go on from there.
-    connect(m_grid, &Grid::currentCellChanged, this, [this](int, int, int row, int col) {
-        if (m_syncing)
-            return;
-        const int viewRow = m_model->modelRow(row);
-        if (viewRow < 0 || col < 0 || col >= m_model->columnCount())
-            return;
-        m_syncing = true;
-        selectionModel()->setCurrentIndex(m_model->index(viewRow, col),
-                                          QItemSelectionModel::NoUpdate);
-        m_syncing = false;
+    connect(m_grid, &Grid::currentCellChanged, this, [this] {
+        if (!m_syncing)
+            currentFromModel();
     });
 }
 
@@ -151,6 +162,40 @@ void GridView::currentToModel(const QModelIndex &current) {
         m_grid->select(row, current.column());
         m_syncing = false;
     }
+}
+
+void GridView::currentFromModel() {
+    const int viewRow = m_model->modelRow(m_grid->row());
+    const int col = m_grid->col();
+    if (viewRow < 0 || col < 0 || col >= m_model->columnCount())
+        return;
+    m_syncing = true;
+    selectionModel()->setCurrentIndex(m_model->index(viewRow, col), QItemSelectionModel::NoUpdate);
+    m_syncing = false;
+}
+
+// Screen readers hear a mark change on the cell they stand on: the view's own notice of
+// changed data does not reach them.
+void GridView::reportCurrentCheck(int firstRow, int lastRow) {
+    const QModelIndex current = currentIndex();
+    if (!m_model->checkableRows() || !current.isValid() || current.row() < firstRow ||
+        current.row() > lastRow)
+        return;
+    const QVariant check = current.data(Qt::CheckStateRole);
+    if (check == m_currentCheck)
+        return;
+    m_currentCheck = check;
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void GridView::keyPressEvent(QKeyEvent *event) {

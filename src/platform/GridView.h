@@ -43,12 +43,16 @@ private:
     void selectionToModel();
     void modelToSelection();
     void currentToModel(const QModelIndex &current);
+    void currentFromModel();
+    void reportCurrentCheck(int firstRow, int lastRow);
 
     Grid *m_grid = nullptr;
     GridItemModel *m_model = nullptr;
     QAbstractItemDelegate *m_delegate = nullptr;
     bool m_syncing = false;
     bool m_multiSelection = false;
+    // The check state of the current cell as screen readers last heard it.
+    QVariant m_currentCheck;
 };
 
 } // namespace krv::platform

@@ -1,5 +1,7 @@
 #include "platform/StatusPanel.h"
 
+#include "platform/Accessibility.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -16,12 +18,18 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent) {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     setMinimumHeight(fontMetrics().height() + 6);
+    setAccessibleRole(this, QAccessible::StatusBar);
+    m_announcer = new Announcer(this);
 }
 
 void StatusPanel::setCaption(const QString &caption) {
     m_caption = caption;
     setToolTip(caption);
+    setAccessibleName(caption);
     fitHeightToCaption();
+    // A message is news even when it repeats the last one (the same action failing again).
+    if (!caption.isEmpty())
+        m_announcer->announce(caption);
     update();
 }
 

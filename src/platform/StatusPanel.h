@@ -6,10 +6,13 @@ class QTextLayout;
 
 namespace krv::platform {
 
+class Announcer;
+
 // A panel with a caption and a flood (progress) bar drawn behind it, as the suite's status
 // lines and toolbars have; a click on it raises clicked(). A caption is shown whole: one that
 // does not fit on a line goes on over more lines (a long path is broken anywhere, never cut),
-// and the panel asks its layout for the height they take.
+// and the panel asks its layout for the height they take. Screen readers find it as a status
+// bar named by its caption, and hear every new caption at once.
 class StatusPanel : public QFrame {
     Q_OBJECT
 public:
@@ -41,6 +44,7 @@ private:
     QString m_caption;
     int m_flood = 0;
     QColor m_floodColor{0, 0, 192};
+    Announcer *m_announcer = nullptr;
 };
 
 } // namespace krv::platform

@@ -79,6 +79,7 @@ void WindowProgress::build() {
     m_bar = new QProgressBar(dialog);
     m_bar->setObjectName(QStringLiteral("barProgress"));
     m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(QStringLiteral("進度"));
     m_cancel = new QPushButton(QStringLiteral("取消"), dialog);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cancel->setAutoDefault(false);

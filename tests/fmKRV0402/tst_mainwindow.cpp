@@ -4,12 +4,15 @@
 #include "basBase/Config.h"
 #include "basBase/Dates.h"
 #include "basBase/Log.h"
+#include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/ComparisonPeriods.h"
 #include "fmKRV0402/DateField.h"
 #include "fmKRV0402/DateRules.h"
 #include "fmKRV0402/MainWindow.h"
+#include "fmKRV0402/ReportKinds.h"
 #include "fmMenuDisp/fmMenuDisp.h"
+#include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
 #include "frmPrint/ReportDocument.h"
 #include "platform/Fonts.h"
@@ -732,7 +735,14 @@ private Q_SLOTS:
             whenShown<fmMenuDisp>([&](fmMenuDisp *picker) {
                 shown = picker;
                 pickerUsable = picker->isEnabled() && picker->fgList()->isEnabled();
-                clickListRow(picker->fgList(), 1); // opens the type
+                if (run == 0) {
+                    clickListRow(picker->fgList(), 1); // opens the type
+                } else {
+                    // The items of the run before come back marked, their type open.
+                    const int before = 2 + (run - 1) % 2;
+                    QVERIFY(picker->listGrid().isSelected(before));
+                    clickListRow(picker->fgList(), before);
+                }
                 clickListRow(picker->fgList(), 2 + run % 2);
                 QTest::keyClick(picker->fgList(), Qt::Key_Return);
                 QVERIFY(!picker->isVisible());
@@ -756,6 +766,124 @@ private Q_SLOTS:
                  (QStringList{day + "期間單品銷售比較表.xls", day + "期間單品銷售比較表_01.xls",
                               day + "期間單品銷售比較表_02.xls"}));
         QVERIFY(f.recorder.boxes.isEmpty());
+    }
+
+    // The window and every control the keyboard reaches tell a screen reader what they are;
+    // the date fields and the grids, which have no caption of their own, by their purpose.
+    void namedForScreenReaders() {
+        Fixture f;
+        auto w = f.open();
+        QCOMPARE(test::accessibleRole(w.get()), QAccessible::Window);
+        QCOMPARE(test::accessibleName(w.get()), QStringLiteral("區間產品銷售比較表"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("fmKRV0402"));
+        QCOMPARE(test::unnamedReachableControls(w.get()), QStringList());
+        const std::pair<QWidget *, const char *> names[] = {
+            {w->txtDeptDateB, "統計日期 起"},
+            {w->txtDeptDateE, "統計日期 迄"},
+            {w->txtDateB, "基準區間 起"},
+            {w->txtDateE, "基準區間 迄"},
+            {w->txtDateBB, "對比區間 起"},
+            {w->txtDateEE, "對比區間 迄"},
+            {w->fgDept, "部門"},
+            {w->fgStore, "分店"},
+            {w->fgList, "統計結果"},
+            {w->fgSum, "統計合計"},
+            {w->cmdExit, "Z結束"},
+            {w->chkSelectAllDept, "選擇全部的部門"},
+        };
+        for (const auto &[widget, name] : names)
+            QCOMPARE(test::accessibleName(widget), QString::fromUtf8(name));
+        // The status line is a status bar named by the message it shows.
+        QCOMPARE(test::accessibleRole(w->elaMsg), QAccessible::StatusBar);
+        w->setStatusText(QStringLiteral("作業已取消"));
+        QCOMPARE(test::accessibleName(w->elaMsg), QStringLiteral("作業已取消"));
+    }
+
+    // Alt and a letter press the report buttons, 選擇分店 and the comparison, while their
+    // captions stay as they are; a button on a page not shown takes no key.
+    void altKeysPressTheButtons_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("pressed");
+        for (const ReportKind &kind : reportKinds())
+            QTest::newRow(qPrintable(kind.buttonName))
+                << 0 << kind.buttonName << int(Qt::Key(kind.letter.unicode())) << true;
+        QTest::newRow("cmdSelectStore") << 0 << "cmdSelectStore" << int(Qt::Key_S) << true;
+        QTest::newRow("cmdSelectStore, page 1") << 1 << "cmdSelectStore" << int(Qt::Key_S) << true;
+        QTest::newRow("cmdEXECMenuItem") << 1 << "cmdEXECMenuItem" << int(Qt::Key_M) << true;
+        QTest::newRow("cmdEXECMenuItem, page 0")
+            << 0 << "cmdEXECMenuItem" << int(Qt::Key_M) << false;
+        QTest::newRow("cmdPrintRptB, page 1") << 1 << "cmdPrintRptB" << int(Qt::Key_B) << false;
+    }
+    void altKeysPressTheButtons() {
+        QFETCH(int, page);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, pressed);
+        Fixture f;
+        auto w = f.open();
+        QApplication::setActiveWindow(w.get());
+        w->tabPage->setCurrentIndex(page);
+        auto *target = w->findChild<QPushButton *>(button);
+        QVERIFY(target);
+        const QString caption = target->text();
+        QVERIFY(!caption.contains(u'&'));
+        int clicks = 0;
+        connect(target, &QPushButton::clicked, target, [&clicks] { ++clicks; });
+        // A picker the button opens is left at once.
+        bool pickerShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                pickerShown = true;
+                dialog->reject();
+            }
+        });
+        watch.start(20);
+        QTest::keyClick(w.get(), Qt::Key(key), Qt::AltModifier);
+        if (pressed)
+            QTRY_COMPARE(clicks, 1);
+        else
+            QTest::qWait(300);
+        QCOMPARE(clicks, pressed ? 1 : 0);
+        QCOMPARE(target->text(), caption);
+        QCOMPARE(pickerShown,
+                 pressed && (button == u"cmdSelectStore" || button == u"cmdEXECMenuItem"));
+    }
+
+    // The store picker opens on the stores chosen, marked; X取消 leaves the main list as it was
+    // (where the picker used to empty it first), OK makes it the marks in list order.
+    void storePickerKeepsTheChoiceUnlessConfirmed() {
+        Fixture f;
+        f.db.exec({"INSERT INTO store VALUES ('A01', '01', 1, '1')",
+                   "INSERT INTO store VALUES ('B01', '02', 1, '1')",
+                   "INSERT INTO store VALUES ('B02', '02', 2, '1')"});
+        auto w = f.open();
+        platform::Grid &stores = w->fgStore->grid();
+        for (const char *id : {"B02", "A01"})
+            stores.addItem(QString::fromLatin1(id));
+        const auto chosen = [&] {
+            QStringList ids;
+            for (int r = 1; r < stores.rows(); ++r)
+                ids << stores.cell(r, 0);
+            return ids;
+        };
+        QStringList marked;
+        whenShown<fmStoreDisp>([&](fmStoreDisp *picker) {
+            marked = picker->list().chosenStoreIDs();
+            clickListRow(picker->fgList(), picker->fgList()->grid().findRow("B01", -1, 1));
+            QTest::mouseClick(picker->cmdCancel(), Qt::LeftButton);
+        });
+        w->cmdSelectStore->click();
+        QCOMPARE(marked, (QStringList{"A01", "B02"}));
+        QCOMPARE(chosen(), (QStringList{"B02", "A01"}));
+        whenShown<fmStoreDisp>([&](fmStoreDisp *picker) {
+            clickListRow(picker->fgList(), picker->fgList()->grid().findRow("B01", -1, 1));
+            QTest::keyClick(picker->fgList(), Qt::Key_Return);
+        });
+        w->cmdSelectStore->click();
+        QCOMPARE(chosen(), (QStringList{"A01", "B01", "B02"}));
     }
 
     // The pickers and the calendar open again where the user left them, however often.

@@ -26,19 +26,22 @@ class TestFmMenuDisp : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void init() { m_leftOpen = false; }
+    void init();
     void look();
     void typesOpenOnClickAndItemsAreChosen();
-    void okOnTypeRowKeepsWindowOpen();
+    void okConfirmsWhateverRowIsCurrent_data();
+    void okConfirmsWhateverRowIsCurrent();
     void itemClickedTwiceAnswersTrueWithNothing();
     void cancelAnswersFalseWhateverWasMarked_data();
     void cancelAnswersFalseWhateverWasMarked();
-    void nextOpeningForgetsMarks();
+    void nextOpeningShowsTheConfirmedChoice();
+    void keyboardAlone();
 
 private:
     void whileOpen(std::function<void()> action);
     void clickRow(int gridRow);
     void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     int visibleRows() const { return m_picker->fgList()->itemModel().rowCount(); }
 
     std::unique_ptr<test::TempSite> m_site;
@@ -65,6 +68,12 @@ void TestFmMenuDisp::initTestCase() {
     m_session = std::make_unique<Session>(*m_recorder);
     QVERIFY(ConnectADO(m_db->connectionString(), m_session->connection));
     m_owner = std::make_unique<QWidget>();
+}
+
+// Each test meets a picker of its own: a picker remembers the choice confirmed last.
+void TestFmMenuDisp::init() {
+    m_leftOpen = false;
+    delete m_picker;
     m_picker = new fmMenuDisp(*m_session, m_owner.get());
 }
 
@@ -99,10 +108,19 @@ void TestFmMenuDisp::look() {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());
     };
     QCOMPARE(m_picker->size(), QSize(px(8145), px(6795)));
-    QCOMPARE(m_picker->fgList()->size(), QSize(px(7755), px(5535)));
-    QCOMPARE(m_picker->listGrid().formatString(), QStringLiteral("No|Menu類別|品項名稱|"));
+    QCOMPARE(m_picker->listGrid().formatString(), QStringLiteral("No|Menu類別/品號|品項名稱|部門"));
     // Every heading fits its column at the font the heading is drawn with.
-    whileOpen([this] {
+    whileOpen([&] {
+        // The list takes its page (as much room as it ever had), and more as the window grows;
+        // the last column takes the width the others leave.
+        platform::GridView *list = m_picker->fgList();
+        QVERIFY(list->width() >= px(7755));
+        QVERIFY(list->height() >= px(5535) - 2);
+        const QSize before = list->size();
+        m_picker->resize(m_picker->size() + QSize(200, 100));
+        QTRY_COMPARE(list->size(), before + QSize(200, 100));
+        const QHeaderView *last = list->horizontalHeader();
+        QCOMPARE(last->sectionPosition(3) + last->sectionSize(3), list->viewport()->width());
         const QHeaderView *header = m_picker->fgList()->horizontalHeader();
         const QAbstractItemModel *model = header->model();
         const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
@@ -132,8 +150,6 @@ void TestFmMenuDisp::typesOpenOnClickAndItemsAreChosen() {
         clickRow(3); // 雞腿飯
         clickRow(1);
         QCOMPARE(visibleRows(), 4);
-        press(m_picker->cmdOK()); // the current row is a type row: stays open
-        QVERIFY(m_picker->isVisible());
         clickRow(6);
         clickRow(6);
         press(m_picker->cmdOK());
@@ -147,17 +163,32 @@ void TestFmMenuDisp::typesOpenOnClickAndItemsAreChosen() {
     QCOMPARE(list.textMatrix(3, 2), QStringLiteral("雞腿飯"));
 }
 
-void TestFmMenuDisp::okOnTypeRowKeepsWindowOpen() {
-    whileOpen([this] {
-        press(m_picker->cmdOK()); // no current row
-        QVERIFY(m_picker->isVisible());
-        clickRow(4);
-        press(m_picker->cmdOK()); // an empty type
-        QVERIFY(m_picker->isVisible());
-        press(m_picker->cmdCancel());
+void TestFmMenuDisp::okConfirmsWhateverRowIsCurrent_data() {
+    QTest::addColumn<int>("row"); // the row clicked last; 0: none
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("no row, OK") << 0 << false;
+    QTest::newRow("no row, Enter") << 0 << true;
+    QTest::newRow("open type, OK") << 1 << false;
+    QTest::newRow("empty type, Enter") << 4 << true;
+}
+
+// OK and Enter confirm the marks as they stand whichever row is current: they used to do
+// nothing on a type row. With nothing marked the caller finds no item and says so.
+void TestFmMenuDisp::okConfirmsWhateverRowIsCurrent() {
+    QFETCH(int, row);
+    QFETCH(bool, byEnter);
+    whileOpen([&] {
+        if (row > 0)
+            clickRow(row);
+        if (byEnter)
+            key(Qt::Key_Return);
+        else
+            press(m_picker->cmdOK());
+        QVERIFY(!m_picker->isVisible());
     });
-    QVERIFY(!m_picker->SelectItem());
+    QVERIFY(m_picker->SelectItem());
     QVERIFY(!m_leftOpen);
+    QVERIFY(m_picker->chosenItemNames().isEmpty());
 }
 
 void TestFmMenuDisp::itemClickedTwiceAnswersTrueWithNothing() {
@@ -192,7 +223,9 @@ void TestFmMenuDisp::cancelAnswersFalseWhateverWasMarked() {
     QVERIFY(!m_leftOpen);
 }
 
-void TestFmMenuDisp::nextOpeningForgetsMarks() {
+// The next opening shows the items confirmed last, their types open; a cancelled opening
+// changes nothing of that.
+void TestFmMenuDisp::nextOpeningShowsTheConfirmedChoice() {
     whileOpen([this] {
         clickRow(1);
         clickRow(2);
@@ -201,12 +234,58 @@ void TestFmMenuDisp::nextOpeningForgetsMarks() {
     QVERIFY(m_picker->SelectItem());
     QCOMPARE(m_picker->chosenItemNames(), QStringList{"排骨飯"});
     whileOpen([this] {
-        QCOMPARE(visibleRows(), 3);
-        QVERIFY(m_picker->chosenItemNames().isEmpty());
+        QCOMPARE(visibleRows(), 5); // 飯類 open, the other types closed
+        QCOMPARE(m_picker->chosenItemNames(), QStringList{"排骨飯"});
+        clickRow(3);
+        clickRow(2);
         press(m_picker->cmdCancel());
     });
     QVERIFY(!m_picker->SelectItem());
+    whileOpen([this] {
+        QCOMPARE(m_picker->chosenItemNames(), QStringList{"排骨飯"});
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(m_picker->SelectItem());
+    QCOMPARE(m_picker->chosenItemNames(), QStringList{"排骨飯"});
     QVERIFY(!m_leftOpen);
+}
+
+// By keys alone: the list has the focus, Right opens a type and Left closes it, the arrows
+// move, Space marks an item or a whole type, Tab goes on to the buttons, Enter confirms.
+void TestFmMenuDisp::keyboardAlone() {
+    QStringList focusRound;
+    whileOpen([&] {
+        QCOMPARE(QApplication::focusWidget(), m_picker->fgList());
+        platform::Grid &grid = m_picker->listGrid();
+        QCOMPARE(grid.row(), 1); // 飯類
+        key(Qt::Key_Right);
+        QCOMPARE(visibleRows(), 5);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Space); // 雞腿飯
+        key(Qt::Key_Down);  // 空類
+        key(Qt::Key_Space); // nothing beneath it
+        key(Qt::Key_Down);  // 湯類, closed
+        key(Qt::Key_Space); // marks 貢丸湯 unseen
+        QCOMPARE(m_picker->chosenItemNames(), (QStringList{"雞腿飯", "貢丸湯"}));
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        QCOMPARE(grid.row(), 1);
+        key(Qt::Key_Left);
+        QCOMPARE(visibleRows(), 3);
+        for (int i = 0; i < 3; ++i) {
+            key(Qt::Key_Tab);
+            focusRound << QApplication::focusWidget()->objectName();
+        }
+        key(Qt::Key_Return);
+        QVERIFY(!m_picker->isVisible());
+    });
+    QVERIFY(m_picker->SelectItem());
+    QVERIFY(!m_leftOpen);
+    QCOMPARE(focusRound, (QStringList{"cmdOK", "cmdCancel", "fgList"}));
+    QCOMPARE(m_picker->chosenItemNames(), (QStringList{"雞腿飯", "貢丸湯"}));
 }
 
 QTEST_MAIN(TestFmMenuDisp)

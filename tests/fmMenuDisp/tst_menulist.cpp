@@ -63,8 +63,11 @@ private Q_SLOTS:
         Fixture f(backend);
         QVERIFY(f.list.fill());
         QCOMPARE(f.grid.cols(), 4);
-        QCOMPARE(f.grid.textMatrix(0, 1), QStringLiteral("Menu類別"));
-        QCOMPARE(f.grid.textMatrix(0, 2), QStringLiteral("品項名稱"));
+        // Every column has a heading that says what it holds: column 1 the type's name on a
+        // type row and the item's number on an item row, column 3 the item's department.
+        QCOMPARE(f.grid.formatString(), QStringLiteral("No|Menu類別/品號|品項名稱|部門"));
+        for (int c = 0; c < f.grid.cols(); ++c)
+            QVERIFY(!f.grid.textMatrix(0, c).isEmpty());
         // A type without items is a node with nothing beneath it.
         QCOMPARE(f.rows(), (QStringList{"X:1|飯類|r1|", "I:1|11|排骨飯|K1", "I:1|12|雞腿飯|K1",
                                         "X:2|空類||", "X:3|湯類||", "I:3|31|O'Neil湯|K2"}));
@@ -200,22 +203,27 @@ private Q_SLOTS:
         QVERIFY(f.grid.isRowHidden(2));
     }
 
-    void okRules_data() {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("no row") << 0 << false;
-        QTest::newRow("type row") << 1 << false;
-        QTest::newRow("item row") << 2 << true;
-    }
-    void okRules() {
-        QFETCH(int, row);
-        QFETCH(bool, closes);
+    // Space on a type marks all its items (folded or not), again unmarks them; an empty type
+    // changes nothing and answers nothing.
+    void spaceOnTypeMarksItsItems() {
         Fixture f("sqlite");
         QVERIFY(f.list.fill());
-        QCOMPARE(f.grid.row(), 0);
-        f.grid.select(row, 0);
-        // The select-all box belongs to the store picker alone.
-        QCOMPARE(f.list.okCloses(true), closes);
+        const auto space = [&](int row) {
+            f.grid.select(row, 0);
+            f.list.toggleCurrent();
+        };
+        space(4); // 空類
+        QCOMPARE(f.list.answerWord(), QString());
+        space(1);
+        QCOMPARE(f.list.chosenItemNames(), (QStringList{"排骨飯", "雞腿飯"}));
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        QVERIFY(f.grid.isCollapsed(1));
+        space(3);
+        QCOMPARE(f.list.chosenItemNames(), QStringList{"排骨飯"});
+        space(1);
+        QCOMPARE(f.list.chosenItemNames(), (QStringList{"排骨飯", "雞腿飯"}));
+        space(1);
+        QVERIFY(f.list.chosenItemNames().isEmpty());
     }
 
     void missingItemTableIsReported() {

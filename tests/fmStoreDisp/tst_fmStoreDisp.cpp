@@ -1,5 +1,6 @@
 #include "basADODB/Connection.h"
 #include "common/TestSupport.h"
+#include "fmStoreDisp/PickerList.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "platform/Grid.h"
 #include "platform/GridItemModel.h"
@@ -31,13 +32,17 @@ private Q_SLOTS:
     void enterConfirms_data();
     void enterConfirms();
     void chosenColourShowsOnCurrentRow();
-    void cancelEmptiesCallerGrid_data();
-    void cancelEmptiesCallerGrid();
-    void okOnZoneRowKeepsWindowOpen();
+    void cancelLeavesCallerGridAsItWas_data();
+    void cancelLeavesCallerGridAsItWas();
+    void okConfirmsMarksWhateverRowIsCurrent_data();
+    void okConfirmsMarksWhateverRowIsCurrent();
     void selectAllThenOkWithoutCurrentRow();
     void selectAllBoxFollowsTheMarks();
-    void clearedSelectAllAnswersFalse();
+    void clearedSelectAllConfirmsNoStore();
     void storeClickedTwiceAnswersTrueWithNothing();
+    void currentChoiceComesBackMarked();
+    void keyboardAlone();
+    void listFillsTheWindow();
 
 private:
     // Runs the action once the picker's modal loop is up; whatever the action leaves open is
@@ -47,6 +52,11 @@ private:
     int rowOf(const QString &storeId) const { return grid().findRow(storeId, -1, 1); }
     int zoneRow(const QString &zone) const;
     void clickRow(int gridRow, int col = 0);
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+    void setCallerStores(const QStringList &ids);
+    QStringList callerStores() const;
     void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     platform::Grid &grid() const { return m_picker->fgList()->grid(); }
 
@@ -121,6 +131,19 @@ int TestFmStoreDisp::zoneRow(const QString &zone) const {
     return -1;
 }
 
+void TestFmStoreDisp::setCallerStores(const QStringList &ids) {
+    m_callerGrid.setRows(1);
+    for (const QString &id : ids)
+        m_callerGrid.addItem(id);
+}
+
+QStringList TestFmStoreDisp::callerStores() const {
+    QStringList ids;
+    for (int r = 1; r < m_callerGrid.rows(); ++r)
+        ids << m_callerGrid.textMatrix(r, 0);
+    return ids;
+}
+
 void TestFmStoreDisp::clickRow(int gridRow, int col) {
     platform::GridView *view = m_picker->fgList();
     const QModelIndex index = view->itemModel().index(view->itemModel().modelRow(gridRow), col);
@@ -134,7 +157,6 @@ void TestFmStoreDisp::lookAndPlace() {
         return platform::twipsToPixels(twips, m_picker->logicalDpiX());
     };
     QCOMPARE(m_picker->size(), QSize(px(4560), px(6825)));
-    QCOMPARE(m_picker->fgList()->size(), QSize(px(4290), px(5565)));
     QCOMPARE(m_picker->cmdOK()->text(), QStringLiteral("確定"));
     QCOMPARE(m_picker->cmdCancel()->text(), QStringLiteral("&X取消"));
     QCOMPARE(m_picker->cmdCancel()->size(), QSize(px(960), px(465)));
@@ -224,7 +246,7 @@ void TestFmStoreDisp::chosenColourShowsOnCurrentRow() {
     QVERIFY(otherShown.rgb() != chosenShown.rgb());
 }
 
-void TestFmStoreDisp::cancelEmptiesCallerGrid_data() {
+void TestFmStoreDisp::cancelLeavesCallerGridAsItWas_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("cmdCancel") << "cmdCancel";
     QTest::newRow("Alt+X") << "alt-x";
@@ -232,10 +254,15 @@ void TestFmStoreDisp::cancelEmptiesCallerGrid_data() {
     QTest::newRow("close box") << "close";
 }
 
-void TestFmStoreDisp::cancelEmptiesCallerGrid() {
+// Cancel keeps the choice made before, however the marks were changed meanwhile (where the
+// older picker emptied the caller's list first).
+void TestFmStoreDisp::cancelLeavesCallerGridAsItWas() {
     QFETCH(QString, how);
+    setCallerStores({"B02", "A01"});
     whileOpen([this, how] {
-        clickRow(rowOf("A01"));
+        clickRow(rowOf("A02"));
+        clickRow(rowOf("B02"));
+        QCOMPARE(m_picker->list().chosenStoreIDs(), (QStringList{"A02", "A01"}));
         if (how == "cmdCancel") {
             press(m_picker->cmdCancel());
         } else if (how == "alt-x") {
@@ -251,65 +278,79 @@ void TestFmStoreDisp::cancelEmptiesCallerGrid() {
     });
     QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid));
     QVERIFY(!m_leftOpen);
-    QCOMPARE(m_callerGrid.rows(), 1);
+    QCOMPARE(callerStores(), (QStringList{"B02", "A01"}));
 }
 
-void TestFmStoreDisp::okOnZoneRowKeepsWindowOpen() {
-    whileOpen([this] {
-        const int zoneB = zoneRow("B");
-        clickRow(zoneB);
-        QCOMPARE(grid().row(), zoneB);
-        QVERIFY(grid().isCollapsed(zoneB));
-        QCOMPARE(m_picker->fgList()->itemModel().rowCount(), 4); // B01 and B02 folded away
-        press(m_picker->cmdOK());
-        QVERIFY(m_picker->isVisible());
-        clickRow(zoneB);
-        QCOMPARE(m_picker->fgList()->itemModel().rowCount(), 6);
-        clickRow(rowOf("B01"));
-        press(m_picker->cmdOK());
+void TestFmStoreDisp::okConfirmsMarksWhateverRowIsCurrent_data() {
+    QTest::addColumn<QString>("current"); // "none", a zone or a store
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("byEnter");
+    for (const bool byEnter : {false, true}) {
+        const char *how = byEnter ? ", Enter" : ", OK";
+        QTest::newRow(qPrintable(QString("no row, box clear") + how)) << "none" << false << byEnter;
+        QTest::newRow(qPrintable(QString("no row, box ticked") + how)) << "none" << true << byEnter;
+        QTest::newRow(qPrintable(QString("zone row") + how)) << "A" << false << byEnter;
+        QTest::newRow(qPrintable(QString("zone row, box ticked") + how)) << "B" << true << byEnter;
+        QTest::newRow(qPrintable(QString("store row") + how)) << "A01" << false << byEnter;
+    }
+}
+
+// OK and Enter confirm the marks as they stand, whichever row was clicked last: a zone row
+// (which only folds and unfolds) used to make them do nothing at all.
+void TestFmStoreDisp::okConfirmsMarksWhateverRowIsCurrent() {
+    QFETCH(QString, current);
+    QFETCH(bool, ticked);
+    QFETCH(bool, byEnter);
+    setCallerStores({"B01"});
+    QStringList expected{"B01"};
+    whileOpen([&] {
+        if (ticked) {
+            QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
+            expected = QStringList{"A02", "A01", "B01", "B02"};
+        }
+        if (current.size() == 1) {
+            clickRow(zoneRow(current)); // folds it
+            clickRow(zoneRow(current)); // opens it again
+        } else if (current != "none") {
+            clickRow(rowOf(current));
+            expected.prepend(current);
+        }
+        if (byEnter)
+            key(Qt::Key_Return);
+        else
+            press(m_picker->cmdOK());
+        QVERIFY(!m_picker->isVisible());
     });
     QVERIFY(select());
-    QCOMPARE(m_callerGrid.rows(), 2);
-    QCOMPARE(m_callerGrid.textMatrix(1, 0), QStringLiteral("B01"));
+    QCOMPARE(callerStores(), expected);
 }
 
 void TestFmStoreDisp::selectAllThenOkWithoutCurrentRow() {
-    // Left with the focus in the list, which must not give the list a current row next time.
+    setCallerStores({});
     whileOpen([this] {
-        clickRow(rowOf("A01"));
-        QCOMPARE(QApplication::focusWidget(), m_picker->fgList());
-        QTest::keyClick(m_picker->fgList(), Qt::Key_Escape);
-    });
-    QVERIFY(!m_picker->SelectStore());
-    whileOpen([this] {
-        press(m_picker->cmdOK()); // no current row, box clear: stays open
-        QVERIFY(m_picker->isVisible());
         QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
         QVERIFY(m_picker->chkSelectStoreAll()->isChecked());
-        QCOMPARE(grid().row(), 0);
         press(m_picker->cmdOK());
     });
     QVERIFY(select());
-    QCOMPARE(m_callerGrid.rows(), 5);
-    QCOMPARE(m_callerGrid.textMatrix(1, 0), QStringLiteral("A02"));
-    QCOMPARE(m_callerGrid.textMatrix(4, 0), QStringLiteral("B02"));
-    // The list does not keep the marks, and the box does not claim them: OK without a
-    // current row keeps the window open again.
+    QCOMPARE(callerStores(), (QStringList{"A02", "A01", "B01", "B02"}));
+    // The next opening shows every store marked, and the box says so.
     whileOpen([this] {
-        QVERIFY(!m_picker->chkSelectStoreAll()->isChecked());
-        QVERIFY(m_picker->list().chosenStoreIDs().isEmpty());
-        press(m_picker->cmdOK());
-        QVERIFY(m_picker->isVisible());
+        QVERIFY(m_picker->chkSelectStoreAll()->isChecked());
+        QCOMPARE(m_picker->list().chosenStoreIDs(), (QStringList{"A02", "A01", "B01", "B02"}));
         press(m_picker->cmdCancel());
     });
     QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid));
     QVERIFY(!m_leftOpen);
+    QCOMPARE(callerStores().size(), 4);
 }
 
 // "選擇所有的分店" is ticked exactly while every store is marked, whichever way they got so.
 void TestFmStoreDisp::selectAllBoxFollowsTheMarks() {
     QCheckBox *box = m_picker->chkSelectStoreAll();
+    setCallerStores({});
     whileOpen([&] {
+        QVERIFY(!box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton);
         clickRow(rowOf("B01"));
         QVERIFY(!box->isChecked()); // some stores marked, not all
@@ -321,11 +362,16 @@ void TestFmStoreDisp::selectAllBoxFollowsTheMarks() {
     QVERIFY(select());
     QCOMPARE(m_callerGrid.rows(), 5);
     whileOpen([&] {
-        QVERIFY(!box->isChecked());
+        QVERIFY(box->isChecked()); // the choice of all stores comes back
         for (const char *store : {"A01", "A02", "B01", "B02"}) {
-            QVERIFY(!box->isChecked());
             clickRow(rowOf(store));
+            QVERIFY(!box->isChecked());
         }
+        for (const char *store : {"A01", "A02", "B01"}) {
+            clickRow(rowOf(store));
+            QVERIFY(!box->isChecked());
+        }
+        clickRow(rowOf("B02"));
         QVERIFY(box->isChecked()); // marked one by one
         press(m_picker->cmdOK());
     });
@@ -333,7 +379,8 @@ void TestFmStoreDisp::selectAllBoxFollowsTheMarks() {
     QCOMPARE(m_callerGrid.rows(), 5);
 }
 
-void TestFmStoreDisp::clearedSelectAllAnswersFalse() {
+// Clearing the box unmarks every store; OK then confirms that no store is chosen.
+void TestFmStoreDisp::clearedSelectAllConfirmsNoStore() {
     whileOpen([this] {
         QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
         QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
@@ -345,10 +392,9 @@ void TestFmStoreDisp::clearedSelectAllAnswersFalse() {
         QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
         QTest::mouseClick(m_picker->chkSelectStoreAll(), Qt::LeftButton);
         QCOMPARE(m_picker->list().answerWord(), QStringLiteral("N"));
-        press(m_picker->cmdOK()); // current row A02: closes
+        press(m_picker->cmdOK());
     });
-    QVERIFY(!m_picker->SelectStoreToGrid(m_callerGrid));
-    QVERIFY(!m_leftOpen);
+    QVERIFY(select());
     QCOMPARE(m_callerGrid.rows(), 1);
 }
 
@@ -360,6 +406,94 @@ void TestFmStoreDisp::storeClickedTwiceAnswersTrueWithNothing() {
     });
     QVERIFY(select());
     QCOMPARE(m_callerGrid.rows(), 1);
+}
+
+// Reopened, the picker shows the caller's stores marked (their zones open) and confirms them
+// unchanged; a store the list no longer shows goes.
+void TestFmStoreDisp::currentChoiceComesBackMarked() {
+    setCallerStores({"B02", "GONE", "A01"});
+    whileOpen([this] {
+        QCOMPARE(m_picker->list().chosenStoreIDs(), (QStringList{"A01", "B02"}));
+        QCOMPARE(grid().cellBackColor(rowOf("B02"), 1), PickerList::chosenColor());
+        QVERIFY(!m_picker->chkSelectStoreAll()->isChecked());
+        QVERIFY(!grid().isRowHidden(rowOf("B02")));
+        press(m_picker->cmdOK());
+    });
+    QVERIFY(select());
+    QCOMPARE(callerStores(), (QStringList{"A01", "B02"}));
+}
+
+// The whole picker by keys: the list has the focus first, Tab goes round the list, the box
+// and the buttons, arrows move, Space marks a store or a whole zone, Left and Right fold and
+// unfold a zone, Enter confirms.
+void TestFmStoreDisp::keyboardAlone() {
+    setCallerStores({});
+    QStringList focusRound;
+    whileOpen([&] {
+        platform::GridView *list = m_picker->fgList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        for (int i = 0; i < 4; ++i) {
+            key(Qt::Key_Tab);
+            focusRound << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(QApplication::focusWidget(), list);
+        // The first row (zone A) is current once the list has the focus.
+        QCOMPARE(grid().row(), zoneRow("A"));
+        key(Qt::Key_Down); // A02
+        key(Qt::Key_Down); // A01
+        key(Qt::Key_Space);
+        QCOMPARE(m_picker->list().chosenStoreIDs(), QStringList{"A01"});
+        key(Qt::Key_Space);
+        QVERIFY(m_picker->list().chosenStoreIDs().isEmpty());
+        key(Qt::Key_Space);
+        key(Qt::Key_Down); // zone B
+        QCOMPARE(grid().row(), zoneRow("B"));
+        key(Qt::Key_Left);
+        QVERIFY(grid().isCollapsed(zoneRow("B")));
+        QCOMPARE(grid().row(), zoneRow("B")); // folding keeps the place
+        key(Qt::Key_Space);                   // marks the folded zone's stores
+        QCOMPARE(m_picker->list().chosenStoreIDs(), (QStringList{"A01", "B01", "B02"}));
+        key(Qt::Key_Right);
+        QVERIFY(!grid().isCollapsed(zoneRow("B")));
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        QCOMPARE(grid().row(), zoneRow("A"));
+        key(Qt::Key_Space); // zone A had one of two marked: now both
+        QVERIFY(m_picker->chkSelectStoreAll()->isChecked());
+        key(Qt::Key_Space);
+        QVERIFY(!m_picker->chkSelectStoreAll()->isChecked());
+        QVERIFY(m_picker->isVisible()); // no key but Enter and Esc closes
+        key(Qt::Key_Enter);
+        QVERIFY(!m_picker->isVisible());
+    });
+    QVERIFY(select());
+    QCOMPARE(focusRound, (QStringList{"chkSelectStoreAll", "cmdOK", "cmdCancel", "fgList"}));
+    QCOMPARE(callerStores(), (QStringList{"B01", "B02"}));
+}
+
+// The list takes the room of its page: at the window's first size as much as it ever had, and
+// more when the window grows; the last column takes the width the others leave.
+void TestFmStoreDisp::listFillsTheWindow() {
+    const auto px = [this](int twips) {
+        return platform::twipsToPixels(twips, m_picker->logicalDpiX());
+    };
+    whileOpen([&] {
+        platform::GridView *list = m_picker->fgList();
+        QVERIFY(list->width() >= px(4290));
+        QVERIFY(list->height() >= px(5565) - 2);
+        const QSize before = list->size();
+        m_picker->resize(m_picker->size() + QSize(120, 80));
+        QTRY_COMPARE(list->size(), before + QSize(120, 80));
+        const QHeaderView *header = list->horizontalHeader();
+        QCOMPARE(header->sectionPosition(header->count() - 1) +
+                     header->sectionSize(header->count() - 1),
+                 list->viewport()->width());
+        m_picker->resize(m_picker->size() - QSize(120, 80));
+        press(m_picker->cmdCancel());
+    });
+    QVERIFY(!m_picker->SelectStore());
+    QVERIFY(!m_leftOpen);
 }
 
 QTEST_MAIN(TestFmStoreDisp)

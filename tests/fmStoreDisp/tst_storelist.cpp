@@ -237,6 +237,9 @@ private Q_SLOTS:
                                 "IN ('A')  AND StoreID IN ('A01','B''2')"));
         QCOMPARE(StoreList::storeRightProbe().text(),
                  QStringLiteral("Select count(*) from StoreRight  Where 1 <> 1 "));
+        QCOMPARE(StoreList::storesQuery("B", true).text(),
+                 QStringLiteral("SELECT StoreID, StoreName  From store  WHERE ZoneNo = 'B'    "
+                                "ORDER BY ZoneNo, listno , storeid "));
     }
 
     void quoteInStoreIdReachesTheCaller_data() { KRV_ADD_BACKEND_ROWS(); }
@@ -325,28 +328,100 @@ private Q_SLOTS:
         QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
     }
 
-    void okRules_data() {
-        QTest::addColumn<QString>("current"); // "heading", a zone or a store
-        QTest::addColumn<bool>("ticked");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("no row, box clear") << "heading" << false << false;
-        QTest::newRow("no row, box ticked") << "heading" << true << true;
-        QTest::newRow("zone row") << "zone" << false << false;
-        QTest::newRow("zone row, box ticked") << "zone" << true << false;
-        QTest::newRow("store row") << "A01" << false << true;
-    }
-    void okRules() {
-        QFETCH(QString, current);
-        QFETCH(bool, ticked);
-        QFETCH(bool, closes);
+    // Space: a store toggles; a zone marks all its stores unless all are marked, then unmarks
+    // them. Either answers "Y"; the heading and another mode change nothing.
+    void spaceMarksStoreOrWholeZone() {
         Fixture f("sqlite");
         QVERIFY(f.list.fill());
-        QCOMPARE(f.grid.row(), 0); // a filled list has no current row
-        if (current == "zone")
-            f.grid.select(f.zoneRow("B"), 0);
-        else if (current != "heading")
-            f.grid.select(f.rowOf(current), 1);
-        QCOMPARE(f.list.okCloses(ticked), closes);
+        const auto space = [&](int row) {
+            f.grid.select(row, 0);
+            f.list.toggleCurrent();
+        };
+        const int zoneA = f.zoneRow("A");
+        space(f.rowOf("A01"));
+        QCOMPARE(f.list.chosenStoreIDs(), QStringList{"A01"});
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        QVERIFY(!f.list.isMarked(zoneA));
+        f.list.setAnswerWord(QString());
+        space(zoneA);
+        QCOMPARE(f.list.chosenStoreIDs(), (QStringList{"A02", "A01", "A03"}));
+        QVERIFY(f.list.isMarked(zoneA));
+        QVERIFY(!f.list.isChosen(zoneA)); // the zone row itself is never a choice
+        QVERIFY(!f.grid.cellBackColor(zoneA, 0).isValid());
+        QCOMPARE(f.list.answerWord(), QStringLiteral("Y"));
+        space(f.zoneRow("C"));
+        QCOMPARE(f.list.chosenStoreIDs().size(), 8);
+        space(zoneA);
+        QCOMPARE(f.list.chosenStoreIDs(), (QStringList{"C02", "C03", "C04", "C05", "C06"}));
+        // Folded, a zone is marked all the same.
+        f.grid.setCollapsed(f.zoneRow("B"), true);
+        space(f.zoneRow("B"));
+        QVERIFY(f.list.isChosen(f.rowOf("O'K")));
+
+        f.list.setAnswerWord(QString());
+        space(0);
+        f.list.setMode("SelectItem");
+        space(f.rowOf("A01"));
+        space(zoneA);
+        QCOMPARE(f.list.chosenStoreIDs().size(), 7);
+        QCOMPARE(f.list.answerWord(), QString());
+    }
+
+    // The choice made before comes back marked, its zones open; a store no longer listed is
+    // passed over, and nothing counts as clicked.
+    void earlierChoiceComesBackMarked() {
+        Fixture f("sqlite");
+        QVERIFY(f.list.fill());
+        f.grid.outline(0);
+        f.list.markStores({"B01", "C02", "C01", "GONE"});
+        QCOMPARE(f.list.chosenStoreIDs(), (QStringList{"B01", "C02"}));
+        QCOMPARE(f.list.answerWord(), QString());
+        QVERIFY(!f.grid.isCollapsed(f.zoneRow("B")));
+        QVERIFY(!f.grid.isCollapsed(f.zoneRow("C")));
+        QVERIFY(f.grid.isCollapsed(f.zoneRow("A")));
+        QCOMPARE(f.grid.cellBackColor(f.rowOf("C02"), 1), StoreList::chosenColor());
+    }
+
+    // Where the store table has the stores' names, the list shows each beside its ID; the
+    // rights and the order stay those of the IDs alone.
+    void storeNamesBesideTheirIDs_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("withStoreRight");
+        for (const QString &b : test::configuredBackends()) {
+            QTest::newRow(qPrintable(b + " rights")) << b << true;
+            QTest::newRow(qPrintable(b + " no rights")) << b << false;
+        }
+    }
+    void storeNamesBesideTheirIDs() {
+        QFETCH(QString, backend);
+        QFETCH(bool, withStoreRight);
+        Fixture f(backend, withStoreRight);
+        f.list.probeStoreName();
+        QVERIFY(!f.list.hasStoreName());
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.cols(), 2);
+        f.db.exec({"ALTER TABLE store ADD COLUMN StoreName varchar(40)",
+                   "UPDATE store SET StoreName = '台北' || StoreID || '店'",
+                   "UPDATE store SET StoreName = NULL WHERE StoreID = 'A03'"});
+        f.list.probeStoreName();
+        QVERIFY(f.list.hasStoreName());
+        QVERIFY(f.list.fill());
+        QCOMPARE(f.grid.formatString(), QStringLiteral("區域別|店代號|店名"));
+        QStringList names;
+        for (int r = 1; r < f.grid.rows(); ++r)
+            names << f.grid.textMatrix(r, 1) + '=' + f.grid.textMatrix(r, 2);
+        QStringList expected = {"=", "A02=台北A02店", "A01=台北A01店", "A03=",
+                                "=", "B01=台北B01店", "O'K=台北O'K店", "="};
+        if (!withStoreRight)
+            expected << "C01=台北C01店";
+        for (const char *id : {"C02", "C03", "C04", "C05", "C06"})
+            expected << QString("%1=台北%1店").arg(id);
+        QCOMPARE(names, expected);
+        QCOMPARE(f.list.readStoreIDs(), f.list.listedStoreIDs());
+        f.grid.select(f.rowOf("O'K"), 2);
+        f.list.click();
+        QCOMPARE(f.list.chosenStoreIDs(), QStringList{"O'K"});
+        QVERIFY(f.recorder.boxes.isEmpty());
     }
 
     // The move notification: when the new row repeats the previous new row, the row below

@@ -1,4 +1,5 @@
 #include "basBase/Dates.h"
+#include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
 #include "frmFgDate/CalendarMonth.h"
 #include "frmFgDate/frmFgDate.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void rocHeadingAndDisplayForm();
     void rocHeadingWithoutStartingDate();
     void weekRowHeights();
+    void namedForScreenReaders();
 
 private:
     void whileOpen(std::function<void()> action);
@@ -328,6 +330,22 @@ void TestFrmFgDate::weekRowHeights() {
     QCOMPARE(view->rowHeight(0), platform::twipsToPixels(five, m_cal->logicalDpiY()));
     QCOMPARE(grid().row(), 2);
     QCOMPARE(grid().text(), QStringLiteral("10"));
+}
+
+// The picture buttons say what they do, and the days are read as the month they belong to,
+// whichever month is shown.
+void TestFrmFgDate::namedForScreenReaders() {
+    QCOMPARE(test::accessibleName(m_cal->findChild<QToolButton *>("imgPrev")),
+             QStringLiteral("上個月"));
+    QCOMPARE(test::accessibleName(m_cal->findChild<QToolButton *>("imgNext")),
+             QStringLiteral("下個月"));
+    QCOMPARE(test::unnamedReachableControls(m_cal), QStringList());
+    m_cal->setDateStyle(style(QStringLiteral("CC/MM/DD")));
+    m_cal->DoCalendar(QDate(2000, 12, 12));
+    QCOMPARE(test::accessibleName(m_cal->fgCal()), QStringLiteral("89年 12月"));
+    m_cal->findChild<QToolButton *>("imgNext")->click();
+    QCOMPARE(test::accessibleName(m_cal->fgCal()), QStringLiteral("90年 1月"));
+    QCOMPARE(test::accessibleRole(m_cal->fgCal()), QAccessible::Table);
 }
 
 QTEST_MAIN(TestFrmFgDate)

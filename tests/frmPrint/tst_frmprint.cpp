@@ -1,4 +1,5 @@
 #include "basBase/Log.h"
+#include "common/AccessibleNames.h"
 #include "common/TestSupport.h"
 #include "frmPrint/PrintPreview.h"
 #include "frmPrint/Printing.h"
@@ -8,6 +9,7 @@
 #include "platform/Translations.h"
 #include "platform/Twips.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void windowAndToolbar();
+    void namedForScreenReaders();
     void exportButtonsAppearWithAReport();
     void escapeHidesTheWindow();
     void previewShowsThePages();
@@ -203,6 +206,29 @@ void TestFrmPrint::windowAndToolbar() {
         if (picture)
             QVERIFY(!e.button->icon().isNull());
     }
+}
+
+// Every control of the toolbar says what it does: the picture buttons by their tips, the page
+// field and the zoom choice (with its text field and its list) by theirs.
+void TestFrmPrint::namedForScreenReaders() {
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    report.ResetPage(3);
+    QCOMPARE(krv::test::unnamedReachableControls(&window), QStringList());
+    const std::pair<QWidget *, QString> names[] = {
+        {window.cmdFirst(), QStringLiteral("第一頁")},
+        {window.cmdPrevious(), QStringLiteral("上一頁")},
+        {window.cmdNext(), QStringLiteral("下一頁")},
+        {window.cmdLast(), QStringLiteral("最後一頁")},
+        {window.txtPage(), QStringLiteral("頁次")},
+        {window.cboZoom()->lineEdit(), QStringLiteral("顯示比例")},
+        {window.cboZoom()->view(), QStringLiteral("顯示比例")},
+        {window.preview(), QStringLiteral("報表頁面")},
+        {window.vsFrame(), QStringLiteral("工具列")},
+    };
+    for (const auto &[widget, name] : names)
+        QCOMPARE(krv::test::accessibleName(widget), name);
+    QCOMPARE(krv::test::accessibleRole(window.vsFrame()), QAccessible::ToolBar);
 }
 
 void TestFrmPrint::exportButtonsAppearWithAReport() {
