@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <mutex>
 
 namespace krv {
 
@@ -153,6 +154,20 @@ AdoConnection::~AdoConnection() {
     QSqlDatabase::removeDatabase(m_name);
 }
 
+namespace {
+// ODBC drivers set the process's locale while they connect (psqlODBC and FreeTDS call
+// setlocale), and setlocale is not safe beside another thread's call: stores read side by side
+// would free the locale name one driver is still reading. Only the connecting is one at a
+// time; the connections then run side by side.
+bool openSerialized(QSqlDatabase &db) {
+    if (db.driverName() != u"QODBC")
+        return db.open();
+    static std::mutex connecting;
+    const std::lock_guard<std::mutex> lock(connecting);
+    return db.open();
+}
+} // namespace
+
 bool AdoConnection::open(int loginTimeoutSeconds) {
     m_lastError.clear();
     if (!m_setup.error.isEmpty()) {
@@ -175,7 +190,7 @@ bool AdoConnection::open(int loginTimeoutSeconds) {
     else if (m_setup.qtDriver == u"QODBC")
         options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds);
     db.setConnectOptions(options);
-    if (!db.open()) {
+    if (!openSerialized(db)) {
         m_lastError = db.lastError().text();
         return false;
     }

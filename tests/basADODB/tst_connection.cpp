@@ -6,9 +6,35 @@
 #include "common/TestSupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <clocale>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+
 using namespace krv;
+
+namespace {
+std::atomic<bool> slowLocale = false;
+} // namespace
+
+// The test's own setlocale in front of the C library's: while slowLocale is set it lingers
+// after each change of the locale, so that a second thread changing it meanwhile frees the
+// name the first one was handed (the address sanitizer then names the read of freed memory).
+extern "C" char *setlocale(int category, const char *locale) noexcept {
+    using Real = char *(*)(int, const char *);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "setlocale"));
+    char *const name = real(category, locale);
+    if (locale != nullptr && slowLocale)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return name;
+}
 
 namespace {
 // A TCP port on loopback with nobody listening.
@@ -136,6 +162,49 @@ private Q_SLOTS:
         std::unique_ptr<AdoConnection> cn;
         QVERIFY2(ConnectADO(given, cn), qPrintable(cn->lastError()));
         QVERIFY(!cn->query(SqlText("Select StoreID From store")).eof());
+    }
+
+    // Stores are read on connections of their own, side by side; ODBC drivers change the
+    // process's locale while they connect, so connections opened at once must not trip over
+    // each other: a locale name freed by one thread while another reads it (seen by the
+    // address sanitizer, with setlocale made to linger above).
+    void odbcConnectionsOpenSideBySide() {
+        if (!test::postgresConfigured())
+            QSKIP("needs the PostgreSQL test server (scripts/test)");
+        test::TempSite site;
+        test::TestDatabase db(QStringLiteral("odbc-pg"), site.root());
+        db.createHeadOffice();
+        db.exec("INSERT INTO store VALUES ('A01', '01', 1, '001')");
+        const QString given = db.connectionString();
+        slowLocale = true;
+        const auto lingerNoMore = qScopeGuard([] { slowLocale = false; });
+        std::atomic<int> opened = 0;
+        std::atomic<int> read = 0;
+        std::vector<std::thread> threads;
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 12;
+        // Every round's connections are opened at the same moment.
+        std::barrier together(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                for (int round = 0; round < kRounds; ++round) {
+                    together.arrive_and_wait();
+                    std::unique_ptr<AdoConnection> cn;
+                    if (!ConnectADO(given, cn))
+                        continue;
+                    ++opened;
+                    try {
+                        if (!cn->query(SqlText("Select StoreID From store")).eof())
+                            ++read;
+                    } catch (const KrvError &) {
+                    }
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(opened.load(), kThreads * kRounds);
+        QCOMPARE(read.load(), kThreads * kRounds);
     }
 
     // Without its main connection a session fails what needs it with error 91, as the suite's
