@@ -37,6 +37,18 @@ QString workbookFormatSetting(const QString &value) {
                  QStringLiteral(" is no workbook format (xls, xlsx): xls is used"));
     return QStringLiteral("xls");
 }
+const QString kCsvEncoding = QStringLiteral("CsvEncoding");
+
+// UTF-8 unless the setting names code page 950; a value that is neither is logged and not used.
+platform::CsvEncoding csvEncodingSetting(const QString &value) {
+    if (value.trimmed().isEmpty())
+        return platform::CsvEncoding::Utf8;
+    const std::optional<platform::CsvEncoding> encoding = platform::csvEncodingNamed(value);
+    if (!encoding)
+        WriteLog(kCsvEncoding + QStringLiteral("=") + value +
+                 QStringLiteral(" is no CSV encoding (utf-8, 950): utf-8 is used"));
+    return encoding.value_or(platform::CsvEncoding::Utf8);
+}
 } // namespace
 
 void InitGlobal(Configuration &session, UserInterface &ui, const QString &fileName,
@@ -76,6 +88,7 @@ void InitGlobal(Configuration &session, UserInterface &ui, const QString &fileNa
                                    QStringLiteral("#,##0"));
         session.workbookFormat =
             workbookFormatSetting(ReadINI(session.iniFile, kParam, kWorkbookFormat));
+        session.csvEncoding = csvEncodingSetting(ReadINI(session.iniFile, kParam, kCsvEncoding));
         // Formerly built into the program; now settings whose defaults are those values.
         session.scrambleKey =
             orDefault(ReadINI(session.iniFile, kParam, QStringLiteral("ScrambleKey")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basBase/Dates.h"
+#include "platform/CsvText.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct Configuration {
     QString logoFile;
     QString amtFmt = QStringLiteral("#,##0");
     QString workbookFormat = QStringLiteral("xls"); // the comparison workbook: "xls" or "xlsx"
+    // How "存檔CSV" writes: the setting CsvEncoding, "utf-8" (the default) or "950".
+    platform::CsvEncoding csvEncoding = platform::CsvEncoding::Utf8;
     QString loginWS;
     QString scrambleKey = defaultScrambleKey();
     QString devMenuCntStr = defaultDevMenuCntStr();

@@ -240,14 +240,46 @@ Workbook::Workbook(const QString &firstSheetName) {
     addSheet(firstSheetName);
 }
 
-Worksheet &Workbook::addSheet(const QString &name) {
+namespace {
+const QString &forbiddenInSheetNames() {
     static const QString forbidden = QStringLiteral(":\\/?*[]");
-    const bool bad =
-        name.isEmpty() || name.size() > 31 ||
-        std::any_of(name.begin(), name.end(), [](QChar ch) { return forbidden.contains(ch); }) ||
-        std::any_of(m_sheets.begin(), m_sheets.end(), [&](const auto &s) {
-            return s->name().compare(name, Qt::CaseInsensitive) == 0;
-        });
+    return forbidden;
+}
+
+bool nameTaken(const QString &name, const QStringList &taken) {
+    return taken.contains(name, Qt::CaseInsensitive);
+}
+} // namespace
+
+QString sheetNameFor(const QString &text, const QStringList &taken) {
+    QString name = text.simplified();
+    for (QChar &ch : name)
+        if (forbiddenInSheetNames().contains(ch))
+            ch = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Sheet");
+    const auto fitted = [&](const QString &suffix) -> QString {
+        QString base = name.left(kMaxSheetName - suffix.size());
+        while (base.endsWith(QLatin1Char('\'')))
+            base.chop(1);
+        return base + suffix;
+    };
+    QString candidate = fitted(QString());
+    for (int n = 2; nameTaken(candidate, taken); ++n)
+        candidate = fitted(QStringLiteral("(%1)").arg(n));
+    return candidate;
+}
+
+Worksheet &Workbook::addSheet(const QString &name) {
+    QStringList names;
+    for (const auto &sheet : m_sheets)
+        names << sheet->name();
+    const bool bad = name.isEmpty() || name.size() > kMaxSheetName ||
+                     std::any_of(name.begin(), name.end(),
+                                 [](QChar ch) { return forbiddenInSheetNames().contains(ch); }) ||
+                     nameTaken(name, names);
     if (bad)
         raiseError(kObjectError, QStringLiteral("Invalid sheet name: ") + name);
     m_sheets.push_back(std::make_unique<Worksheet>(*this, name));

@@ -27,6 +27,50 @@ struct Cell {
     double number = 0.0;
 };
 
+// How a sheet is printed. A sheet left at these defaults carries no print settings of its own:
+// the spreadsheet program's defaults apply, and its classic file has no record for them.
+struct PageSetup {
+    bool landscape = false;
+    // The spreadsheet's paper codes: 9 is A4, the paper of the offices this is written for.
+    int paperSize = 9;
+    // Printed at this percentage of its size, unless fitted.
+    int scale = 100;
+    // Fitted into so many pages wide and tall; 0 pages tall: as many as the rows take.
+    bool fitToPages = false;
+    int fitWidth = 1;
+    int fitHeight = 0;
+    // Pages in the order across, then down (otherwise down, then across).
+    bool acrossThenDown = false;
+    // Rows and columns (zero-based, first and last) printed on every page: the print titles.
+    struct Span {
+        int first = 0;
+        int last = 0;
+        bool operator==(const Span &) const = default;
+    };
+    std::optional<Span> repeatRows;
+    std::optional<Span> repeatColumns;
+    // Rows (zero-based, ascending) that start a new page: breaks set by hand.
+    std::vector<int> rowBreaks;
+    // Header and footer in the spreadsheet's codes ("&C" centre section, "&P" page number,
+    // "&N" page count), at most 255 characters each.
+    QString header;
+    QString footer;
+    // Margins in inches: the paper's edges, and the header's and footer's distance from them.
+    struct Margins {
+        double left = 0.7;
+        double right = 0.7;
+        double top = 0.75;
+        double bottom = 0.75;
+        double header = 0.3;
+        double footer = 0.3;
+        bool operator==(const Margins &) const = default;
+    };
+    Margins margins;
+
+    bool operator==(const PageSetup &) const = default;
+    bool isDefault() const { return *this == PageSetup{}; }
+};
+
 // One sheet: cells with text or numbers and a style, merged ranges and column widths.
 // Rows and columns are zero-based here; the sheet ends at 65,536 rows and 256 columns and
 // anything beyond raises a KrvError.
@@ -74,6 +118,9 @@ public:
     // leave each column as wide as its widest text in any of them.
     void widenToFit(const CellRange &range);
 
+    PageSetup &pageSetup() { return m_pageSetup; }
+    const PageSetup &pageSetup() const { return m_pageSetup; }
+
     // One past the last row that has a cell; cells of a row, indexed by column.
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const std::vector<Cell> &rowCells(int row) const { return m_rows.at(static_cast<size_t>(row)); }
@@ -89,6 +136,7 @@ private:
     std::vector<std::vector<Cell>> m_rows;
     QList<CellRange> m_merges;
     std::map<int, double> m_columnWidths;
+    PageSetup m_pageSetup;
     // The styles typed numbers were given: a style and a number format, and the style of both.
     struct TypedStyle {
         std::uint32_t from;
@@ -97,6 +145,13 @@ private:
     };
     std::vector<TypedStyle> m_typedStyles;
 };
+
+inline constexpr int kMaxSheetName = 31;
+
+// A sheet name made of a text (an item's name): the characters a sheet name cannot hold
+// (: \ / ? * [ ]) as "_", no apostrophe at either end, at most 31 characters, and "(2)", "(3)"
+// and so on at its end where it would repeat a name taken (compared without regard to case).
+QString sheetNameFor(const QString &text, const QStringList &taken);
 
 // A workbook of one or more sheets; styles and texts are kept once in shared tables.
 class Workbook {

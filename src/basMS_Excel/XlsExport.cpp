@@ -23,32 +23,52 @@ QString exportCellText(const QString &cell) {
     return boundText(cell).left(xls::kMaxCellText);
 }
 
-xls::XlsResult tooManyRows(const ExportRows &lines, int firstRow) {
-    const QString count = QString::number(lines.lineCount());
+namespace {
+// The other exports that hold what a sheet of the classic format cannot.
+const QString kOtherExports = QStringLiteral("請改用「存檔CSV」或「存檔XLSX」.");
+
+xls::XlsResult tooManyRows(qsizetype lineCount, int firstRow) {
+    const QString count = QString::number(lineCount);
     const QString message =
         firstRow > 0
             ? QStringLiteral("報表共 %1 列, 加上範本已有的 %2 列, 超過 XLS 工作表 65536 列的上限, "
-                             "無法存成 XLS 檔, 請改用「存檔CSV」.")
-                  .arg(count)
-                  .arg(firstRow)
-            : QStringLiteral("報表共 %1 列, 超過 XLS 工作表 65536 列的上限, 無法存成 XLS 檔, "
-                             "請改用「存檔CSV」.")
-                  .arg(count);
+                             "無法存成 XLS 檔, ")
+                      .arg(count)
+                      .arg(firstRow) +
+                  kOtherExports
+            : QStringLiteral("報表共 %1 列, 超過 XLS 工作表 65536 列的上限, 無法存成 XLS 檔, ")
+                      .arg(count) +
+                  kOtherExports;
     return {xls::XlsResult::Status::TooManyRows, message,
             ErrInfo{errnum::kGeneral, QStringLiteral("Too many rows for a sheet: ") + count}};
 }
 
-std::optional<xls::XlsResult> columnLimitRefusal(const ExportRows &lines) {
-    const int columns = exportColumnCount(lines);
+std::optional<xls::XlsResult> tooManyColumns(int columns) {
     if (columns <= xls::kMaxColumns)
         return std::nullopt;
     const QString message =
-        QStringLiteral(
-            "報表共 %1 欄, 超過 XLS 工作表 256 欄的上限, 無法存成 XLS 檔, 請改用「存檔CSV」.")
-            .arg(columns);
+        QStringLiteral("報表共 %1 欄, 超過 XLS 工作表 256 欄的上限, 無法存成 XLS 檔, ")
+            .arg(columns) +
+        kOtherExports;
     return xls::XlsResult{
         xls::XlsResult::Status::TooManyRows, message,
         ErrInfo{errnum::kGeneral, QStringLiteral("Too many columns for a sheet")}};
+}
+} // namespace
+
+xls::XlsResult tooManyRows(const ExportRows &lines, int firstRow) {
+    return tooManyRows(lines.lineCount(), firstRow);
+}
+
+std::optional<xls::XlsResult> columnLimitRefusal(const ExportRows &lines) {
+    return tooManyColumns(exportColumnCount(lines));
+}
+
+std::optional<xls::XlsResult> sizeRefusal(qsizetype lineCount, int columnCount, bool intoTemplate) {
+    // A new workbook puts the column-name row above the lines; a template has at least no rows.
+    if (lineCount + (intoTemplate ? 0 : 1) > xls::kMaxRows)
+        return tooManyRows(lineCount, 0);
+    return tooManyColumns(columnCount);
 }
 
 xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes) {

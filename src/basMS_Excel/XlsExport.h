@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace krv {
 
 class UserInterface;
@@ -47,6 +49,12 @@ xls::XlsResult appendToTemplate(const ExportRows &lines, const QString &template
 xls::XlsResult newReportWorkbook(const ExportRows &lines, QByteArray &bytes);
 xls::XlsResult templateReportWorkbook(const ExportRows &lines, const QString &templatePath,
                                       const QString &target, QByteArray &bytes);
+
+// The refusal a report of so many lines and columns meets in any workbook of the classic
+// format: more lines than a sheet holds (a new workbook's column-name row counted, none of a
+// template's own rows), or more columns. Known before a file is chosen; the rows a template
+// already has are only known once it is read. Nothing when the lines may fit.
+std::optional<xls::XlsResult> sizeRefusal(qsizetype lineCount, int columnCount, bool intoTemplate);
 
 // Tells the user about a failed export on the sink, as the preview window does: the
 // confirmation dialog for a file that cannot be opened, a message box for too many rows, and the

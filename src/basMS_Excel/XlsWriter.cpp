@@ -267,6 +267,126 @@ QByteArray u16Data(unsigned value) {
     return d.data();
 }
 
+QByteArray f64Data(double value) {
+    Bytes d;
+    d.f64(value);
+    return d.data();
+}
+
+// WSBOOL: automatic page breaks shown, outline symbols, summary rows below and columns right;
+// with fitting, the sheet is fitted to the pages its SETUP record names.
+constexpr unsigned kWsBool = 0x04C1;
+constexpr unsigned kWsBoolFitToPage = 0x0100;
+
+// A header or footer: an empty record when there is none.
+QByteArray headerFooterData(const QString &text) {
+    return text.isEmpty() ? QByteArray() : unicodeString(text.left(255));
+}
+
+// The print settings of a sheet that has its own: header, footer, margins and SETUP.
+void writePageSetup(Stream &out, const PageSetup &setup) {
+    if (!setup.rowBreaks.empty()) {
+        Bytes breaks;
+        breaks.u16(static_cast<unsigned>(setup.rowBreaks.size()));
+        for (const int row : setup.rowBreaks)
+            breaks.u16(static_cast<unsigned>(row)).u16(0).u16(kMaxColumns - 1);
+        out.put(rt::HorizontalPageBreaks, breaks.data());
+    }
+    out.put(rt::Header, headerFooterData(setup.header));
+    out.put(rt::Footer, headerFooterData(setup.footer));
+    out.put(rt::HCenter, u16Data(0));
+    out.put(rt::VCenter, u16Data(0));
+    const PageSetup::Margins &m = setup.margins;
+    out.put(rt::LeftMargin, f64Data(m.left));
+    out.put(rt::RightMargin, f64Data(m.right));
+    out.put(rt::TopMargin, f64Data(m.top));
+    out.put(rt::BottomMargin, f64Data(m.bottom));
+    // The order of the pages, the orientation; paper, scale and orientation are all given.
+    const unsigned flags = (setup.acrossThenDown ? 0x0001u : 0u) | (setup.landscape ? 0u : 0x0002u);
+    Bytes d;
+    d.u16(static_cast<unsigned>(std::clamp(setup.paperSize, 0, 0xFFFF)))
+        .u16(static_cast<unsigned>(std::clamp(setup.scale, 10, 400)))
+        .u16(1) // the first page number
+        .u16(static_cast<unsigned>(std::clamp(setup.fitWidth, 0, 32767)))
+        .u16(static_cast<unsigned>(std::clamp(setup.fitHeight, 0, 32767)))
+        .u16(flags)
+        .u16(600)
+        .u16(600)
+        .f64(m.header)
+        .f64(m.footer)
+        .u16(1); // copies
+    out.put(rt::Setup, d.data());
+}
+
+// A 3-D area of one sheet, by its entry in EXTERNSHEET; absolute rows and columns.
+void area3d(Bytes &d, int xti, int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    d.u8(0x3B) // tArea3d, reference class
+        .u16(static_cast<unsigned>(xti))
+        .u16(static_cast<unsigned>(firstRow))
+        .u16(static_cast<unsigned>(lastRow))
+        .u16(static_cast<unsigned>(firstColumn))
+        .u16(static_cast<unsigned>(lastColumn));
+}
+
+// The built-in name Print_Titles of a sheet: its rows to repeat, its columns to repeat, or
+// both as a list (columns first, as the spreadsheet writes "Sheet1!$A:$A,Sheet1!$1:$2").
+QByteArray printTitlesName(int sheetIndex, int xti, const PageSetup &setup) {
+    Bytes columns;
+    if (setup.repeatColumns)
+        area3d(columns, xti, 0, kMaxRows - 1, setup.repeatColumns->first,
+               setup.repeatColumns->last);
+    Bytes rows;
+    if (setup.repeatRows)
+        area3d(rows, xti, setup.repeatRows->first, setup.repeatRows->last, 0, kMaxColumns - 1);
+    Bytes formula;
+    if (setup.repeatColumns && setup.repeatRows) {
+        formula
+            .u8(0x29) // tMemFunc: the list that follows
+            .u16(static_cast<unsigned>(columns.size() + rows.size() + 1))
+            .raw(columns.data())
+            .raw(rows.data())
+            .u8(0x10); // tList
+    } else {
+        formula.raw(columns.data()).raw(rows.data());
+    }
+    constexpr unsigned kBuiltIn = 0x0020;
+    constexpr unsigned kPrintTitles = 0x07;
+    Bytes d;
+    d.u16(kBuiltIn)
+        .u8(0)                                      // no keyboard shortcut
+        .u8(1)                                      // the name: one character, the built-in code
+        .u16(static_cast<unsigned>(formula.size())) // formula size
+        .u16(0)                                     //
+        .u16(static_cast<unsigned>(sheetIndex + 1)) // the sheet it belongs to
+        .u32(0)                                     // menu, description, help, status texts
+        .u8(0)                                      // the name's characters are one byte each
+        .u8(kPrintTitles)
+        .raw(formula.data());
+    return d.data();
+}
+
+// The sheets' print titles: an internal SUPBOOK, the EXTERNSHEET entries they refer by and
+// one built-in NAME per sheet that has titles. Nothing when no sheet has them.
+void writePrintTitles(Stream &out, const Workbook &book) {
+    std::vector<int> titled;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        const PageSetup &setup = book.sheet(s).pageSetup();
+        if (setup.repeatRows || setup.repeatColumns)
+            titled.push_back(s);
+    }
+    if (titled.empty())
+        return;
+    out.put(rt::SupBook, Bytes().u16(static_cast<unsigned>(book.sheetCount())).u16(0x0401).data());
+    Bytes references;
+    references.u16(static_cast<unsigned>(titled.size()));
+    for (const int s : titled)
+        references.u16(0).u16(static_cast<unsigned>(s)).u16(static_cast<unsigned>(s));
+    out.put(rt::ExternSheet, references.data());
+    for (size_t i = 0; i < titled.size(); ++i)
+        out.put(rt::Name,
+                printTitlesName(titled[i], static_cast<int>(i), book.sheet(titled[i]).pageSetup()));
+}
+
 void writeSheet(Stream &out, const Workbook &book, const Worksheet &sheet, bool active,
                 const SharedStrings &sst) {
     std::vector<RowRecords> rows;
@@ -300,7 +420,10 @@ void writeSheet(Stream &out, const Workbook &book, const Worksheet &sheet, bool 
     out.put(rt::GridSet, u16Data(1));
     out.put(rt::Guts, QByteArray(8, '\0'));
     out.put(rt::DefaultRowHeight, Bytes().u16(0).u16(rowHeightFor(Font{}.size)).data());
-    out.put(rt::WsBool, u16Data(0x04C1));
+    const PageSetup &setup = sheet.pageSetup();
+    out.put(rt::WsBool, u16Data(setup.fitToPages ? kWsBool | kWsBoolFitToPage : kWsBool));
+    if (!setup.isDefault())
+        writePageSetup(out, setup);
     const qint64 defColWidthPos = out.pos();
     out.put(rt::DefColWidth, u16Data(8));
     for (const auto &[column, width] : sheet.columnWidths()) {
@@ -433,6 +556,7 @@ QByteArray workbookStream(const Workbook &book) {
                 Bytes().u32(0).u8(0).u8(0).raw(shortUnicodeString(book.sheet(s).name())).data());
     }
     out.put(rt::Country, Bytes().u16(886).u16(886).data());
+    writePrintTitles(out, book);
     writeSst(out, sst.strings, sst.references);
     out.put(rt::Eof, {});
 

@@ -221,10 +221,12 @@ std::variant<QList<PlacedChart>, XlsResult> placeCharts(const Workbook &book,
             return chartFailure(i, QStringLiteral("categories '%1' are no row or column of cells")
                                        .arg(chart.categories));
         p.categories = *categories;
-        const auto beside = parseRange(chart.beside);
-        if (!beside)
-            return chartFailure(i, QStringLiteral("unreadable block '%1'").arg(chart.beside));
-        p.beside = *beside;
+        if (chart.ownSheet.isEmpty()) {
+            const auto beside = parseRange(chart.beside);
+            if (!beside)
+                return chartFailure(i, QStringLiteral("unreadable block '%1'").arg(chart.beside));
+            p.beside = *beside;
+        }
         for (const ChartSeries &s : chart.series) {
             PlacedChart::Series ps;
             const auto values = line(s.values);
@@ -246,8 +248,11 @@ std::variant<QList<PlacedChart>, XlsResult> placeCharts(const Workbook &book,
     return placed;
 }
 
-std::optional<XlsResult> addChart(lxw_workbook *book, lxw_worksheet *sheet,
-                                  const QByteArray &sheetName, const PlacedChart &placed) {
+// A category axis of many stores keeps every store's label, slanted to leave room.
+constexpr int kSlantedCategories = 24;
+
+std::optional<XlsResult> addChart(lxw_workbook *book, const QByteArray &sheetName,
+                                  const PlacedChart &placed, lxw_chart *&made) {
     const auto failed = [](const QString &what) {
         return xlsxLibraryFailure(LXW_ERROR_MEMORY_MALLOC_FAILED, what);
     };
@@ -271,7 +276,24 @@ std::optional<XlsResult> addChart(lxw_workbook *book, lxw_worksheet *sheet,
     }
     if (!placed.chart->title.isEmpty())
         chart_title_set_name(chart, placed.chart->title.toUtf8().constData());
+    const int categories =
+        std::max(cat.lastRow - cat.firstRow, cat.lastColumn - cat.firstColumn) + 1;
+    chart_axis_set_interval_unit(chart->x_axis, 1);
+    if (categories > kSlantedCategories) {
+        lxw_chart_font font{};
+        font.rotation = -45;
+        chart_axis_set_num_font(chart->x_axis, &font);
+    }
+    if (!placed.chart->valueFormat.isEmpty())
+        chart_axis_set_num_format(chart->y_axis, placed.chart->valueFormat.toUtf8().constData());
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+    made = chart;
+    return std::nullopt;
+}
 
+// The chart beside its block on the block's sheet.
+std::optional<XlsResult> placeBeside(lxw_worksheet *sheet, lxw_chart *chart,
+                                     const PlacedChart &placed) {
     lxw_chart_options options{};
     options.x_scale = placed.chart->width / kChartWidth;
     options.y_scale = placed.chart->height / kChartHeight;
@@ -279,6 +301,71 @@ std::optional<XlsResult> addChart(lxw_workbook *book, lxw_worksheet *sheet,
         sheet, placed.beside.firstRow, placed.beside.lastColumn + 2, chart, &options);
     if (error != LXW_NO_ERROR)
         return xlsxLibraryFailure(error, QStringLiteral("Cannot place a chart"));
+    return std::nullopt;
+}
+
+// The chart on a chart sheet of its own, printed on one landscape page.
+std::optional<XlsResult> placeOnOwnSheet(lxw_workbook *book, lxw_chart *chart,
+                                         const PlacedChart &placed) {
+    lxw_chartsheet *sheet =
+        workbook_add_chartsheet(book, placed.chart->ownSheet.toUtf8().constData());
+    if (!sheet)
+        return xlsxLibraryFailure(LXW_ERROR_SHEETNAME_ALREADY_USED,
+                                  QStringLiteral("Cannot add the chart sheet ") +
+                                      placed.chart->ownSheet);
+    chartsheet_set_landscape(sheet);
+    chartsheet_set_paper(sheet, 9); // A4
+    const lxw_error error = chartsheet_set_chart(sheet, chart);
+    if (error != LXW_NO_ERROR)
+        return xlsxLibraryFailure(error, QStringLiteral("Cannot place a chart"));
+    return std::nullopt;
+}
+
+// The sheet's print settings, when it has its own.
+std::optional<XlsResult> setUpPage(lxw_worksheet *target, const PageSetup &setup) {
+    if (setup.isDefault())
+        return std::nullopt;
+    if (setup.landscape)
+        worksheet_set_landscape(target);
+    else
+        worksheet_set_portrait(target);
+    worksheet_set_paper(target, static_cast<std::uint8_t>(std::clamp(setup.paperSize, 0, 255)));
+    if (setup.fitToPages)
+        worksheet_fit_to_pages(target, static_cast<std::uint16_t>(setup.fitWidth),
+                               static_cast<std::uint16_t>(setup.fitHeight));
+    else
+        worksheet_set_print_scale(target, static_cast<std::uint16_t>(setup.scale));
+    if (setup.acrossThenDown)
+        worksheet_print_across(target);
+    if (!setup.rowBreaks.empty()) {
+        // The library takes the rows as a list ended by 0 (no break goes above the first row).
+        std::vector<lxw_row_t> breaks(setup.rowBreaks.begin(), setup.rowBreaks.end());
+        breaks.push_back(0);
+        if (const lxw_error error = worksheet_set_h_pagebreaks(target, breaks.data());
+            error != LXW_NO_ERROR)
+            return xlsxLibraryFailure(error, QStringLiteral("Cannot set the page breaks"));
+    }
+    const PageSetup::Margins &m = setup.margins;
+    worksheet_set_margins(target, m.left, m.right, m.top, m.bottom);
+    lxw_error error = LXW_NO_ERROR;
+    if (setup.repeatRows)
+        error = worksheet_repeat_rows(target, static_cast<lxw_row_t>(setup.repeatRows->first),
+                                      static_cast<lxw_row_t>(setup.repeatRows->last));
+    if (error == LXW_NO_ERROR && setup.repeatColumns)
+        error = worksheet_repeat_columns(target, static_cast<lxw_col_t>(setup.repeatColumns->first),
+                                         static_cast<lxw_col_t>(setup.repeatColumns->last));
+    if (error != LXW_NO_ERROR)
+        return xlsxLibraryFailure(error, QStringLiteral("Cannot set the print titles"));
+    lxw_header_footer_options header{};
+    header.margin = m.header;
+    error = worksheet_set_header_opt(target, setup.header.left(255).toUtf8().constData(), &header);
+    lxw_header_footer_options footer{};
+    footer.margin = m.footer;
+    if (error == LXW_NO_ERROR)
+        error =
+            worksheet_set_footer_opt(target, setup.footer.left(255).toUtf8().constData(), &footer);
+    if (error != LXW_NO_ERROR)
+        return xlsxLibraryFailure(error, QStringLiteral("Cannot set the header or footer"));
     return std::nullopt;
 }
 
@@ -317,6 +404,8 @@ std::optional<XlsResult> writeCells(lxw_worksheet *target, const Workbook &book,
 
 std::optional<XlsResult> writeSheet(lxw_worksheet *target, const Workbook &book,
                                     const Worksheet &sheet, Formats &formats) {
+    if (const auto failed = setUpPage(target, sheet.pageSetup()))
+        return failed;
     for (const auto &[column, width] : sheet.columnWidths()) {
         const lxw_error error = worksheet_set_column(target, column, column,
                                                      width * kXlsxWidthPerClassicWidth, nullptr);
@@ -365,8 +454,13 @@ XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
     }
     for (const PlacedChart &p : placed) {
         const QByteArray sheetName = book.sheet(p.chart->sheet).name().toUtf8();
-        if (const auto failed =
-                addChart(out.get(), sheets.at(static_cast<size_t>(p.chart->sheet)), sheetName, p))
+        lxw_chart *chart = nullptr;
+        auto failed = addChart(out.get(), sheetName, p, chart);
+        if (!failed)
+            failed = p.chart->ownSheet.isEmpty()
+                         ? placeBeside(sheets.at(static_cast<size_t>(p.chart->sheet)), chart, p)
+                         : placeOnOwnSheet(out.get(), chart, p);
+        if (failed)
             return *failed;
     }
     return out.close();

@@ -34,6 +34,10 @@ struct ChartSeries {
 // series comparison "B6:K6" named by "A6", beside "A3:L7". The chart's top-left corner lies in
 // the block's first row, with one empty column between the block and the chart. Ranges are
 // A1 texts of the sheet; categories and values are one row or one column each.
+//
+// With ownSheet named, the chart is a chart sheet of that name instead, after the workbook's
+// sheets: it fills the window and prints as one landscape page; beside, width and height do
+// not apply then.
 struct ColumnChart {
     QString title;
     QString categories;
@@ -42,15 +46,18 @@ struct ColumnChart {
     int sheet = 0;    // index of the sheet in the workbook
     int width = 480;  // pixels
     int height = 288; // pixels
+    QString ownSheet;
+    // The number format of the value axis ("#,##0"); empty: the library's own.
+    QString valueFormat;
 };
 
-// Writes the workbook as an .xlsx file at path, with the charts. Texts that read as numbers
-// were made numbers when they were entered (Worksheet::enterAsTyped), so the file holds the
-// same cell types and number formats as the classic one. Column widths keep their on-screen
-// size: the classic file measures them in digits of its 12-point 新細明體 default font, the
-// .xlsx file in digits of its 11-point Calibri.
-// Failed, with nothing written, for a chart that names no series or an unreadable range;
-// CannotOpen when the target cannot be created; Failed when writing it fails.
+// Writes the workbook as an .xlsx file at path, with the charts and each sheet's print settings.
+// Texts that read as numbers were made numbers when they were entered (Worksheet::enterAsTyped), so
+// the file holds the same cell types and number formats as the classic one. Column widths keep
+// their on-screen size: the classic file measures them in digits of its 12-point 新細明體 default
+// font, the .xlsx file in digits of its 11-point Calibri. Failed, with nothing written, for a chart
+// that names no series or an unreadable range; CannotOpen when the target cannot be created; Failed
+// when writing it fails.
 XlsResult saveWorkbookXlsx(const Workbook &book, const QString &path,
                            const QList<ColumnChart> &charts = {});
 

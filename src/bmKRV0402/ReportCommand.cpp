@@ -62,6 +62,18 @@ bool writeOutputs(UserInterface &ui, const ReportRequest &request, const ReportD
             return false;
         }
     }
+    // The CSV is made before any file is written too: a text its encoding cannot hold refuses.
+    QByteArray csv;
+    if (!request.csv.isEmpty()) {
+        startWriting(feedback, ReportFile::Csv, lines);
+        try {
+            csv = document.fgList().toCsv(
+                feedback, request.csvEncoding.value_or(platform::CsvEncoding::Utf8));
+        } catch (const platform::CsvUnmappable &refusal) {
+            ui.messageBox(refusal.info().description, {}, BoxIcon::Warning, BoxButtons::Ok);
+            return false;
+        }
+    }
     platform::OutputFiles outputs;
     const auto giveUpWhenCanceled = qScopeGuard([&] {
         if (feedback.isCanceled())
@@ -89,10 +101,8 @@ bool writeOutputs(UserInterface &ui, const ReportRequest &request, const ReportD
             return false;
         }
     }
-    if (!outputs.failed() && !request.csv.isEmpty()) {
-        startWriting(feedback, ReportFile::Csv, lines);
-        outputs.write(request.csv, document.fgList().toCsv(feedback));
-    }
+    if (!outputs.failed() && !request.csv.isEmpty())
+        outputs.write(request.csv, csv);
     if (!outputs.failed() && !request.xls.isEmpty())
         outputs.write(request.xls, workbook);
     if (outputs.failed()) {
@@ -126,7 +136,8 @@ int writeReportEFiles(const ReportRequest &request, const DeptReportInputs &inpu
     platform::OutputFiles outputs;
     ReportEFiles files(outputs, ui, sessionOf(inputs).letterhead());
     if (!request.csv.isEmpty())
-        files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns));
+        files.addWriter(csvLineWriter(outputs, request.csv, ReportEFiles::kColumns,
+                                      request.csvEncoding.value_or(platform::CsvEncoding::Utf8)));
     if (!request.xls.isEmpty())
         files.addWriter(xlsLineWriter(outputs, request.xls, ReportEFiles::kColumns));
     if (!request.xlsx.isEmpty())
@@ -159,7 +170,7 @@ QString reportUsage() {
         "report B|C|D|E --from TEXT --to TEXT --stores ID,ID,... [--depts all|CODE,CODE,...]\n"
         "                  [--by amount|quantity] [--zero-items] [--pdf FILE] [--csv FILE] [--xls "
         "FILE] [--print]\n"
-        "                  [--xlsx FILE] [--chart]");
+        "                  [--xlsx FILE] [--chart] [--csv-encoding utf-8|950]");
 }
 
 bool parseReportArguments(const QStringList &arguments, ReportRequest &request, QString &error) {
@@ -181,11 +192,22 @@ bool parseReportArguments(const QStringList &arguments, ReportRequest &request, 
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("FILE"));
     const QCommandLineOption print(QStringLiteral("print"));
     const QCommandLineOption chart(QStringLiteral("chart"));
+    const QCommandLineOption csvEncoding(QStringLiteral("csv-encoding"), {},
+                                         QStringLiteral("ENCODING"));
     QCommandLineParser parser;
     if (!parseOptions(parser,
-                      {from, to, stores, depts, by, zeroItems, pdf, csv, xls, xlsx, print, chart},
+                      {from, to, stores, depts, by, zeroItems, pdf, csv, xls, xlsx, print, chart,
+                       csvEncoding},
                       arguments.mid(1), error))
         return false;
+    if (parser.isSet(csvEncoding)) {
+        request.csvEncoding = platform::csvEncodingNamed(parser.value(csvEncoding));
+        if (!request.csvEncoding) {
+            error =
+                QStringLiteral("--csv-encoding 必須是 utf-8 或 950: ") + parser.value(csvEncoding);
+            return false;
+        }
+    }
 
     request.from = parser.value(from);
     request.to = parser.value(to);
@@ -307,6 +329,8 @@ int composeAndWrite(const Session &session, ReportRequest &request, platform::Fe
 
 int runReportRequest(const Session &session, ReportRequest request, platform::Feedback &feedback,
                      const ReportPrinter &print) {
+    if (!request.csvEncoding)
+        request.csvEncoding = session.csvEncoding;
     try {
         return composeAndWrite(session, request, feedback, print);
     } catch (const platform::Canceled &) {

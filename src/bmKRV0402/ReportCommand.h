@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/CsvText.h"
 #include "platform/Outcome.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace krv {
 
@@ -31,6 +33,8 @@ struct ReportRequest {
     QString csv;
     QString xls;
     QString xlsx;
+    // The CSV's encoding; unless given, the setting CsvEncoding's.
+    std::optional<platform::CsvEncoding> csvEncoding;
     bool print = false;
     bool chart = false; // chart pages after the report (B, C and D), in the PDF and the print
 };

@@ -9,6 +9,7 @@
 #include "basBase/Errors.h"
 #include "basBase/Log.h"
 #include "basBase/NumberFormat.h"
+#include "basMS_Excel/PageFit.h"
 #include "basMS_Excel/XlsxWriter.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "fmKRV0402/ReportTables.h"
@@ -218,26 +219,21 @@ void formatBlocks(UserInterface &ui, xls::Workbook &book, int gridRows, int grid
     }
 }
 
-// The charts stand beside their blocks and as tall as a block: six rows of the .xlsx default
-// height (15 points, 20 pixels), less a gap, so that one chart ends before the next block's
-// chart begins. The rows keep their heights; a chart wider than its block reaches only
-// into empty columns to the right.
-constexpr int kXlsxRowPixels = 20;
-constexpr int kChartGapPixels = 8;
-constexpr int kChartMinWidth = 480;
-constexpr int kChartPixelsPerStore = 36;
-constexpr int kChartMaxWidth = 3000;
-
-// Beside each item block a clustered column chart of the base against the comparison period
-// per store: the store IDs on the axis, the period labels naming the two series.
-QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const platform::Grid &fgList) {
+// Each item's chart is a chart sheet of its own, named by the item, after the figures: a
+// whole window (and a whole landscape page) for its stores' bars, where the figures' sheet
+// keeps the layout of its blocks. The store IDs on the axis, the period labels naming the two
+// series.
+QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const xls::Workbook &book,
+                                         const platform::Grid &fgList) {
     QList<xls::ColumnChart> charts;
     const int stores = fgList.cols() - 2;
     if (stores < 1)
         return charts;
     const int lastStore = stores + 1; // one-based column of the last store
-    const int total = stores + 2;
     const QString itemPrefix = QStringLiteral("單品：");
+    QStringList sheetNames;
+    for (int s = 0; s < book.sheetCount(); ++s)
+        sheetNames << book.sheet(s).name();
     for (int k = 0; k < fgList.rows() / kBlockRows; ++k) {
         const int h = 4 + kBlockRows * k;
         xls::ColumnChart chart;
@@ -251,13 +247,55 @@ QList<xls::ColumnChart> comparisonCharts(UserInterface &ui, const platform::Grid
                 {address(ui, row, 2) + QLatin1Char(':') + address(ui, row, lastStore),
                  address(ui, row, 1),
                  {}});
-        chart.beside = address(ui, h - 1, 1) + QLatin1Char(':') + address(ui, h + 3, total);
-        chart.width =
-            std::clamp(120 + kChartPixelsPerStore * stores, kChartMinWidth, kChartMaxWidth);
-        chart.height = kBlockRows * kXlsxRowPixels - kChartGapPixels;
+        chart.ownSheet = xls::sheetNameFor(item, sheetNames);
+        chart.valueFormat = QStringLiteral("#,##0");
+        sheetNames << chart.ownSheet;
         charts.append(chart);
     }
     return charts;
+}
+
+// How the figures print: landscape A4, the title and type rows and the label column on every
+// page, "第 n 頁，共 N 頁" at the foot. The columns are fitted to one page wide while their texts
+// keep at least kReadableScale of their size; a wider sheet is fitted to as few pages wide as
+// keep them so, printed across, then down (an item's block on pages side by side), with its
+// title at the left of the first page instead of centred over columns no page shows whole.
+// Pages end between blocks, so that no item's figures are parted from its name and stores.
+constexpr int kReadableScale = 60; // percent: the 12-point figures at 7 points
+
+// The rows that start a page: every so many blocks, as many as a page holds below the title
+// rows. The page is reckoned at a size somewhat larger than the expected fit, so that a page
+// ends at its break before it would fill up inside a block. (A program that leaves breaks out
+// of fitted sheets, as Excel does, breaks where the page is full.)
+std::vector<int> blockBreaks(int items, double scale, const xls::PageSetup &setup) {
+    constexpr double kRowPoints = 16.5;              // a row of 12-point text
+    constexpr double kTitleRowsPoints = 22.0 + 16.5; // the title and the type line
+    constexpr double kSafety = 1.15;
+    const double height = xls::printableSize(setup).height() / std::min(1.0, scale * kSafety);
+    const int perPage =
+        std::max(1, static_cast<int>((height - kTitleRowsPoints) / (kBlockRows * kRowPoints)));
+    std::vector<int> breaks;
+    for (int k = perPage; k < items; k += perPage)
+        breaks.push_back(2 + kBlockRows * k); // the block's first row, zero-based
+    return breaks;
+}
+
+void setUpPrinting(xls::Worksheet &sheet, int rows, int columns) {
+    xls::PageSetup &setup = sheet.pageSetup();
+    setup.landscape = true;
+    setup.paperSize = 9; // A4
+    setup.margins.left = 0.5;
+    setup.margins.right = 0.5;
+    setup.repeatRows = xls::PageSetup::Span{0, 1};
+    setup.repeatColumns = xls::PageSetup::Span{0, 0};
+    setup.footer = QStringLiteral("&C第 &P 頁，共 &N 頁");
+    const double scale = xls::fitToPagesWide(sheet, columns, kReadableScale);
+    setup.rowBreaks = blockBreaks(rows / kBlockRows, scale, setup);
+    if (setup.fitWidth == 1)
+        return;
+    setup.acrossThenDown = true;
+    sheet.formatRange(xls::CellRange{0, 0, 0, columns - 1},
+                      [](xls::CellStyle &style) { style.hAlign = xls::HAlign::Left; });
 }
 
 // Saves the workbook in the chosen format, replacing an earlier file only with a complete one
@@ -277,8 +315,8 @@ QString saveComparisonWorkbook(UserInterface &ui, const xls::Workbook &book,
         if (outputs.failed())
             result = xls::outputFailure(outputs);
     } else {
-        result =
-            xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, fgList), nextName);
+        result = xls::writeWorkbookXlsx(book, outputs, file, comparisonCharts(ui, book, fgList),
+                                        nextName);
     }
     if (result.ok() && !outputs.commit())
         result = xls::outputFailure(outputs);
@@ -371,6 +409,7 @@ bool fmKRV0301_PrintToExcel(const Session &session, const platform::Grid &fgList
         writeCells(fgList, book.sheet(0), feedback);
         formatBlocks(ui, book, fgList.rows(), fgList.cols());
         basMS_Excel_PrintTitle(ui, book, address(ui, 1, fgList.cols()), kTitle, 36);
+        setUpPrinting(book.sheet(0), fgList.rows(), fgList.cols());
         // The last moment to stop: nothing is written yet, and no name is taken.
         feedback.throwIfCanceled();
 

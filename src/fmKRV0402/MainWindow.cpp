@@ -708,6 +708,7 @@ void MainWindow::printReport(const ReportKind &kind) {
     clearStatus();
     // Each run composes a document of its own, on the printer's paper, for the preview to show.
     ReportDocument document(m_session.letterhead(), m_session.ui());
+    document.csvEncoding = m_session.csvEncoding;
     usePrinterPaper(document.vsp());
     runDeptReport(document,
                   [this, &kind, &document](const DeptReportInputs &inputs,

@@ -159,9 +159,10 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     vsp.setTextAlign(platform::kAlignCenter);
 
     // The department names every row; a store's amount and share stay together under its ID,
-    // so that on paper too wide a table splits between stores only.
+    // so that on paper too wide a table splits between stores only. The store line heads the
+    // summary on every page and band it reaches.
     vsp.setTableLabelColumns(1);
-    vsp.addTable(tables.summaryStoreLayout, QString(), tables.summaryStoreLine, {}, {}, true);
+    vsp.addTableHeading(tables.summaryStoreLayout, tables.summaryStoreLine);
     document.AddFGLine(storePairsExportLine({QString()}, inputs.stores));
     vsp.setTableLabelColumns(1, 2);
     for (int r = 0; r < fgSum.rows(); ++r) {
@@ -172,13 +173,14 @@ void composeDocument(const DeptReportInputs &inputs, const platform::Grid &fgLis
     vsp.setCurrentY(vsp.currentY() + 300);
 
     document.AddFGLine(QString());
-    // Department and item name every row; a store's quantity and amount stay together.
+    // Department and item name every row; a store's quantity and amount stay together. The
+    // store line and the column line head the items on every page and band they reach.
     vsp.setTableLabelColumns(2);
-    vsp.addTable(tables.itemStoreLayout, QString(), tables.itemStoreLine, {}, {}, true);
+    vsp.addTableHeading(tables.itemStoreLayout, tables.itemStoreLine);
     document.AddFGLine(
         storePairsExportLine({QStringLiteral("部門"), QStringLiteral("品項")}, inputs.stores));
     vsp.setTableLabelColumns(2, 2);
-    vsp.addTable(tables.itemLayout, QString(), tables.itemColumnLine, {}, {}, true);
+    vsp.addTableHeading(tables.itemLayout, tables.itemColumnLine);
     document.AddFGLine(tables.itemColumnLine);
     for (int r = 0; r < fgList.rows(); ++r) {
         const QString line = reportLine(rowCells(fgList, r, 0));

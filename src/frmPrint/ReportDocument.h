@@ -84,11 +84,14 @@ public:
     // leaves an earlier file of that name as it was, as a failure does.
     Outcome savePdf(const QString &fileName,
                     platform::Feedback &feedback = platform::noFeedback()) const;
-    // The export grid as comma-separated text; raises a KrvError on failure.
+    // The export grid as comma-separated text in csvEncoding; raises a KrvError on failure,
+    // platform::CsvUnmappable for a text that encoding cannot hold (nothing written then).
     void saveCsv(const QString &fileName,
                  platform::Feedback &feedback = platform::noFeedback()) const {
-        m_fgList.saveCsv(fileName, feedback);
+        m_fgList.saveCsv(fileName, feedback, csvEncoding);
     }
+    // How "存檔CSV" writes: the setting CsvEncoding of the run (UTF-8 with a mark unless set).
+    platform::CsvEncoding csvEncoding = platform::CsvEncoding::Utf8;
 
     // The clock of the print time (tests fix it).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -59,11 +59,21 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
     return result;
 }
 
+namespace {
+// The template of "存檔XLS": "Report.xls" in the program folder.
+QString reportTemplatePath() {
+    return platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
+}
+} // namespace
+
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes) {
-    const QString templatePath =
-        platform::joinPath(platform::programFolder(), QStringLiteral("\\Report.xls"));
+    const QString templatePath = reportTemplatePath();
     return IsFileExist(templatePath) ? templateReportWorkbook(lines, templatePath, fileName, bytes)
                                      : newReportWorkbook(lines, bytes);
+}
+
+std::optional<xls::XlsResult> reportXlsRefusal(const platform::Grid &exportGrid) {
+    return sizeRefusal(exportGrid.rows(), exportGrid.cols(), IsFileExist(reportTemplatePath()));
 }
 
 ExportLineViews exportLineViews(QStringView line, QChar separator, QChar rowEnd, int columns) {
@@ -94,14 +104,16 @@ QStringList exportLineCells(QStringView line, QChar separator, QChar rowEnd, int
 namespace {
 class CsvLineWriter : public ExportLineWriter {
 public:
-    CsvLineWriter(platform::OutputFiles &outputs, const QString &target, int columns)
-        : m_device(outputs.open(target)), m_columns(columns) {
+    CsvLineWriter(platform::OutputFiles &outputs, const QString &target, int columns,
+                  platform::CsvEncoding encoding)
+        : m_device(outputs.open(target)), m_columns(columns), m_encoding(encoding) {
         if (m_device)
-            m_device->write(platform::csvStart());
+            m_device->write(platform::csvStart(encoding));
     }
     void addRow(const QStringList &cells) override {
         // Written in pieces of some size: one write per line would cost more than the line.
         platform::appendCsvRow(m_pending, cells, m_columns);
+        ++m_pendingRows;
         if (m_pending.size() >= kChunk)
             flush();
     }
@@ -109,24 +121,42 @@ public:
         const ExportLineViews cells = exportLineViews(line, separator, rowEnd, columns);
         platform::appendCsvRow(m_pending, std::span<const QStringView>(cells.data(), cells.size()),
                                m_columns);
+        ++m_pendingRows;
         if (m_pending.size() >= kChunk)
             flush();
     }
-    bool finish(UserInterface &) override {
+    bool finish(UserInterface &ui) override {
         flush();
-        return true;
+        if (m_refusal.isEmpty())
+            return true;
+        ui.messageBox(m_refusal, {}, BoxIcon::Warning, BoxButtons::Ok);
+        return false;
     }
 
 private:
     static constexpr qsizetype kChunk = 32 * 1024;
     void flush() {
-        if (m_device && !m_pending.isEmpty())
-            m_device->write(m_pending.toUtf8());
+        if (m_device && m_refusal.isEmpty() && !m_pending.isEmpty()) {
+            try {
+                m_device->write(platform::encodeCsv(m_pending, m_encoding, m_rowsWritten + 1));
+            } catch (const platform::CsvUnmappable &refusal) {
+                // Nothing more is written, and the set's commit fails: no file of part of
+                // the lines, nor one with "?" in them.
+                m_refusal = refusal.info().description;
+                m_device->close();
+            }
+        }
+        m_rowsWritten += m_pendingRows;
+        m_pendingRows = 0;
         m_pending.resize(0); // keeps its room for the next piece
     }
     QIODevice *m_device; // owned by the set of outputs; a failure is the set's to tell
     int m_columns;
+    platform::CsvEncoding m_encoding;
     QString m_pending;
+    qsizetype m_pendingRows = 0;
+    qsizetype m_rowsWritten = 0;
+    QString m_refusal;
 };
 
 class XlsLineWriter : public ExportLineWriter {
@@ -186,8 +216,9 @@ std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,
 }
 
 std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
-                                                const QString &target, int columns) {
-    return std::make_unique<CsvLineWriter>(outputs, target, columns);
+                                                const QString &target, int columns,
+                                                platform::CsvEncoding encoding) {
+    return std::make_unique<CsvLineWriter>(outputs, target, columns, encoding);
 }
 
 std::unique_ptr<ExportLineWriter> xlsLineWriter(platform::OutputFiles &outputs,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basMS_Excel/XlsExport.h"
+#include "platform/CsvText.h"
 #include "platform/Feedback.h"
 
 #include <QStringList>
@@ -47,9 +48,12 @@ public:
     virtual bool finish(UserInterface &ui) = 0;
 };
 
-// "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines.
-std::unique_ptr<ExportLineWriter> csvLineWriter(platform::OutputFiles &outputs,
-                                                const QString &target, int columns);
+// "存檔CSV" streamed into the set of outputs: the bytes Grid::toCsv gives for the same lines in
+// the encoding. A line the encoding cannot hold fails the output (the set's commit fails) and
+// is told by finish.
+std::unique_ptr<ExportLineWriter>
+csvLineWriter(platform::OutputFiles &outputs, const QString &target, int columns,
+              platform::CsvEncoding encoding = platform::CsvEncoding::Utf8);
 // The .xlsx workbook Save2XLSX makes of the same lines, written row by row into the set of
 // outputs (XlsxReportOutput): in place with the run's other files when the set is committed.
 std::unique_ptr<ExportLineWriter> xlsxLineWriter(platform::OutputFiles &outputs,
@@ -69,6 +73,10 @@ xls::XlsResult reportWorkbook(const platform::Grid &exportGrid, const QString &f
                               QByteArray &bytes,
                               platform::Feedback &feedback = platform::noFeedback());
 xls::XlsResult reportWorkbook(const ExportRows &lines, const QString &fileName, QByteArray &bytes);
+
+// The refusal "存檔XLS" meets for the report's lines whatever file is chosen (too many lines or
+// columns for a sheet), untold; nothing when they may fit.
+std::optional<xls::XlsResult> reportXlsRefusal(const platform::Grid &exportGrid);
 
 // "存檔XLS" of a report: a new workbook, or, when the template "Report.xls" stands in the
 // program folder, a copy of it with the lines appended. A failure is told on the sink; the

@@ -530,7 +530,13 @@ void frmPrint::cmdSaveDoc_Click() {
             return;
         withProgress([&](platform::Feedback &feedback) {
             startWriting(feedback, ReportFile::Csv, fgList().rows());
-            m_report.saveCsv(fileName, feedback);
+            try {
+                m_report.saveCsv(fileName, feedback);
+            } catch (const platform::CsvUnmappable &refusal) {
+                // Not a failure of the program: the report holds what the code page cannot.
+                m_report.ui().messageBox(refusal.info().description, {}, BoxIcon::Warning,
+                                         BoxButtons::Ok);
+            }
         });
     });
 }
@@ -540,6 +546,11 @@ void frmPrint::cmdSaveXLS_Click() {
         if (!saveXls) {
             m_report.ui().messageBox(QStringLiteral("這個版本沒有XLS輸出。"), {}, BoxIcon::Warning,
                                      BoxButtons::Ok);
+            return;
+        }
+        // A report longer than a sheet is refused before a file is asked for.
+        if (const auto refusal = reportXlsRefusal(fgList())) {
+            reportXlsFailure(m_report.ui(), *refusal);
             return;
         }
         const QString fileName = askSaveFileName(kXlsFilter, QStringLiteral(".xls"));

@@ -12,6 +12,7 @@ const QString kWindows950 = QStringLiteral("windows-950-2000");
 bool isSystem(const QString &name) {
     return name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
 // The names people give code page 950, compared without case, "-", "_" or spaces.
 bool namesCodepage950(const QString &name) {
@@ -33,6 +34,8 @@ bool namesCodepage950(const QString &name) {
     return aliases.contains(key);
 }
 
+namespace {
+
 // The converter name for the configured code page; "System" stands for the system's own.
 QString converterName() {
     const QString name = ansiCodepageName();
@@ -49,6 +52,30 @@ QString ansiCodepageName() {
 #else
     return QStringLiteral("windows-950");
 #endif
+}
+
+QByteArray toCodepage950(QStringView text, qsizetype &unmappable) {
+    QStringEncoder encoder(kWindows950.toLatin1().constData());
+    QByteArray bytes = encoder.encode(text);
+    unmappable = -1;
+    if (!encoder.hasError())
+        return bytes;
+    // The first character without a code: the shortest start of the text that fails ends
+    // with it (a start cut between the halves of a pair fails at the pair).
+    qsizetype good = 0;
+    qsizetype bad = text.size();
+    while (bad - good > 1) {
+        const qsizetype middle = good + (bad - good) / 2;
+        QStringEncoder probe(kWindows950.toLatin1().constData());
+        const QByteArray start = probe.encode(text.left(middle)); // encoding happens here
+        Q_UNUSED(start);
+        if (probe.hasError())
+            bad = middle;
+        else
+            good = middle;
+    }
+    unmappable = text.at(bad - 1).isLowSurrogate() && bad >= 2 ? bad - 2 : bad - 1;
+    return bytes;
 }
 
 QByteArray toAnsi(const QString &text) {

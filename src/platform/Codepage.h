@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace krv::platform {
 
@@ -13,6 +14,12 @@ namespace krv::platform {
 // Windows' mapping: left to the converter library, "cp950" would pick IBM's table, which puts
 // those characters in the private use area.
 QString ansiCodepageName();
+// Whether a name means code page 950 (any of the spellings above, without regard to case).
+bool namesCodepage950(const QString &name);
+// The text in code page 950 as Windows maps it, whatever the legacy code page is. A character
+// that code page has no code for is not left as "?" unnoticed: unmappable gives the position
+// (in UTF-16 units) of the first such character, -1 when there is none.
+QByteArray toCodepage950(QStringView text, qsizetype &unmappable);
 QByteArray toAnsi(const QString &text);
 QString fromAnsi(const QByteArray &bytes);
 

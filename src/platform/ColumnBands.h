@@ -26,16 +26,20 @@ struct ColumnBand {
 };
 
 // Splits the columns of a table that is too wide for its page into bands that fit, like a
-// spreadsheet's print titles: each band starts with the label columns and takes as many of
-// the following column runs as fit beside them.
+// spreadsheet's print titles: each band starts with the label columns and takes a share of
+// the following column runs.
 //
 // - A table no wider than wholeRoom stays whole: one band of every column.
-// - Otherwise bands are at most room wide. A run that does not fit beside the labels but
-//   fits the room alone gets a band of its own without the labels; a run wider than the
-//   room is taken column by column, and a single column wider than the room gets a band of
-//   its own, the only band that is clipped.
+// - Otherwise bands are at most room wide, and as few as fit the columns. The runs are spread
+//   over them as evenly as they go, and the last band never holds the last run alone (a
+//   table's total column) where the band before can give it company: a reader meets no band
+//   that is a leftover beside full ones, nor a total without its stores.
+// - A run that does not fit beside the labels but fits the room alone gets a band of its own
+//   without the labels; a run wider than the room is taken column by column, and a single
+//   column wider than the room gets a band of its own, the only band that is clipped.
 // - Label columns that leave no room beside them do not repeat: they are banded like the
 //   other columns.
+// Tables of the last two kinds keep their bands as they fill up, left to right.
 class ColumnBands {
 public:
     ColumnBands(const std::vector<int> &widths, BandLabels labels, int room, int wholeRoom);
@@ -46,16 +50,22 @@ public:
     int repeatedLabels() const { return m_labels; }
 
 private:
-    void addRun(const std::vector<int> &widths, int first, int last);
-    void closeBand();
-    void openBand();
-
-    int m_room = 0;
     int m_labels = 0;
-    int m_labelWidth = 0;
     std::vector<ColumnBand> m_bands;
-    ColumnBand m_current;
-    bool m_currentHasBody = false;
 };
+
+// Where the bands of a piece of table go when they are placed one below the other on paper:
+// the piece's rows are `height` tall; the first band stays where its rows were composed
+// (firstTop on page 0); each further band follows `gap` below the one before when it ends by
+// `bottom`, and otherwise starts a new page at freshTop (at the top of a page it stays, however
+// tall). Pages are counted from the first band's.
+struct BandPlace {
+    int page = 0;
+    int top = 0;
+
+    bool operator==(const BandPlace &) const = default;
+};
+std::vector<BandPlace> stackBands(int bands, int height, int firstTop, int freshTop, int bottom,
+                                  int gap);
 
 } // namespace krv::platform

@@ -625,11 +625,7 @@ void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns
     text += QLatin1String("\r\n");
 }
 
-QByteArray csvStart() {
-    return QByteArrayLiteral("\xEF\xBB\xBF");
-}
-
-QByteArray Grid::toCsv(Feedback &feedback) const {
+QByteArray Grid::toCsv(Feedback &feedback, CsvEncoding encoding) const {
     QString text;
     qsizetype estimate = 0;
     for (const QString &cell : m_cells)
@@ -649,12 +645,13 @@ QByteArray Grid::toCsv(Feedback &feedback) const {
     }
     feedback.setDone(m_rowCount);
     feedback.throwIfCanceled();
-    return csvStart() + text.toUtf8();
+    return csvStart(encoding) + encodeCsv(text, encoding);
 }
 
-void Grid::saveCsv(const QString &fileName, Feedback &feedback) const {
-    // The text is complete before the file is begun: a cancel leaves nothing to clean up.
-    const QByteArray csv = toCsv(feedback);
+void Grid::saveCsv(const QString &fileName, Feedback &feedback, CsvEncoding encoding) const {
+    // The text is complete before the file is begun: a cancel, or a text the encoding cannot
+    // hold, leaves nothing to clean up.
+    const QByteArray csv = toCsv(feedback, encoding);
     OutputFiles output;
     if (!output.write(fileName, csv) || !output.commit())
         throw KrvError(output.error().number, output.error().description);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CsvText.h"
 #include "platform/Feedback.h"
 
 #include <QByteArray>
@@ -42,8 +43,6 @@ inline constexpr int kStringDescending = 8;
 // one at a time.
 void appendCsvRow(QString &text, const QStringList &cells, int columns);
 void appendCsvRow(QString &text, std::span<const QStringView> cells, int columns);
-// What the CSV text starts with: the UTF-8 byte-order mark.
-QByteArray csvStart();
 
 class Grid : public QObject {
     Q_OBJECT
@@ -141,12 +140,15 @@ public:
     void setRedraw(bool on);
 
     // Comma-separated text of every row and column: fields quoted as RFC 4180 wants (a cell
-    // holding a comma, a quote or a line break), CR LF after each row, UTF-8 with byte-order
-    // mark. saveCsv replaces an existing file only once the new one is written in full; a
-    // failure raises a KrvError and leaves the earlier file as it was. Both count the rows done
-    // in the feedback and stop with Canceled when it is cancelled (nothing is then written).
-    QByteArray toCsv(Feedback &feedback = noFeedback()) const;
-    void saveCsv(const QString &fileName, Feedback &feedback = noFeedback()) const;
+    // holding a comma, a quote or a line break), CR LF after each row, in the encoding (UTF-8
+    // with byte-order mark unless asked otherwise). saveCsv replaces an existing file only once
+    // the new one is written in full; a failure raises a KrvError (CsvUnmappable for a text the
+    // encoding cannot hold) and leaves the earlier file as it was. Both count the rows done in
+    // the feedback and stop with Canceled when it is cancelled (nothing is then written).
+    QByteArray toCsv(Feedback &feedback = noFeedback(),
+                     CsvEncoding encoding = CsvEncoding::Utf8) const;
+    void saveCsv(const QString &fileName, Feedback &feedback = noFeedback(),
+                 CsvEncoding encoding = CsvEncoding::Utf8) const;
 
 Q_SIGNALS:
     // Notifications for views (none while drawing is suspended).

@@ -256,8 +256,14 @@ PageContent &PrintDocument::target() {
 void PrintDocument::newPage() {
     if (!m_open || inOverlay())
         raiseError(errnum::kGeneral, QStringLiteral("No document is being composed"));
-    finishPage();
+    endTablePart();
+    breakPage();
+}
+
+void PrintDocument::startPage() {
     m_pages.emplace_back();
+    m_tableOps.clear();
+    m_sheetTableTop = -1;
     m_x = m_marginLeft;
     m_y = m_marginTop;
 }
@@ -265,56 +271,129 @@ void PrintDocument::newPage() {
 void PrintDocument::finishPage() {
     if (!m_open || m_pages.empty())
         return;
-    if (!m_deferred.empty())
-        splitIntoBandPages();
-    m_deferred.clear();
-    m_firstBandOps.clear();
     if (pageFinished)
         pageFinished(pageCount());
 }
 
-void PrintDocument::splitIntoBandPages() {
-    PageContent whole = std::move(m_pages.back());
-    m_pages.pop_back();
+void PrintDocument::breakPage() {
+    settleBands();
+    finishPage();
+    startPage();
+}
+
+std::vector<DrawOp> PrintDocument::sheetLines() const {
+    const std::vector<DrawOp> &ops = m_pages.back().ops;
+    std::vector<DrawOp> lines;
+    auto table = m_tableOps.cbegin();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        while (table != m_tableOps.cend() && table->second <= i)
+            ++table;
+        if (table != m_tableOps.cend() && table->first <= i)
+            continue;
+        lines.push_back(ops[i]);
+    }
+    return lines;
+}
+
+void PrintDocument::noteTableOps(size_t first, size_t end) {
+    if (first == end)
+        return;
+    if (!m_tableOps.empty() && m_tableOps.back().second == first)
+        m_tableOps.back().second = end;
+    else
+        m_tableOps.emplace_back(first, end);
+}
+
+void PrintDocument::noteTableTop(int top) {
+    m_sheetTableTop = m_sheetTableTop < 0 ? top : std::min(m_sheetTableTop, top);
+}
+
+void PrintDocument::settleBands() {
+    if (m_deferred.empty())
+        return;
+    const std::vector<DeferredRow> rows = std::move(m_deferred);
+    m_deferred.clear();
+    const int top = rows.front().place.top;
+    const int bottom = rows.back().place.top + rows.back().place.height;
     size_t bandCount = 1;
-    for (const DeferredRow &row : m_deferred)
+    for (const DeferredRow &row : rows)
         bandCount = std::max(bandCount, m_bandSets[static_cast<size_t>(row.bandSet)].bands.size());
+    // A band that goes on a new page takes the page's heading lines along and starts where the
+    // page's tables start.
+    const std::vector<DrawOp> lines = sheetLines();
+    const int freshTop = m_sheetTableTop >= 0 ? std::min(m_sheetTableTop, top) : top;
+    const std::vector<BandPlace> places = stackBands(static_cast<int>(bandCount), bottom - top, top,
+                                                     freshTop, pageBottom(), kBandGap);
+    // What followed the rows (a gap) follows the last band.
+    const int after = m_y - bottom;
+    int page = 0;
     for (size_t band = 0; band < bandCount; ++band) {
-        const bool last = band + 1 == bandCount;
-        PageContent &page = m_pages.emplace_back();
-        page.ops.reserve(whole.ops.size());
-        auto row = m_deferred.cbegin();
-        auto wholeTable = m_firstBandOps.cbegin();
-        for (size_t i = 0; i <= whole.ops.size(); ++i) {
-            for (; row != m_deferred.cend() && row->opIndex == i; ++row) {
-                const BandSet &set = m_bandSets[static_cast<size_t>(row->bandSet)];
-                if (band >= set.bands.size())
-                    continue;
-                const PlacedBand &placed = set.bands[band];
-                const std::vector<QStringView> cells = splitCells(row->text, row->separator);
-                std::vector<QStringView> bandCells;
-                bandCells.reserve(placed.columns.size());
-                for (const int c : placed.columns)
-                    bandCells.push_back(static_cast<size_t>(c) < cells.size()
-                                            ? cells[static_cast<size_t>(c)]
-                                            : QStringView());
-                RowPlace place = row->place;
-                place.layoutRef = placed.layoutRef;
-                place.left = placed.left;
-                drawRow(page, place, bandCells, row->shade);
-            }
-            if (i == whole.ops.size())
-                break;
-            while (wholeTable != m_firstBandOps.cend() && wholeTable->second <= i)
-                ++wholeTable;
-            const bool ofWholeTable = wholeTable != m_firstBandOps.cend() && wholeTable->first <= i;
-            if (band > 0 && ofWholeTable)
-                continue;
-            if (last)
-                page.ops.push_back(std::move(whole.ops[i]));
-            else
-                page.ops.push_back(whole.ops[i]);
+        const BandPlace &place = places[band];
+        if (place.page > page) {
+            page = place.page;
+            finishPage();
+            startPage();
+            m_pages.back().ops = lines;
         }
+        drawBand(rows, band, place.top - top);
+    }
+    m_y = places.back().top + (bottom - top) + after;
+}
+
+void PrintDocument::drawBand(const std::vector<DeferredRow> &rows, size_t band, int shift) {
+    PageContent &page = m_pages.back();
+    const size_t first = page.ops.size();
+    for (const DeferredRow &row : rows) {
+        const BandSet &set = m_bandSets[static_cast<size_t>(row.bandSet)];
+        if (band >= set.bands.size())
+            continue;
+        const PlacedBand &placed = set.bands[band];
+        const std::vector<QStringView> cells = splitCells(row.text, row.separator);
+        std::vector<QStringView> bandCells;
+        bandCells.reserve(placed.columns.size());
+        for (const int c : placed.columns)
+            bandCells.push_back(static_cast<size_t>(c) < cells.size()
+                                    ? cells[static_cast<size_t>(c)]
+                                    : QStringView());
+        RowPlace place = row.place;
+        place.layoutRef = placed.layoutRef;
+        place.left = placed.left;
+        place.top += shift;
+        drawRow(page, place, bandCells, row.shade);
+        noteTableTop(place.top);
+    }
+    noteTableOps(first, page.ops.size());
+}
+
+void PrintDocument::endTablePart() {
+    if (m_headingPending) {
+        // A heading without rows is still printed, in one piece.
+        m_headingPending = false;
+        if (breakNeeded(headingHeight()))
+            breakPage();
+        putHeading();
+    }
+    settleBands();
+    m_heading.clear();
+    m_partHasBody = false;
+}
+
+int PrintDocument::headingHeight() const {
+    int height = 0;
+    for (const HeadingRow &row : m_heading)
+        height += row.height;
+    return height;
+}
+
+void PrintDocument::putHeading() {
+    for (const HeadingRow &row : m_heading) {
+        const bool banded =
+            row.bandSet >= 0 && m_bandSets[static_cast<size_t>(row.bandSet)].bands.size() > 1;
+        if (banded)
+            deferRow(row.font, row.bandSet, row.text, row.separator, row.shade, row.height);
+        else
+            placeRow(row.font, row.layoutRef, splitCells(row.text, row.separator), row.shade,
+                     row.height);
     }
 }
 
@@ -336,11 +415,13 @@ void PrintDocument::startDoc() {
     m_inTable = false;
     m_bandLabels = BandLabels();
     m_deferred.clear();
-    m_firstBandOps.clear();
+    m_heading.clear();
+    m_headingPending = false;
+    m_partHasBody = false;
     m_pages.clear();
     m_images.clear();
     m_imageIndex.clear();
-    newPage();
+    startPage();
     Q_EMIT started();
     Q_EMIT pagesChanged();
 }
@@ -362,11 +443,11 @@ void PrintDocument::reopenDoc() {
     m_inTable = false;
     m_bandLabels = BandLabels();
     m_deferred.clear();
-    m_firstBandOps.clear();
+    m_heading.clear();
+    m_headingPending = false;
+    m_partHasBody = false;
     // The last page was finished by endDoc: the new one follows it without finishing it again.
-    m_pages.emplace_back();
-    m_x = m_marginLeft;
-    m_y = m_marginTop;
+    startPage();
     Q_EMIT pagesChanged();
 }
 
@@ -395,6 +476,8 @@ void PrintDocument::emitText(PageContent &page, QRgb color, int font, HAlign ali
 
 void PrintDocument::paragraph(const QString &text) {
     requireOutput();
+    if (!inOverlay())
+        endTablePart();
     const int font = currentFont();
     FontEntry &f = entry(font);
     const int left = m_marginLeft;
@@ -403,7 +486,7 @@ void PrintDocument::paragraph(const QString &text) {
     const HAlign align = alignOfCode(m_textAlign);
     for (const QStringView line : wrapLines(f, text, usable)) {
         if (breakNeeded(lineHeight))
-            newPage();
+            breakPage();
         emitText(target(), m_textColor, font, align, left, usable, m_y, line);
         m_y += lineHeight;
     }
@@ -413,6 +496,8 @@ void PrintDocument::paragraph(const QString &text) {
 
 void PrintDocument::text(const QString &text) {
     requireOutput();
+    if (!inOverlay())
+        endTablePart();
     const int font = currentFont();
     FontEntry &f = entry(font);
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
@@ -542,25 +627,23 @@ void PrintDocument::placeRow(int font, int layoutRef, const std::vector<QStringV
             {font, layoutRef, tableLeft(layout.total), m_y, height, m_tableBorder, m_textColor},
             cells, shade);
     if (!inOverlay()) {
-        // Should the page also hold banded rows, this row goes on its first band page only.
-        if (!m_firstBandOps.empty() && m_firstBandOps.back().second == first)
-            m_firstBandOps.back().second = page.ops.size();
-        else
-            m_firstBandOps.emplace_back(first, page.ops.size());
+        // A new page for a band of rows does not repeat it.
+        noteTableOps(first, page.ops.size());
+        noteTableTop(m_y);
     }
     m_y += height;
 }
 
-void PrintDocument::deferRow(int font, int bandSet, QStringView row, const QColor &shade,
-                             int height) {
+void PrintDocument::deferRow(int font, int bandSet, QStringView row, QChar separator,
+                             const QColor &shade, int height) {
     DeferredRow deferred;
-    deferred.opIndex = target().ops.size();
     deferred.bandSet = bandSet;
     deferred.place = {font, 0, 0, m_y, height, m_tableBorder, m_textColor};
     deferred.shade = shade;
     deferred.text = row.toString();
-    deferred.separator = m_colSeparator;
+    deferred.separator = separator;
     m_deferred.push_back(std::move(deferred));
+    noteTableTop(m_y);
     m_y += height;
 }
 
@@ -632,7 +715,7 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
     auto put = [&](QStringView row, const std::vector<QStringView> &cells, const QColor &shade,
                    int height) {
         if (banded)
-            deferRow(font, bandSet, row, shade, height);
+            deferRow(font, bandSet, row, m_colSeparator, shade, height);
         else
             placeRow(font, layoutRef, cells, shade, height);
     };
@@ -648,6 +731,8 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
         headerHeight = rowHeight(font, columns, headerCells);
     }
     const bool opensTable = !append || !m_inTable;
+    if (opensTable && !inOverlay())
+        endTablePart();
     bool headerPending = opensTable && !headerCells.empty();
     m_x = m_marginLeft;
 
@@ -660,21 +745,65 @@ void PrintDocument::addTable(const QString &layout, const QString &header, const
         const QStringView row = rows.mid(start, end - start);
         const std::vector<QStringView> cells = splitCells(row, m_colSeparator);
         const int height = rowHeight(font, columns, cells);
-        const int needed = height + (headerPending ? headerHeight : 0);
+        int needed = height + (headerPending ? headerHeight : 0);
+        if (m_headingPending)
+            needed += headingHeight();
         if (breakNeeded(needed)) {
-            newPage();
-            // The caption row follows the table onto every page it reaches.
+            breakPage();
+            // The heading and the caption row follow the table onto every page it reaches.
+            m_headingPending = !m_heading.empty();
             headerPending = !headerCells.empty();
+        }
+        if (m_headingPending) {
+            putHeading();
+            m_headingPending = false;
         }
         if (headerPending) {
             put(headerText, headerCells, headerColor, headerHeight);
             headerPending = false;
         }
         put(row, cells, bodyColor, height);
+        m_partHasBody = !inOverlay();
         start = end + 1;
     }
     if (headerPending)
         put(headerText, headerCells, headerColor, headerHeight);
+    m_inTable = true;
+    m_x = m_marginLeft;
+}
+
+void PrintDocument::addTableHeading(const QString &layout, const QString &rows,
+                                    const QColor &shade) {
+    requireOutput();
+    if (inOverlay()) {
+        // Over a finished page there is no part to head: the rows are printed where they are.
+        addTable(layout, {}, rows, {}, shade, true);
+        return;
+    }
+    if (m_partHasBody || !m_inTable)
+        endTablePart();
+    const int font = currentFont();
+    const int layoutRef = layoutIndex(layout);
+    const int bandSet = bandSetFor(layoutRef);
+    const QStringView text = withoutRowEnd(rows, m_rowEnd);
+    qsizetype start = 0;
+    while (!text.isEmpty() && start <= text.size()) {
+        qsizetype end = text.indexOf(m_rowEnd, start);
+        if (end < 0)
+            end = text.size();
+        HeadingRow heading;
+        heading.font = font;
+        heading.layoutRef = layoutRef;
+        heading.bandSet = bandSet;
+        heading.text = text.mid(start, end - start).toString();
+        heading.separator = m_colSeparator;
+        heading.shade = shade;
+        heading.height = rowHeight(font, m_layouts[static_cast<size_t>(layoutRef)],
+                                   splitCells(heading.text, m_colSeparator));
+        m_heading.push_back(std::move(heading));
+        start = end + 1;
+    }
+    m_headingPending = !m_heading.empty();
     m_inTable = true;
     m_x = m_marginLeft;
 }
@@ -730,6 +859,7 @@ void PrintDocument::fillRectangle(int left, int top, int right, int bottom, cons
 void PrintDocument::endDoc() {
     if (!m_open)
         return;
+    endTablePart();
     finishPage();
     m_open = false;
     m_inTable = false;

@@ -66,11 +66,20 @@ struct PageContent {
 //
 // A table wider than the paper is printed in column bands, like a spreadsheet's print
 // titles: the table's label columns (setTableLabelColumns) repeat at the left of every band,
-// and the bands of a page's rows follow one another as pages of their own, each with what
-// the page holds besides tables (its heading lines); then the next rows follow (across, then
-// down). Every band page is a page: it is counted, stamped and printed like any other.
+// and the columns are spread over as few bands as hold them (ColumnBands.h). The rows a page
+// holds are printed band after band: a band that leaves room on its page is followed there,
+// below it, by the next band of the same rows; a band that does not fit goes on a new page,
+// which repeats what the page holds besides tables (its heading lines) and starts the band
+// where that page's tables start. Rows that go on past a page continue on the page after
+// the last band of the rows before them (across, then down); what follows the table follows
+// its last band. Every page is a page: it is counted, stamped and printed like any other.
 // A table that fits between the margins is laid out as it is; one that is wider but still
 // leaves kMinSideMargin of paper at either side stays whole too, reaching into the margins.
+//
+// A table part can have a heading of several rows (addTableHeading: a store line over a
+// column line): it is printed with the part's first row, never alone at the foot of a page,
+// and again at the top of every further page and every band the part reaches, so that each
+// piece of the table names its columns.
 //
 // Composing needs a QGuiApplication (fonts are measured).
 class PrintDocument : public QObject {
@@ -84,6 +93,8 @@ public:
     static constexpr int kMinSideMargin = 720;
     // Table lines and drawn lines: a quarter point.
     static constexpr int kLineWidth = 5;
+    // Between two bands of the same rows placed one below the other.
+    static constexpr int kBandGap = 200;
 
     explicit PrintDocument(QObject *parent = nullptr);
     ~PrintDocument() override;
@@ -154,6 +165,12 @@ public:
     void addTable(const QString &layout, const QString &header, const QString &body,
                   const QColor &headerColor = {}, const QColor &bodyColor = {},
                   bool append = false);
+    // Heading rows of the table part whose rows follow (appended rows; rows ended by the row
+    // end, cells split at the column separator): held until the part's first row and printed
+    // with it, then again above the rows on every further page and band, above the header
+    // that an appended row passes. Heading rows added after a part's rows start a new part of
+    // the table; so do a paragraph, text and a table that is not appended.
+    void addTableHeading(const QString &layout, const QString &rows, const QColor &shade = {});
     void drawPicture(const QImage &picture, int left, int top, int right, int bottom);
     void drawLine(int x1, int y1, int x2, int y2);
     // A rectangle filled with the colour, without a border.
@@ -238,14 +255,24 @@ private:
         int marginRight = 0;
         std::vector<PlacedBand> bands;
     };
-    // A row of a banded table, kept until its page is complete and split into band pages.
+    // A row of a banded table, kept until the rows of its page are complete and then printed
+    // band after band.
     struct DeferredRow {
-        size_t opIndex = 0; // its place among the page's other output
         int bandSet = 0;
         RowPlace place;
         QColor shade;
         QString text;
         QChar separator;
+    };
+    // A heading row of a table part, held to be printed above the part's rows.
+    struct HeadingRow {
+        int font = 0;
+        int layoutRef = 0;
+        int bandSet = -1;
+        QString text;
+        QChar separator;
+        QColor shade;
+        int height = 0;
     };
 
     int currentFont();
@@ -255,8 +282,17 @@ private:
     int layoutIndex(const QString &layout);
     void requireOutput() const;
     PageContent &target();
+    void startPage();
     void finishPage();
-    void splitIntoBandPages();
+    void breakPage();
+    void settleBands();
+    void drawBand(const std::vector<DeferredRow> &rows, size_t band, int shift);
+    std::vector<DrawOp> sheetLines() const;
+    void noteTableOps(size_t first, size_t end);
+    void noteTableTop(int top);
+    void endTablePart();
+    int headingHeight() const;
+    void putHeading();
     int pageBottom() const;
     bool breakNeeded(int height) const;
     void emitText(PageContent &page, QRgb color, int font, HAlign align, int left, int width,
@@ -266,7 +302,8 @@ private:
                  const QColor &shade);
     void placeRow(int font, int layoutRef, const std::vector<QStringView> &cells,
                   const QColor &shade, int height);
-    void deferRow(int font, int bandSet, QStringView row, const QColor &shade, int height);
+    void deferRow(int font, int bandSet, QStringView row, QChar separator, const QColor &shade,
+                  int height);
     int bandSetFor(int layoutRef);
     int tableLeft(int totalWidth) const;
     std::vector<QStringView> splitCells(QStringView row, QChar separator) const;
@@ -280,10 +317,17 @@ private:
     TextPool m_texts;
     std::vector<BandSet> m_bandSets;
     int m_lastBandSet = -1;
-    // The page being composed: its banded rows, and the stretches of its output that whole
-    // tables drew (they go on its first band page only).
+    // The page being composed: the banded rows of the table part on it, the stretches of its
+    // output that are table rows (a new page for a band does not repeat them) and where its
+    // first table row is (-1: none yet).
     std::vector<DeferredRow> m_deferred;
-    std::vector<std::pair<size_t, size_t>> m_firstBandOps;
+    std::vector<std::pair<size_t, size_t>> m_tableOps;
+    int m_sheetTableTop = -1;
+    // The table part being composed: its heading, whether the heading waits for a row, and
+    // whether the part has rows.
+    std::vector<HeadingRow> m_heading;
+    bool m_headingPending = false;
+    bool m_partHasBody = false;
     BandLabels m_bandLabels;
 
     QSize m_paper = kA4Twips;

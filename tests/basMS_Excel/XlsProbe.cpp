@@ -53,6 +53,13 @@ QStringList XlsView::structureProblems() const {
     return problems;
 }
 
+QStringList XlsView::recordTypes() const {
+    QStringList types;
+    for (const QJsonValue &v : root[u"record_types"].toArray())
+        types.append(v.toString());
+    return types;
+}
+
 XlsView readXls(const QString &file, const QString &reader, const QStringList &cells) {
     const QByteArray out =
         runPython(QStringList{QStringLiteral(KRV_XLSPROBE), file, reader} + cells);

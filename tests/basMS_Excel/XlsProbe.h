@@ -27,6 +27,14 @@ struct XlsView {
         return style.isEmpty() ? QStringLiteral("none") : style;
     }
     QStringList structureProblems() const;
+    // The sheet's print settings as Gnumeric reads them (reader "gnumeric" only).
+    QJsonObject print(int sheetIndex) const { return sheet(sheetIndex)[u"print"].toObject(); }
+    // The defined names as xlrd reads them (reader "xlrd" only): name, builtin, scope (the
+    // sheet's index, -1 for the workbook) and areas [sheet, sheet + 1, row, row past, column,
+    // column past].
+    QJsonArray names() const { return root[u"names"].toArray(); }
+    // The record types of the workbook stream, as four hex digits ("00A1").
+    QStringList recordTypes() const;
 };
 
 // Data rows "xlrd" and "gnumeric" for a column "reader".

@@ -30,6 +30,10 @@ QStringList XlsxView::merged(int sheetIndex) const {
     return texts(sheet(sheetIndex)[u"merged"].toArray());
 }
 
+QStringList XlsxView::chartSheets() const {
+    return texts(root[u"chartsheets"].toArray());
+}
+
 XlsxView readXlsx(const QString &file, const QStringList &cells) {
     XlsxView view;
     view.root =

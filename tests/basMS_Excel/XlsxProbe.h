@@ -22,6 +22,9 @@ struct XlsxView {
     }
     QJsonObject cell(const QString &ref) const { return root[u"cells"].toObject()[ref].toObject(); }
     QJsonArray charts() const { return root[u"charts"].toArray(); }
+    // A worksheet's print settings as openpyxl reads them.
+    QJsonObject print(int sheetIndex) const { return sheet(sheetIndex)[u"print"].toObject(); }
+    QStringList chartSheets() const;
     bool inlineStrings() const { return root[u"inline_strings"].toBool(); }
 };
 

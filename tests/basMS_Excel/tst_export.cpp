@@ -75,6 +75,8 @@ private Q_SLOTS:
     void longSharedStringTable();
     void sharedStringsSplitAtRecordBoundaries();
     void tooManyRowsWritesNothing();
+    void sizeRefusalBeforeAFile_data();
+    void sizeRefusalBeforeAFile();
     void unwritableTargetLeavesNoFile_data();
     void unwritableTargetLeavesNoFile();
     void appendKeepsTheTemplate_data();
@@ -213,6 +215,7 @@ void TestExport::tooManyRowsWritesNothing() {
     QCOMPARE(result.status, Status::TooManyRows);
     QVERIFY(result.message.contains(QStringLiteral("65536")));
     QVERIFY(result.message.contains(QStringLiteral("CSV")));
+    QVERIFY(result.message.contains(QStringLiteral("「存檔XLSX」")));
     QVERIFY(!QFile::exists(file));
     QCOMPARE(entriesOf(m_dir->path()), QStringList());
 
@@ -222,6 +225,39 @@ void TestExport::tooManyRowsWritesNothing() {
     result = Save2XLS(lines, file);
     QCOMPARE(result.status, Status::TooManyRows);
     QCOMPARE(fileHash(file), before);
+}
+
+void TestExport::sizeRefusalBeforeAFile_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("intoTemplate");
+    QTest::addColumn<QString>("said"); // "" when the lines may fit
+    QTest::newRow("a new workbook's most") << 65535 << 4 << false << QString();
+    QTest::newRow("one more, with the column-name row")
+        << 65536 << 4 << false << QStringLiteral("報表共 65536 列, 超過 XLS 工作表 65536 列的上限");
+    QTest::newRow("a template may still take them") << 65536 << 4 << true << QString();
+    QTest::newRow("no template takes more")
+        << 65537 << 4 << true << QStringLiteral("報表共 65537 列, 超過 XLS 工作表 65536 列的上限");
+    QTest::newRow("256 columns") << 10 << 256 << false << QString();
+    QTest::newRow("257 columns") << 10 << 257 << false
+                                 << QStringLiteral("報表共 257 欄, 超過 XLS 工作表 256 欄的上限");
+}
+
+// What is refused before a file is chosen: the message says why and names both exports that
+// hold more.
+void TestExport::sizeRefusalBeforeAFile() {
+    QFETCH(int, lines);
+    QFETCH(int, columns);
+    QFETCH(bool, intoTemplate);
+    QFETCH(QString, said);
+    const std::optional<xls::XlsResult> refusal = sizeRefusal(lines, columns, intoTemplate);
+    QCOMPARE(refusal.has_value(), !said.isEmpty());
+    if (!refusal)
+        return;
+    QCOMPARE(refusal->status, Status::TooManyRows);
+    QVERIFY2(refusal->message.startsWith(said), qPrintable(refusal->message));
+    QVERIFY2(refusal->message.endsWith(QStringLiteral("請改用「存檔CSV」或「存檔XLSX」.")),
+             qPrintable(refusal->message));
 }
 
 void TestExport::unwritableTargetLeavesNoFile_data() {

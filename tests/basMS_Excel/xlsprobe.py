@@ -6,7 +6,11 @@
 The reader "xlrd" uses python3-xlrd (formatting_info=True); "gnumeric" converts the file with
 ssconvert to Gnumeric's XML and reads that. Both give, per sheet: the name, every row's shown
 values, the merged ranges, the column widths, and for each CELL named (A1 form, on the first
-sheet, or Sheet!A1) its type, value, font, alignment, borders and fill. "structure" lists
+sheet, or Sheet!A1) its type, value, font, alignment, borders and fill. Gnumeric also gives
+each sheet's print settings ("print": orientation, paper, scale or fit, page order, margins,
+header and footer, row breaks); xlrd gives the defined names ("names": built-in ones by their
+English names, with the sheet they belong to and the areas their formula refers to).
+"record_types" lists the record types of the workbook stream (hex). "structure" lists
 problems of the record layout (stream positions of BOUNDSHEET, INDEX, DBCELL, EXTSST, record
 sizes), read from the workbook stream directly.
 """
@@ -84,6 +88,13 @@ def probe_xlrd(path, cells):
         widths = {col_letters(c): info.width for c, info in sh.colinfo_map.items()}
         out["sheets"].append({"name": sh.name, "rows": rows, "merged": merged,
                               "widths": widths})
+    out["names"] = []
+    for name in book.name_obj_list:
+        areas = []
+        if name.result is not None and isinstance(name.result.value, list):
+            areas = [list(ref.coords) for ref in name.result.value]
+        out["names"].append({"name": name.name, "builtin": bool(name.builtin),
+                             "scope": name.scope, "areas": areas})
     first = book.sheet_names()[0]
     for arg in cells:
         sheet_name, ref = split_cell_arg(arg, first)
@@ -144,6 +155,31 @@ def gnm_colour(text):
     return "".join("%02X" % (int(p, 16) >> 8) for p in parts)
 
 
+def gnm_print(sheet, ns):
+    info = sheet.find("gnm:PrintInformation", ns)
+    if info is None:
+        return {}
+    scale = info.find("gnm:Scale", ns)
+    margins = info.find("gnm:Margins", ns)
+    footer = info.find("gnm:Footer", ns)
+    header = info.find("gnm:Header", ns)
+    breaks = sheet.find(".//gnm:hPageBreaks", ns)
+    return {
+        "orientation": info.findtext("gnm:orientation", "", ns),
+        "paper": info.findtext("gnm:paper", "", ns),
+        "order": info.findtext("gnm:order", "", ns),
+        "scale": dict(scale.attrib) if scale is not None else {},
+        "margins": {m.tag.split("}")[1]: float(m.get("Points")) for m in margins}
+        if margins is not None else {},
+        "footer": footer.get("Middle", "") if footer is not None else "",
+        "footer_left": footer.get("Left", "") if footer is not None else "",
+        "footer_right": footer.get("Right", "") if footer is not None else "",
+        "header": header.get("Middle", "") if header is not None else "",
+        "row_breaks": [int(b.get("pos")) for b in breaks.findall("gnm:break", ns)]
+        if breaks is not None else [],
+    }
+
+
 def probe_gnumeric(path, cells):
     ns = {"gnm": "http://www.gnumeric.org/v10.dtd"}
     with tempfile.TemporaryDirectory() as tmp:
@@ -183,7 +219,8 @@ def probe_gnumeric(path, cells):
                     widths[col_letters(int(ci.get("No")) + k)] = float(ci.get("Unit"))
         regions = sheet.find("gnm:Styles", ns).findall("gnm:StyleRegion", ns)
         sheets[name] = (values, regions)
-        out["sheets"].append({"name": name, "rows": rows, "merged": merged, "widths": widths})
+        out["sheets"].append({"name": name, "rows": rows, "merged": merged, "widths": widths,
+                              "print": gnm_print(sheet, ns)})
     first = out["sheets"][0]["name"]
     for arg in cells:
         sheet_name, ref = split_cell_arg(arg, first)
@@ -244,6 +281,14 @@ def records(stream, start):
             depth -= 1
             if depth == 0:
                 return
+        pos += 4 + length
+
+
+def records_all(stream):
+    pos = 0
+    while pos + 4 <= len(stream):
+        rtype, length = struct.unpack_from("<HH", stream, pos)
+        yield pos, rtype, stream[pos + 4:pos + 4 + length]
         pos += 4 + length
 
 
@@ -359,6 +404,7 @@ def main():
     cells = sys.argv[3:]
     result = probe_xlrd(path, cells) if reader == "xlrd" else probe_gnumeric(path, cells)
     result["structure"] = check_structure(path)
+    result["record_types"] = sorted({"%04X" % t for _, t, _ in records_all(workbook_stream(path))})
     json.dump(result, sys.stdout, ensure_ascii=False)
 
 

@@ -9,8 +9,11 @@ column widths; for each CELL named (A1 form, on the first sheet, or Sheet!A1) it
 number format, font, fill, alignment and borders; the charts, read from the package's drawing
 and chart parts with zipfile (openpyxl does not load charts): anchor, kind, title and the
 references and names of their series (anchor and anchor_to: the drawing's
-top-left and bottom-right cells, zero-based, with offsets in pixels); and whether the sheets store their texts inline (the
-library's constant-memory mode does, the normal mode uses the shared string table).
+top-left and bottom-right cells, zero-based, with offsets in pixels; a chart sheet's chart
+has "chartsheet" and its size in pixels, "size"); each worksheet's print settings ("print",
+as openpyxl reads them); the chart sheets' names; and whether the sheets store their texts
+inline (the library's constant-memory mode does, the normal mode uses the shared string
+table).
 
 The digest form gives per sheet the number of rows and the SHA-256 of the rows' shown values,
 cells joined by U+001F (trailing empty cells dropped), rows joined by U+001E.
@@ -139,10 +142,18 @@ def charts_of(z, sheet_parts):
                     continue
                 view = chart_view(z, rels[ref.get("{%s}id" % NS["r"])])
                 view["sheet"] = index
-                view["anchor"] = corner(anchor.find("xdr:from", NS))
+                start = anchor.find("xdr:from", NS)
+                if start is not None:
+                    view["anchor"] = corner(start)
                 end = anchor.find("xdr:to", NS)
                 if end is not None:
                     view["anchor_to"] = corner(end)
+                ext = anchor.find("xdr:ext", NS)
+                if "/chartsheets/" in sheet_part:
+                    view["chartsheet"] = True
+                if ext is not None:
+                    view["size"] = {"width": int(ext.get("cx")) // 9525,
+                                    "height": int(ext.get("cy")) // 9525}
                 charts.append(view)
     return charts
 
@@ -151,6 +162,28 @@ def sheet_parts_of(z):
     rels = relations(z, "xl/workbook.xml")
     root = ET.fromstring(z.read("xl/workbook.xml"))
     return [rels[s.get("{%s}id" % NS["r"])] for s in root.findall("s:sheets/s:sheet", NS)]
+
+
+def print_view(ws):
+    setup = ws.page_setup
+    props = ws.sheet_properties.pageSetUpPr
+    margins = ws.page_margins
+    return {
+        "orientation": setup.orientation or "",
+        "paper": int(setup.paperSize) if setup.paperSize is not None else 0,
+        "fit": bool(props.fitToPage) if props is not None else False,
+        "fit_width": int(setup.fitToWidth) if setup.fitToWidth is not None else 1,
+        "fit_height": int(setup.fitToHeight) if setup.fitToHeight is not None else 1,
+        "scale": int(setup.scale) if setup.scale is not None else 100,
+        "order": setup.pageOrder or "downThenOver",
+        "title_rows": ws.print_title_rows or "",
+        "title_cols": ws.print_title_cols or "",
+        "footer": ws.oddFooter.center.text or "",
+        "header": ws.oddHeader.center.text or "",
+        "row_breaks": [b.id for b in ws.row_breaks.brk],
+        "margins": {"left": margins.left, "right": margins.right, "top": margins.top,
+                    "bottom": margins.bottom},
+    }
 
 
 def probe(path, refs):
@@ -169,7 +202,9 @@ def probe(path, refs):
             "rows": [shown_row(r) for r in ws.iter_rows(values_only=True)],
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
             "widths": widths,
+            "print": print_view(ws),
         })
+    out["chartsheets"] = [cs.title for cs in book.chartsheets]
     for ref in refs:
         sheet, cell = ref.split("!", 1) if "!" in ref else (book.worksheets[0].title, ref)
         out["cells"][ref] = cell_view(book[sheet][cell])

@@ -109,9 +109,16 @@ QList<QStringList> readWithPython(const QString &kind, const QString &file) {
                              "b['REPORT'].iter_rows(values_only=True)]\n"
                              "w=max([len(x) for x in r]+[0])\n"
                              "print(json.dumps([x+['']*(w-len(x)) for x in r]))\n")
-            : QStringLiteral("import sys,json,csv\n"
-                             "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='utf-8-"
-                             "sig',newline='')))))\n");
+            : kind == u"csv950"
+                  // Microsoft's code page 950 as Python maps it
+                  ? QStringLiteral(
+                        "import sys,json,csv\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='cp950',"
+                        "newline='')))))\n")
+                  : QStringLiteral(
+                        "import sys,json,csv\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1],encoding='utf-8-"
+                        "sig',newline='')))))\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
     python.waitForFinished(60000);
@@ -304,6 +311,9 @@ private Q_SLOTS:
             << QStringList{"E", "--from", "1", "--to", "2", "--pdf", "o.pdf", "--chart"}
             << "--chart 只適用於報表 B、C、D"
             << "";
+        QTest::newRow("CSV encoding") << ok + QStringList{"--csv-encoding", "latin1"}
+                                      << "--csv-encoding 必須是 utf-8 或 950: latin1"
+                                      << "";
         QTest::newRow("one file twice")
             << ok + QStringList{"--xls", "o.csv"}
             << "同一個檔案不能做兩種輸出: " +
@@ -323,6 +333,68 @@ private Q_SLOTS:
             QCOMPARE(request.letter, QStringLiteral("C"));
             QCOMPARE(request.csv, QFileInfo("o.csv").absoluteFilePath());
         }
+    }
+
+    // The CSV in code page 950 without a mark, for the tools an office has, when the setting
+    // CsvEncoding or --csv-encoding asks for it; the option wins over the setting. Read back
+    // by Python's own code page 950, the rows those of the UTF-8 file.
+    void csvEncoding_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("codepage950");
+        QTest::newRow("neither: UTF-8") << ""
+                                        << "" << false;
+        QTest::newRow("the setting") << "CsvEncoding=950"
+                                     << "" << true;
+        QTest::newRow("the setting, by another name") << "CsvEncoding=Big5"
+                                                      << "" << true;
+        QTest::newRow("the option") << ""
+                                    << "950" << true;
+        QTest::newRow("the option over the setting") << "CsvEncoding=950"
+                                                     << "utf-8" << false;
+        QTest::newRow("a setting that is none") << "CsvEncoding=latin1"
+                                                << "" << false;
+    }
+    void csvEncoding() {
+        QFETCH(QString, setting);
+        QFETCH(QString, option);
+        QFETCH(bool, codepage950);
+        Site s;
+        if (!setting.isEmpty())
+            s.site.writeIni({setting});
+        QStringList arguments = kArgs + QStringList{"--csv", "out.csv"};
+        if (!option.isEmpty())
+            arguments << "--csv-encoding" << option;
+        const Site::Run run = s.report(arguments);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile file(s.path("out.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(3) == QByteArray("\xEF\xBB\xBF"), !codepage950);
+        const QList<QStringList> rows = readWithPython(
+            codepage950 ? QStringLiteral("csv950") : QStringLiteral("csv"), s.path("out.csv"));
+        QCOMPARE(rows.value(0).value(0), QStringLiteral("部門銷售金額統計表"));
+        QCOMPARE(rows.value(3), (QStringList{"部門", "A01", "A'2", "B01", "合計"}));
+        QCOMPARE(rows.value(5), (QStringList{"麵類, 特價", "", "751", "", "751"}));
+    }
+
+    // A report holding a character code page 950 has no code for is refused, naming the
+    // character and its line, rather than written with "?" in its place: no file is written.
+    void csvEncodingRefusesWhatItCannotHold() {
+        Site s;
+        s.hq.exec({"INSERT INTO xxCode VALUES ('KPTYPE', 'D3', '堃記套餐')",
+                   "INSERT INTO ordersum VALUES ('2024-05-04 00:00:00', 'A01', 'D3', '便當', 1, "
+                   "100)"});
+        const Site::Run run = s.report(
+            kArgs + QStringList{"--csv", "out.csv", "--pdf", "out.pdf", "--csv-encoding", "950"});
+        QCOMPARE(run.status, 1);
+        // The title, the dates, the stores, the captions, 飯類, 麵類, then the seventh line.
+        QVERIFY2(run.err.contains(QStringLiteral("第 7 列的「堃」(U+5803)")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(s.path("out.csv")));
+        QVERIFY(!QFile::exists(s.path("out.pdf")));
+        // UTF-8 holds it.
+        QCOMPARE(s.report(kArgs + QStringList{"--csv", "out.csv"}).status, 0);
+        QCOMPARE(readWithPython(QStringLiteral("csv"), s.path("out.csv")).value(6).value(0),
+                 QStringLiteral("堃記套餐"));
     }
 
     void filesReadBackAlike() {

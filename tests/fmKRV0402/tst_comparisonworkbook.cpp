@@ -3,6 +3,7 @@
 #include "basADODB/Connection.h"
 #include "basADODB/Dialect.h"
 #include "basBase/Config.h"
+#include "basMS_Excel/CellAddress.h"
 #include "basMS_Excel/basMS_Excel.h"
 #include "common/TestSupport.h"
 #include "fmKRV0402/Comparison.h"
@@ -13,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace krv;
@@ -46,6 +53,20 @@ void fillGrid(platform::Grid &grid, const QStringList &stores, const QStringList
         grid.setTextMatrix(b + 4, n + 1, QStringLiteral("150"));
         grid.setTextMatrix(b + 5, n + 1, QStringLiteral("150%"));
     }
+}
+
+QStringList storeIds(int count) {
+    QStringList stores;
+    for (int s = 1; s <= count; ++s)
+        stores << QStringLiteral("S%1").arg(s, 2, 10, QLatin1Char('0'));
+    return stores;
+}
+
+QStringList itemNames(int count) {
+    QStringList items;
+    for (int k = 1; k <= count; ++k)
+        items << QStringLiteral("品項%1").arg(k);
+    return items;
 }
 
 // What a text takes of a column's width, in characters of the sheet's default font: a
@@ -186,10 +207,10 @@ private Q_SLOTS:
     }
 
     // The .xlsx workbook holds what the classic one holds, cell for cell (values, number
-    // formats, fonts, fills, alignment, outlines, the merged title), and beside every item
-    // block a clustered column chart of its two periods per store. Each chart stands right of
-    // its block, one column apart, and within the block's six rows, so that no chart covers a
-    // cell of a block or another chart.
+    // formats, fonts, fills, alignment, outlines, the merged title), and for every item a
+    // clustered column chart of its two periods per store: a chart sheet of its own after the
+    // figures, named by the item, a whole window (and page) in size, the series named by their
+    // periods, one pair of bars per store.
     void xlsxAsTheClassicWithCharts_data() {
         QTest::addColumn<QStringList>("stores");
         QTest::newRow("three stores") << QStringList{"A01", "B02", "C03"};
@@ -280,18 +301,17 @@ private Q_SLOTS:
                 QCOMPARE(one[u"categories_cache"].toArray().toVariantList(),
                          QVariant(stores).toList());
             }
-            // From the block's first row (the item's name), right of the total's column.
-            const QJsonObject from = chart[u"anchor"].toObject();
-            const QJsonObject to = chart[u"anchor_to"].toObject();
-            QCOMPARE(from[u"row"].toInt(), h - 2);
-            QCOMPARE(from[u"rowOff"].toInt(), 0);
-            QCOMPARE(from[u"col"].toInt(), n + 3); // one empty column after the total's
-            // It ends inside the block's six rows: the next block's chart starts below it.
-            const int bottom = to[u"row"].toInt() * 20 + to[u"rowOff"].toInt();
-            QVERIFY2(bottom < (h - 2 + 6) * 20, qPrintable(QString::number(bottom)));
-            QVERIFY(to[u"row"].toInt() > from[u"row"].toInt() + 3); // not a sliver
-            QVERIFY(to[u"col"].toInt() > from[u"col"].toInt());
+            // Its own sheet, after the figures and the charts of the items before it, of a size
+            // to read: not a strip beside the figures.
+            QVERIFY(chart[u"chartsheet"].toBool());
+            QCOMPARE(chart[u"sheet"].toInt(), 1 + k);
+            QVERIFY(!chart.contains(u"anchor_to"));
+            const QJsonObject size = chart[u"size"].toObject();
+            QVERIFY2(size[u"width"].toInt() >= 800 && size[u"height"].toInt() >= 500,
+                     qPrintable(QJsonDocument(size).toJson()));
         }
+        QCOMPARE(xlsx.sheetNames(), QStringList{sheet});
+        QCOMPARE(xlsx.chartSheets(), items);
     }
 
     // Every figure of every block is readable: each column is at least as wide as the widest
@@ -329,6 +349,146 @@ private Q_SLOTS:
     // The widths are exact: each column fits the widest text from the first block's store
     // row down, one character to spare; the title and the first item's name above it take no
     // part, later items' names do.
+    // Both workbooks print readably: landscape A4, the title and type rows and the label column
+    // on every page (print titles), "第 n 頁，共 N 頁" at the foot, every column on one page wide
+    // while the figures keep a readable size (else on the fewest pages wide that keep it,
+    // across then down, the title at the left of the first page), and pages that end between
+    // blocks. Read back by xlrd and Gnumeric (.xls) and openpyxl (.xlsx).
+    void printSetup_data() {
+        QTest::addColumn<int>("stores");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("pagesWide");
+        QTest::newRow("3 stores, 2 items: one page") << 3 << 2 << 1;
+        QTest::newRow("12 stores, 9 items: one page wide") << 12 << 9 << 1;
+        QTest::newRow("28 stores, 9 items: two pages wide") << 28 << 9 << 2;
+    }
+    void printSetup() {
+        QFETCH(int, stores);
+        QFETCH(int, items);
+        QFETCH(int, pagesWide);
+        Fixture f;
+        fillGrid(f.fgList, storeIds(stores), itemNames(items));
+        QVERIFY(f.run());
+        const QString classic = f.saved;
+        f.options.format = WorkbookFormat::Xlsx;
+        QVERIFY(f.run());
+        const QString modern = f.saved;
+
+        // The titles: rows 1 and 2, column A, of the first sheet.
+        const test::XlsView names = test::readXls(classic, QStringLiteral("xlrd"), {"A1"});
+        QCOMPARE(names.names().size(), 1);
+        const QJsonObject titles = names.names().at(0).toObject();
+        QCOMPARE(titles[u"name"].toString(), QStringLiteral("Print_Titles"));
+        QVERIFY(titles[u"builtin"].toBool());
+        QCOMPARE(titles[u"scope"].toInt(), 0);
+        QCOMPARE(QJsonDocument(titles[u"areas"].toArray()).toJson(QJsonDocument::Compact),
+                 QByteArray("[[0,1,0,65536,0,1],[0,1,0,2,0,256]]"));
+        // Centred over its columns when they print on one page; at the left of the first
+        // page otherwise.
+        QCOMPARE(names.cell("A1")[u"halign"].toString(),
+                 pagesWide == 1 ? QStringLiteral("center") : QStringLiteral("left"));
+        QCOMPARE(names.merged(0).value(0),
+                 QStringLiteral("A1:") + xls::columnName(stores + 2) + u'1');
+
+        const QJsonObject gnumeric = test::readXls(classic, QStringLiteral("gnumeric")).print(0);
+        QCOMPARE(gnumeric[u"orientation"].toString(), QStringLiteral("landscape"));
+        QCOMPARE(gnumeric[u"paper"].toString(), QStringLiteral("iso_a4"));
+        QCOMPARE(gnumeric[u"scale"].toObject()[u"type"].toString(), QStringLiteral("size_fit"));
+        QCOMPARE(gnumeric[u"scale"].toObject()[u"cols"].toString(), QString::number(pagesWide));
+        QCOMPARE(gnumeric[u"scale"].toObject()[u"rows"].toString(), QStringLiteral("0"));
+        QCOMPARE(gnumeric[u"order"].toString(),
+                 pagesWide == 1 ? QStringLiteral("d_then_r") : QStringLiteral("r_then_d"));
+        QCOMPARE(gnumeric[u"footer"].toString(), QStringLiteral("第 &[PAGE] 頁，共 &[PAGES] 頁"));
+        QCOMPARE(gnumeric[u"margins"].toObject()[u"left"].toDouble(), 36.0);
+
+        const QJsonObject openpyxl = test::readXlsx(modern).print(0);
+        QCOMPARE(openpyxl[u"orientation"].toString(), QStringLiteral("landscape"));
+        QCOMPARE(openpyxl[u"paper"].toInt(), 9);
+        QVERIFY(openpyxl[u"fit"].toBool());
+        QCOMPARE(openpyxl[u"fit_width"].toInt(), pagesWide);
+        QCOMPARE(openpyxl[u"fit_height"].toInt(), 0);
+        QCOMPARE(openpyxl[u"order"].toString(),
+                 pagesWide == 1 ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
+        QCOMPARE(openpyxl[u"title_rows"].toString(), QStringLiteral("$1:$2"));
+        QCOMPARE(openpyxl[u"title_cols"].toString(), QStringLiteral("$A:$A"));
+        QCOMPARE(openpyxl[u"footer"].toString(), QStringLiteral("第 &P 頁，共 &N 頁"));
+
+        // Both break pages before a block's first row only, the same rows, and a page takes
+        // at least two blocks.
+        const QJsonArray classicBreaks = gnumeric[u"row_breaks"].toArray();
+        QCOMPARE(openpyxl[u"row_breaks"].toArray(), classicBreaks);
+        QCOMPARE(classicBreaks.isEmpty(), items <= 4);
+        int previous = 2;
+        for (const QJsonValue &row : classicBreaks) {
+            QCOMPARE((row.toInt() - 2) % 6, 0);
+            QVERIFY(row.toInt() - previous >= 12);
+            previous = row.toInt();
+        }
+    }
+
+    // LibreOffice prints both workbooks with the title on the first page and the item's name
+    // and its stores above the figures on every page. Only when asked for with
+    // KRV_TEST_LIBREOFFICE=1 where LibreOffice is installed: a running LibreOffice is what the
+    // comparison takes for an open spreadsheet program, so it must not run beside the other
+    // tests; the suite's independent readers check the settings it prints by.
+    void libreOfficePrintsNamesOnEveryPage_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("xls") << int(WorkbookFormat::Xls);
+        QTest::newRow("xlsx") << int(WorkbookFormat::Xlsx);
+    }
+    void libreOfficePrintsNamesOnEveryPage() {
+        QFETCH(int, format);
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (qEnvironmentVariable("KRV_TEST_LIBREOFFICE") != u"1" || soffice.isEmpty())
+            QSKIP("KRV_TEST_LIBREOFFICE=1 and LibreOffice to print through it");
+        Fixture f;
+        const QStringList stores = storeIds(28);
+        const QStringList items = itemNames(9);
+        fillGrid(f.fgList, stores, items);
+        f.options.format = WorkbookFormat(format);
+        QVERIFY(f.run());
+        QTemporaryDir out;
+        QProcess convert;
+        convert.start(soffice,
+                      {QStringLiteral("-env:UserInstallation=file://") + out.path() +
+                           QStringLiteral("/profile"),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), f.saved});
+        QVERIFY(convert.waitForFinished(300000));
+        const QString pdf = out.filePath(QFileInfo(f.saved).completeBaseName() + ".pdf");
+        const int pages = test::pdfPageCount(pdf);
+        // Two pages wide, three blocks of four, four of four, one of one... : the figures'
+        // pages, then (.xlsx) a page per chart.
+        const int figurePages = format == int(WorkbookFormat::Xls) ? pages : pages - items.size();
+        QVERIFY2(figurePages >= 4 && figurePages % 2 == 0, qPrintable(QString::number(pages)));
+        QSet<QString> storesSeen;
+        QSet<QString> itemsSeen;
+        for (int p = 1; p <= figurePages; ++p) {
+            const QStringList lines = test::pdfText(pdf, p, p).split(u'\n', Qt::SkipEmptyParts);
+            QVERIFY(lines.size() > 4);
+            QCOMPARE(lines[0].trimmed(), QStringLiteral("期間單品銷售比較表"));
+            QCOMPARE(lines[1].trimmed(), QStringLiteral("類型：依金額統計"));
+            // The page's figures start with an item's name, then its stores.
+            QVERIFY2(lines[2].trimmed().startsWith(QStringLiteral("單品：")), qPrintable(lines[2]));
+            const QStringList storeLine = lines[3].split(u' ', Qt::SkipEmptyParts);
+            QVERIFY2(!storeLine.isEmpty() && stores.contains(storeLine.first()),
+                     qPrintable(lines[3]));
+            for (const QString &line : lines) {
+                if (line.trimmed().startsWith(QStringLiteral("單品：")))
+                    itemsSeen.insert(line.trimmed().mid(3));
+                for (const QString &word : line.split(u' ', Qt::SkipEmptyParts))
+                    if (stores.contains(word) || word == u"合計")
+                        storesSeen.insert(word);
+            }
+            const QString footer = QStringLiteral("第 %1 頁，共 %2 頁").arg(p).arg(pages);
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &line) { return line.trimmed() == footer; }),
+                     qPrintable(footer));
+        }
+        QCOMPARE(itemsSeen.size(), items.size());
+        QCOMPARE(storesSeen.size(), stores.size() + 1);
+    }
+
     void columnsFitTheirWidestText() {
         Fixture f;
         fillGrid(f.fgList, {"A01", "B02"},

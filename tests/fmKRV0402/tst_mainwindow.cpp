@@ -14,6 +14,7 @@
 #include "fmMenuDisp/fmMenuDisp.h"
 #include "fmStoreDisp/fmStoreDisp.h"
 #include "frmFgDate/frmFgDate.h"
+#include "frmPrint/ReportDocument.h"
 #include "platform/Fonts.h"
 #include "platform/Grid.h"
 #include "platform/GridItemModel.h"
@@ -65,8 +66,9 @@ struct Fixture {
     std::unique_ptr<MainWindow> open() {
         auto window = std::make_unique<MainWindow>(session);
         window->endProgram = [this] { ++ended; };
-        window->showReportPreview = [this, w = window.get()](ReportDocument &) {
+        window->showReportPreview = [this, w = window.get()](ReportDocument &report) {
             ++previews;
+            previewCsvEncoding = report.csvEncoding;
             enabledDuringPreview = w->isEnabled();
             busyDuringPreview = recorder.busyNow;
         };
@@ -81,6 +83,7 @@ struct Fixture {
     Session session{recorder};
     int ended = 0;
     int previews = 0;
+    platform::CsvEncoding previewCsvEncoding = platform::CsvEncoding::Utf8;
     bool enabledDuringPreview = true;
     bool busyDuringPreview = true;
 };
@@ -647,15 +650,21 @@ private Q_SLOTS:
         QVERIFY(!f.recorder.busyNow);
         QVERIFY(w->isEnabled());
         QCOMPARE(f.recorder.statuses.last(), QStringLiteral("列印完成!!"));
+        QCOMPARE(f.previewCsvEncoding, platform::CsvEncoding::Utf8);
         const platform::Grid &list = w->fgList->grid();
         QCOMPARE(list.cell(0, 1), QStringLiteral("A01"));
         QCOMPARE(list.cell(1, 0), QStringLiteral("飯類"));
         QCOMPARE(list.cell(1, 1), QStringLiteral("1000"));
         QCOMPARE(list.cell(3, 3), QStringLiteral("1000"));
+        // The site's CSV encoding goes with the preview's "存檔CSV".
+        f.session.csvEncoding = platform::CsvEncoding::Codepage950;
+        w->cmdPrintRptC->click();
+        QCOMPARE(f.previews, 2);
+        QCOMPARE(f.previewCsvEncoding, platform::CsvEncoding::Codepage950);
         // A check message also leaves the window usable, without a preview.
         w->txtDeptDateB->clear();
         w->cmdPrintRptC->click();
-        QCOMPARE(f.previews, 1);
+        QCOMPARE(f.previews, 2);
         QCOMPARE(f.recorder.statuses.last(), QStringLiteral("請輸入統計日期"));
         QVERIFY(w->isEnabled());
         QVERIFY(!f.recorder.busyNow);

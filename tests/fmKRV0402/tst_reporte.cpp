@@ -201,17 +201,18 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("sqlite"));
         f.document.vsp().setPaperSize(QSize(8391, 11906));
         QCOMPARE(f.run(), ReportOutcome::Composed);
-        QCOMPARE(f.document.vsp().pageCount(), 3);
+        // Three bands of six lines, one below the other on the one page.
+        QCOMPARE(f.document.vsp().pageCount(), 1);
         const QString path = f.site.root() + QStringLiteral("/e.pdf");
         const krv::Outcome saved = f.document.savePdf(path);
         QVERIFY2(saved.ok(), qPrintable(saved.message()));
-        const QList<QList<int>> bands = {{2, 3, 4}, {5, 6}, {7, 8}};
+        const QList<QList<int>> bands = {{2, 3, 4}, {5}, {6, 7, 8}};
         const QStringList heading = kHeading.split(QLatin1Char('|'));
         const QStringList lines = exportLines(f.document.fgList()).mid(4);
         QCOMPARE(lines.size(), 6);
+        const QString page = test::pdfText(path, 1, 1);
+        QVERIFY2(page.contains(QStringLiteral("頁次:1/1")), qPrintable(page));
         for (int b = 0; b < 3; ++b) {
-            const QString page = test::pdfText(path, b + 1, b + 1);
-            QVERIFY2(page.contains(QStringLiteral("頁次:%1/3").arg(b + 1)), qPrintable(page));
             // The line's cells of this band, beside its store and check number.
             auto pattern = [&](const QStringList &cells) {
                 QStringList parts{QRegularExpression::escape(cells[0]),

@@ -136,9 +136,12 @@ private Q_SLOTS:
     void setupPrinter_data();
     void setupPrinter();
     void csvExport();
+    void csvExportIn950();
     void csvExportCancelled();
     void csvExportFailure();
     void xlsHook();
+    void xlsRowLimitBeforeTheDialog_data();
+    void xlsRowLimitBeforeTheDialog();
     void xlsxButtonLooksLikeItsNeighbours();
     void xlsxExportHasTheXlsRows();
     void pdfExport();
@@ -497,6 +500,40 @@ void TestFrmPrint::csvExport() {
     QCOMPARE(preset, QDir(m_site->root()).filePath(QStringLiteral("KRV0402報表輸出.csv")));
 }
 
+// "存檔CSV" of a site set to code page 950: the file in that code page without a mark; a report
+// holding what the code page cannot hold is refused in a plain message naming the character
+// and its line, not as a failure of the program, and no file is written.
+void TestFrmPrint::csvExportIn950() {
+    ReportDocument report(kLetterhead, *m_ui);
+    report.csvEncoding = krv::platform::CsvEncoding::Codepage950;
+    frmPrint window(report);
+    compose(window, 2);
+    const QString path = m_site->root() + QStringLiteral("/950.csv");
+    window.saveFileDialog = [&](const QString &, const QString &) { return path; };
+    window.cmdSaveDoc()->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, window.fgList().toCsv(krv::platform::noFeedback(),
+                                          krv::platform::CsvEncoding::Codepage950));
+    // The title as Python's code page 950 writes it, and no mark before it.
+    QVERIFY(bytes.startsWith("\xB3\xA1\xAA\xF9\xBE\x50\xB0\xE2\xAA\xF7\xC3\x42\xB2\xCE\xAD\x70"
+                             "\xAA\xED,,,\r\n"));
+    file.close();
+    QVERIFY(m_ui->boxes.isEmpty());
+
+    window.AddFGLine(QStringLiteral("堃記|1|2|3;"));
+    QVERIFY(QFile::remove(path));
+    window.cmdSaveDoc()->click();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QVERIFY2(m_ui->boxes[0].text.contains(
+                 QStringLiteral("第 %1 列的「堃」(U+5803)").arg(window.fgList().rows())),
+             qPrintable(m_ui->boxes[0].text));
+    // A plain message, not an error report with a tag.
+    QVERIFY(!m_ui->boxes[0].text.contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
+}
+
 void TestFrmPrint::csvExportCancelled() {
     ReportDocument report(kLetterhead, *m_ui);
     frmPrint window(report);
@@ -546,6 +583,41 @@ void TestFrmPrint::xlsHook() {
     QCOMPARE(filter, QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
     QCOMPARE(rows, 5);
     QCOMPARE(target, QStringLiteral("/somewhere/x.xls"));
+}
+
+void TestFrmPrint::xlsRowLimitBeforeTheDialog_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("refused");
+    // A new workbook's column-name row comes above the lines.
+    QTest::newRow("the most a sheet takes") << 65535 << false;
+    QTest::newRow("one line more") << 65536 << true;
+}
+
+// A report longer than a sheet holds is refused as soon as "存檔XLS" is pressed, before a file
+// is asked for; the message names the exports that hold it.
+void TestFrmPrint::xlsRowLimitBeforeTheDialog() {
+    QFETCH(int, lines);
+    QFETCH(bool, refused);
+    ReportDocument report(kLetterhead, *m_ui);
+    frmPrint window(report);
+    compose(window, 2);
+    while (window.fgList().rows() < lines)
+        window.AddFGLine(QStringLiteral("部門|1|2|3;"));
+    int asked = 0;
+    window.saveFileDialog = [&](const QString &, const QString &) {
+        ++asked;
+        return QString();
+    };
+    window.cmdSaveXLS()->click();
+    QCOMPARE(asked, refused ? 0 : 1);
+    QCOMPARE(m_ui->boxes.size(), refused ? 1 : 0);
+    if (refused) {
+        const QString text = m_ui->boxes[0].text;
+        QVERIFY2(text.contains(QStringLiteral("65536")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("報表共 65536 列")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「存檔CSV」")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「存檔XLSX」")), qPrintable(text));
+    }
 }
 
 void TestFrmPrint::xlsxButtonLooksLikeItsNeighbours() {

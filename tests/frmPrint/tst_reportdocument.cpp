@@ -1,13 +1,16 @@
 #include "basBase/Log.h"
 #include "common/TestSupport.h"
 #include "frmPrint/ReportDocument.h"
+#include "frmPrint/ReportExport.h"
 #include "platform/Fonts.h"
+#include "platform/OutputFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using krv::ReportDocument;
@@ -84,6 +87,8 @@ private Q_SLOTS:
     void initTestCase() { krv::platform::installFontSubstitutions(); }
     void addFGLine_data();
     void addFGLine();
+    void csvIn950_data();
+    void csvIn950();
     void resetPageRestoresTheSetUp();
     void secondReportReplacesTheFirst();
     void everyPageIsStamped();
@@ -298,6 +303,67 @@ void TestReportDocument::defaultExportName() {
     QCOMPARE(report.defaultExportName(), QStringLiteral("KRV0402報表輸出"));
     report.fvHeader = QStringLiteral("部門統計分析表");
     QCOMPARE(report.defaultExportName(), QStringLiteral("部門統計分析表"));
+}
+
+void TestReportDocument::csvIn950_data() {
+    QTest::addColumn<int>("badLine"); // 0: none
+    QTest::newRow("every line held") << 0;
+    QTest::newRow("a line it cannot hold, past the first piece written") << 3001;
+}
+
+// "存檔CSV" in code page 950, from the preview's export grid and streamed line by line, gives
+// the same bytes, without a mark; a line the code page cannot hold is refused both ways with
+// its line and character named, and no file is made.
+void TestReportDocument::csvIn950() {
+    QFETCH(int, badLine);
+    krv::test::RecordingUi ui;
+    ReportDocument report(ui);
+    report.ResetPage(3);
+    report.csvEncoding = krv::platform::CsvEncoding::Codepage950;
+    report.vsp().setTableSeparators(QStringLiteral("|;"));
+    QStringList lines;
+    for (int i = 1; i <= 3200; ++i)
+        lines << (i == badLine ? QStringLiteral("堃記|%1|碁銹裏;")
+                               : QStringLiteral("飯類|%1|碁銹裏;"))
+                     .arg(i);
+    for (const QString &line : lines)
+        report.AddFGLine(line);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.csv"));
+    const QString streamed = dir.filePath(QStringLiteral("streamed.csv"));
+    bool refused = false;
+    try {
+        report.saveCsv(whole);
+    } catch (const krv::platform::CsvUnmappable &refusal) {
+        refused = true;
+        QCOMPARE(refusal.row(), badLine);
+    }
+    QCOMPARE(refused, badLine > 0);
+    bool finished = false;
+    {
+        krv::platform::OutputFiles outputs;
+        const auto writer = krv::csvLineWriter(outputs, streamed, 3, report.csvEncoding);
+        for (const QString &line : lines)
+            writer->addLine(line, u'|', u';', 3);
+        finished = writer->finish(ui);
+        QCOMPARE(outputs.commit(), finished);
+    }
+    QCOMPARE(finished, badLine == 0);
+    if (badLine > 0) {
+        QVERIFY(!QFile::exists(whole));
+        QVERIFY(!QFile::exists(streamed));
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY2(ui.boxes[0].text.contains(QStringLiteral("第 %1 列的「堃」").arg(badLine)),
+                 qPrintable(ui.boxes[0].text));
+        return;
+    }
+    QFile a(whole);
+    QFile b(streamed);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    QCOMPARE(b.readAll(), bytes);
+    QVERIFY(bytes.startsWith("\xB6\xBA\xC3\xFE,1,")); // 飯類 in code page 950, no mark
+    QVERIFY(ui.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestReportDocument)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void tableWiderThanTheMargins_data();
     void tableWiderThanTheMargins();
     void wideTablePrintsInBands();
+    void shortTableBandsShareAPage();
+    void tableHeadingRepeatsOnEveryPageAndBand();
     void pagesAreReportedAsTheyComplete();
     void cancelStopsComposingAtAPage();
     void cancelledPdfLeavesTheEarlierFile();
@@ -531,11 +534,23 @@ void TestPrintDocument::tableWiderThanTheMargins() {
     doc.addTable(QStringLiteral("<1000|>5000|>%1;").arg(rest), {}, QStringLiteral("甲|乙|丙;"));
     doc.endDoc();
     if (expectedLeft < 0) {
-        // Bands between the margins: the label, the second column; the label, the third.
-        QCOMPARE(doc.pageCount(), 2);
-        QCOMPARE(ops(doc, 1, DrawOp::Kind::Frame).at(0)->w, 6000);
-        QCOMPARE(ops(doc, 2, DrawOp::Kind::Frame).at(0)->w, 1000 + rest);
-        QVERIFY(textOp(doc, 2, QStringLiteral("甲")) && !textOp(doc, 2, QStringLiteral("乙")));
+        // Bands between the margins: the label, the second column; the label, the third, on
+        // the same page below the first.
+        QCOMPARE(doc.pageCount(), 1);
+        const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+        QCOMPARE(frames.size(), size_t(2));
+        QCOMPARE(frames[0]->w, 6000);
+        QCOMPARE(frames[1]->w, 1000 + rest);
+        QCOMPARE(frames[1]->y, frames[0]->y + frames[0]->h + PrintDocument::kBandGap);
+        for (const DrawOp *frame : frames) {
+            QVERIFY(frame->x >= doc.marginLeft());
+            QVERIFY(frame->x + frame->w <= doc.pageWidth() - doc.marginRight());
+        }
+        QStringList texts;
+        for (const DrawOp *op : ops(doc, 1, DrawOp::Kind::Text))
+            texts << op->text;
+        QCOMPARE(texts, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"),
+                                     QStringLiteral("甲"), QStringLiteral("丙")}));
         return;
     }
     QCOMPARE(doc.pageCount(), 1);
@@ -545,8 +560,9 @@ void TestPrintDocument::tableWiderThanTheMargins() {
     QCOMPARE(frames[0]->w, width);
 }
 
-// Report C over 30 stores on A4 landscape: 14 stores beside the department name fit between
-// the margins, so each page of rows becomes three band pages.
+// Report C over 30 stores on A4 landscape: three bands of 11, 10 and 9 stores with the total.
+// A page of rows is printed band after band, each band on a page of its own when the rows
+// fill the page, the bands of the last rows one below the other where they fit.
 void TestPrintDocument::wideTablePrintsInBands() {
     constexpr int kStores = 30;
     constexpr int kRows = 70;
@@ -561,6 +577,10 @@ void TestPrintDocument::wideTablePrintsInBands() {
     caption << QStringLiteral("合計");
     const QString captionLine = caption.join(QLatin1Char('|')) + QLatin1Char(';');
     auto cellText = [](int row, int col) { return QString::number(10000 + row * 100 + col); };
+    const QList<QStringList> bandCaptions = {
+        QStringList{QStringLiteral("部門")} + caption.mid(1, 11),
+        QStringList{QStringLiteral("部門")} + caption.mid(12, 10),
+        QStringList{QStringLiteral("部門")} + caption.mid(22, 10)};
 
     PrintDocument doc;
     reportSetup(doc, 1);
@@ -581,43 +601,215 @@ void TestPrintDocument::wideTablePrintsInBands() {
     }
     doc.endDoc();
 
-    QVERIFY(doc.pageCount() >= 2 * kBands);
-    QCOMPARE(doc.pageCount() % kBands, 0);
+    // The table in pieces, page by page: each piece opens with its band's captions.
+    struct Piece {
+        int page = 0;
+        int band = -1;
+        int top = 0;
+        QStringList departments;
+    };
+    QList<Piece> pieces;
     QHash<QString, int> seen;
     for (int p = 1; p <= doc.pageCount(); ++p) {
-        const int band = (p - 1) % kBands;
-        // The band's captions open its table part: the department, then its stores.
-        QStringList expected{QStringLiteral("部門")};
-        for (int s = 1 + band * 14; s <= std::min(kStores, 14 + band * 14); ++s)
-            expected << caption[s];
-        if (band == kBands - 1)
-            expected << QStringLiteral("合計");
-        QCOMPARE(firstRowTexts(doc, p), expected);
-        // The heading line goes with every band of its page.
-        QCOMPARE(textOp(doc, p, QStringLiteral("分店別：S01,...,S30")) != nullptr, p <= kBands);
         const auto frames = ops(doc, p, DrawOp::Kind::Frame);
+        QVERIFY(!frames.empty());
         for (const DrawOp *frame : frames) {
             QVERIFY(frame->x >= doc.marginLeft());
             QVERIFY(frame->x + frame->w <= doc.pageWidth() - doc.marginRight());
-        }
-        // The bands of a page show the same rows at the same heights.
-        if (band > 0) {
-            const auto first = ops(doc, p - band, DrawOp::Kind::Frame);
-            QCOMPARE(frames.size(), first.size());
-            for (size_t i = 0; i < frames.size(); ++i) {
-                QCOMPARE(frames[i]->y, first[i]->y);
-                QCOMPARE(frames[i]->h, first[i]->h);
+            QStringList texts;
+            for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
+                if (op->y > frame->y && op->y < frame->y + frame->h)
+                    texts.append(op->text);
+            if (texts.value(0) == u"部門") {
+                pieces.append({p, static_cast<int>(bandCaptions.indexOf(texts)), frame->y, {}});
+                QVERIFY2(pieces.last().band >= 0, qPrintable(texts.join(u' ')));
+            } else {
+                QVERIFY2(!pieces.isEmpty() && pieces.last().page == p,
+                         "a page opens with captions");
+                pieces.last().departments << texts.value(0);
             }
         }
         for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
             ++seen[op->text];
+        // The heading line goes with the bands of the first page's rows.
+        QCOMPARE(textOp(doc, p, QStringLiteral("分店別：S01,...,S30")) != nullptr, p <= kBands);
     }
+    // Across, then down: the bands in turn, each of them showing the same rows.
+    QVERIFY(pieces.size() >= 2 * kBands);
+    QCOMPARE(pieces.size() % kBands, 0);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QCOMPARE(pieces[i].band, static_cast<int>(i % kBands));
+        QCOMPARE(pieces[i].departments, pieces[i - i % kBands].departments);
+    }
+    // The first page's rows fill it: their bands take a page each, at the same height.
+    for (int b = 0; b < kBands; ++b) {
+        QCOMPARE(pieces[b].page, b + 1);
+        QCOMPARE(pieces[b].top, pieces[0].top);
+    }
+    // The last twelve rows take less than half a page: their second band goes below the
+    // first, the third, which does not fit there, at the top of the next page.
+    const Piece &first = pieces[pieces.size() - 3];
+    const Piece &second = pieces[pieces.size() - 2];
+    const Piece &third = pieces.last();
+    QCOMPARE(first.departments.size(), 12);
+    QCOMPARE(second.page, first.page);
+    QVERIFY(second.top > first.top);
+    QCOMPARE(third.page, second.page + 1);
+    QCOMPARE(third.top, doc.marginTop());
+    QCOMPARE(doc.pageCount(), third.page);
     // Every figure once, every department name once per band.
     for (int r = 0; r < kRows; ++r) {
         QCOMPARE(seen.value(QStringLiteral("部門%1").arg(r)), kBands);
         for (int c = 1; c <= kStores + 1; ++c)
             QCOMPARE(seen.value(cellText(r, c)), 1);
     }
+}
+
+// Report C over 28 stores: five departments and the totals. Its three bands fit one page, one
+// below the other, each with its captions; what follows the table follows the last band.
+void TestPrintDocument::shortTableBandsShareAPage() {
+    constexpr int kStores = 28;
+    QString layout = QStringLiteral("<1200");
+    QStringList caption{QStringLiteral("部門")};
+    for (int s = 1; s <= kStores; ++s) {
+        layout += QStringLiteral("|>900");
+        caption << QStringLiteral("S%1").arg(s, 2, 10, QLatin1Char('0'));
+    }
+    layout += QStringLiteral("|>1100;");
+    caption << QStringLiteral("合計");
+    const QString captionLine = caption.join(QLatin1Char('|')) + QLatin1Char(';');
+
+    PrintDocument doc;
+    reportSetup(doc, 1);
+    doc.startDoc();
+    doc.setFontSize(12);
+    doc.paragraph(QStringLiteral("分店別：S01,...,S28"));
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(10);
+    doc.setTextAlign(7);
+    doc.setTableLabelColumns(1);
+    doc.addTable(layout, {}, captionLine, {}, QColor(Qt::yellow), true);
+    const QStringList departments{"飯類", "麵類", "飲料", "點心", "湯品", "總計"};
+    for (const QString &department : departments) {
+        QStringList cells{department};
+        for (int c = 1; c <= kStores + 1; ++c)
+            cells << QString::number(1000 + c);
+        doc.addTable(layout, captionLine, cells.join(QLatin1Char('|')) + QLatin1Char(';'),
+                     QColor(Qt::yellow), {}, true);
+    }
+    doc.setCurrentY(doc.currentY() + 300);
+    doc.setTextAlign(6);
+    doc.paragraph(QStringLiteral("以下空白"));
+    doc.endDoc();
+
+    QCOMPARE(doc.pageCount(), 1);
+    const auto frames = ops(doc, 1, DrawOp::Kind::Frame);
+    QCOMPARE(frames.size(), size_t(3 * 7));
+    // Three pieces of seven rows, the gap between them; every store and the total once.
+    for (int piece = 0; piece < 3; ++piece) {
+        const DrawOp *first = frames[static_cast<size_t>(7 * piece)];
+        if (piece > 0) {
+            const DrawOp *above = frames[static_cast<size_t>(7 * piece - 1)];
+            QCOMPARE(first->y, above->y + above->h + PrintDocument::kBandGap);
+        }
+        QVERIFY(first->x + first->w <= doc.pageWidth() - doc.marginRight());
+    }
+    QHash<QString, int> seen;
+    for (const DrawOp *op : ops(doc, 1, DrawOp::Kind::Text))
+        ++seen[op->text];
+    for (int s = 1; s <= kStores; ++s)
+        QCOMPARE(seen.value(caption[s]), 1);
+    QCOMPARE(seen.value(QStringLiteral("合計")), 1);
+    QCOMPARE(seen.value(QStringLiteral("部門")), 3);
+    QCOMPARE(seen.value(QStringLiteral("總計")), 3);
+    QCOMPARE(seen.value(QStringLiteral("分店別：S01,...,S28")), 1);
+    // No band holds the total alone: the last one has stores too.
+    QVERIFY(textOp(doc, 1, QStringLiteral("S28")));
+    const DrawOp *after = textOp(doc, 1, QStringLiteral("以下空白"));
+    QVERIFY(after);
+    QVERIFY(after->y > frames.back()->y + frames.back()->h + 300);
+}
+
+// Report D's item section: a store line over the column line is the heading of its rows. On
+// every page and in every band the rows reach, the rows start below that band's store line
+// and column line; the first row never parts from the heading.
+void TestPrintDocument::tableHeadingRepeatsOnEveryPageAndBand() {
+    constexpr int kStores = 12;
+    QString storeLayout = QStringLiteral("<800|<1700");
+    QString itemLayout = QStringLiteral("<800|<1700");
+    QString storeLine = QStringLiteral("部門|品項");
+    QString columnLine = QStringLiteral("|");
+    for (int s = 1; s <= kStores + 1; ++s) {
+        storeLayout += QStringLiteral("|^1400");
+        itemLayout += QStringLiteral("|>600|>800");
+        storeLine += s <= kStores ? QStringLiteral("|S%1").arg(s, 2, 10, QLatin1Char('0'))
+                                  : QStringLiteral("|合計");
+        columnLine += QStringLiteral("|數量|金額");
+    }
+    storeLayout += u';';
+    itemLayout += u';';
+    PrintDocument doc;
+    reportSetup(doc, 0);
+    doc.startDoc();
+    doc.setFontSize(12);
+    doc.paragraph(QStringLiteral("統計日期：2024/05/01 - 2024/05/31"));
+    doc.setFontSize(8);
+    doc.setTextAlign(7);
+    // The heading starts where the page has room for it, but not for a row below it.
+    doc.setCurrentY(doc.pageHeight() - doc.marginBottom() - 500);
+    doc.setTableLabelColumns(2);
+    doc.addTableHeading(storeLayout, storeLine + u';');
+    doc.setTableLabelColumns(2, 2);
+    doc.addTableHeading(itemLayout, columnLine + u';');
+    constexpr int kItems = 150;
+    for (int i = 0; i < kItems; ++i) {
+        QStringList cells{QStringLiteral("飯類"), QStringLiteral("品項%1").arg(i)};
+        for (int s = 1; s <= kStores + 1; ++s)
+            cells << QString::number(s) << QString::number(100 * s + i);
+        doc.addTable(itemLayout, {}, cells.join(u'|') + u';', {}, {}, true);
+    }
+    doc.endDoc();
+
+    // The heading did not stay alone at the foot of the first page.
+    QVERIFY(!textOp(doc, 1, QStringLiteral("部門")));
+    QVERIFY(doc.pageCount() >= 4);
+    QSet<QString> itemsSeen;
+    for (int p = 2; p <= doc.pageCount(); ++p) {
+        const auto frames = ops(doc, p, DrawOp::Kind::Frame);
+        auto rowTexts = [&](const DrawOp *frame) {
+            QStringList texts;
+            for (const DrawOp *op : ops(doc, p, DrawOp::Kind::Text))
+                if (op->y > frame->y && op->y < frame->y + frame->h)
+                    texts.append(op->text);
+            return texts;
+        };
+        QVERIFY(frames.size() >= 3);
+        // Each piece on the page: the store line, the column line, then item rows.
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const QStringList texts = rowTexts(frames[i]);
+            if (texts.value(0) != u"部門")
+                continue;
+            QVERIFY2(i + 2 < frames.size(), qPrintable(QStringLiteral("page %1").arg(p)));
+            const QStringList columns = rowTexts(frames[i + 1]);
+            QCOMPARE(columns.size(), 2 * (texts.size() - 2));
+            QCOMPARE(columns.value(0), QStringLiteral("數量"));
+            QCOMPARE(rowTexts(frames[i + 2]).value(0), QStringLiteral("飯類"));
+            // The store line's stores are those whose figures the piece's rows show.
+            const QStringList firstItem = rowTexts(frames[i + 2]);
+            for (qsizetype k = 2; k < texts.size(); ++k) {
+                const int store = texts[k] == u"合計" ? kStores + 1 : texts[k].mid(1).toInt();
+                QCOMPARE(firstItem.value(2 * k - 2), QString::number(store));
+            }
+        }
+        const QStringList top = rowTexts(frames.front());
+        QCOMPARE(top.value(0), QStringLiteral("部門"));
+        for (const DrawOp *frame : frames) {
+            const QStringList texts = rowTexts(frame);
+            if (texts.value(0) == u"飯類")
+                itemsSeen.insert(texts.value(1));
+        }
+    }
+    QCOMPARE(itemsSeen.size(), kItems);
 }
 
 void TestPrintDocument::pagesAreReportedAsTheyComplete() {
@@ -632,12 +824,25 @@ void TestPrintDocument::pagesAreReportedAsTheyComplete() {
     doc.startDoc();
     doc.setTableLabelColumns(2);
     // Two bands on A4 portrait: the labels with the first columns, the labels with the rest.
+    // Ten rows: both bands on the one page.
     const QString wide = QStringLiteral("<1100|<1100|>3000|>3000|>3000;");
     for (int i = 0; i < 10; ++i)
         doc.addTable(wide, {}, QStringLiteral("A01|C%1|1|2|3;").arg(i), {}, {}, true);
     doc.endDoc();
-    QCOMPARE(reported, QList<int>{2});
-    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(reported, QList<int>{1});
+    QCOMPARE(doc.pageCount(), 1);
+
+    // Sixty rows: the first page's rows fill it, their second band is a page of its own; the
+    // rest with both bands on a third page. Each band page is reported as it is complete.
+    reported.clear();
+    doc.startDoc();
+    doc.setTableLabelColumns(2);
+    for (int i = 0; i < 60; ++i)
+        doc.addTable(wide, {}, QStringLiteral("A01|C%1|1|2|3;").arg(i), {}, {}, true);
+    QCOMPARE(reported, (QList<int>{1, 2}));
+    QVERIFY_THROWS_EXCEPTION(krv::KrvError, doc.endDoc());
+    QCOMPARE(reported, (QList<int>{1, 2, 3}));
+    QCOMPARE(doc.pageCount(), 3);
 
     reported.clear();
     doc.startDoc();
